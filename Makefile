@@ -1,0 +1,33 @@
+# vexo: the two commands a user needs are `make run` and `make test`.
+BUILD      ?= build
+BUILD_SAN  ?= build-san
+CMAKE_GEN  ?= -G Ninja
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all setup run test test-release test-san bench clean
+
+all:
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+setup:
+	@./scripts/setup.sh
+
+run: setup all
+	./$(BUILD)/vexo $(ARGS)
+
+test: setup test-release test-san
+
+test-release: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-san:
+	@cmake -S . -B $(BUILD_SAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD_SAN) -j $(JOBS)
+	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+bench: all
+	./$(BUILD)/bench/vexo-bench-cpu
+
+clean:
+	rm -rf $(BUILD) $(BUILD_SAN)

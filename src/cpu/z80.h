@@ -1,0 +1,91 @@
+#pragma once
+// The Z80 register record and the 64 KB address space every subsystem shares.
+#include <array>
+#include <cstdint>
+
+namespace vexo {
+
+// RAM 0x0000-0x7FFF, fixed ROM window 0x8000-0xBFFF, banked ROM window 0xC000-0xFFFF.
+// Only the CPU's access operations below protect the ROM windows; loaders, bank switching,
+// services and tools write the array directly.
+inline constexpr uint32_t z80_memory_size = 0x10000;
+extern std::array<uint8_t, z80_memory_size> z80_memory;
+
+struct z80_state {
+    uint8_t* mem = nullptr; // set once at start-up; the access operations always use z80_memory
+    // Pairs kept as bytes, low byte first, with 16-bit accessors below.
+    uint8_t F = 0, A = 0;
+    uint8_t C = 0, B = 0;
+    uint8_t E = 0, D = 0;
+    uint8_t L = 0, H = 0;
+    uint16_t IX = 0, IY = 0;
+    uint8_t I = 0, R = 0;
+    uint16_t AF_alt = 0, BC_alt = 0, DE_alt = 0, HL_alt = 0; // F' low, A' high, and so on
+    uint16_t SP = 0, PC = 0;
+    uint8_t iff = 0;    // bit 0 IFF1, bit 1 IFF2
+    uint8_t im = 0;     // interrupt mode 0, 1 or 2
+    uint8_t halted = 0; // 1 while sitting in HALT
+    int32_t cycles_left = 0;
+    uint16_t stack_limit = 0xFFFF;
+    int32_t cycle_clock = 0;
+    int32_t trace_on = 0;
+    int32_t iocs_on = 0;
+
+    uint16_t af() const { return static_cast<uint16_t>(A << 8 | F); }
+    uint16_t bc() const { return static_cast<uint16_t>(B << 8 | C); }
+    uint16_t de() const { return static_cast<uint16_t>(D << 8 | E); }
+    uint16_t hl() const { return static_cast<uint16_t>(H << 8 | L); }
+    void set_af(uint16_t v) { F = static_cast<uint8_t>(v); A = static_cast<uint8_t>(v >> 8); }
+    void set_bc(uint16_t v) { C = static_cast<uint8_t>(v); B = static_cast<uint8_t>(v >> 8); }
+    void set_de(uint16_t v) { E = static_cast<uint8_t>(v); D = static_cast<uint8_t>(v >> 8); }
+    void set_hl(uint16_t v) { L = static_cast<uint8_t>(v); H = static_cast<uint8_t>(v >> 8); }
+};
+
+// The one CPU of the program.
+extern z80_state cpu_state;
+
+// State of the generator behind LD A,R; set by every machine reset.
+extern uint32_t r_register_seed;
+
+// The CPU's outward calls. The product binds the machine's port handlers, the service
+// dispatcher and the trace printer; tests and benchmarks put their own in.
+struct z80_bus {
+    int (*port_in)(z80_state* cpu, uint8_t* destination, uint8_t port);
+    int (*port_out)(z80_state* cpu, uint8_t port, uint8_t value);
+    int (*iocs_dispatch)(z80_state* cpu, uint16_t target);
+    void (*trace)(const z80_state* cpu);
+};
+extern z80_bus cpu_bus;
+// Ports read 0x78 and ignore writes, nothing is dispatched, the trace prints to stdout.
+z80_bus default_bus();
+
+inline uint8_t z80_read8(const z80_state*, uint16_t address) { return z80_memory[address]; }
+
+inline void z80_write8(z80_state*, uint16_t address, uint8_t value) {
+    if (address < 0x8000) z80_memory[address] = value;
+}
+
+inline uint16_t z80_read16(const z80_state*, uint16_t address) {
+    return static_cast<uint16_t>(z80_memory[address] | z80_memory[static_cast<uint16_t>(address + 1)] << 8);
+}
+
+// A word store at 0x7FFF or above writes neither byte.
+inline void z80_write16(z80_state*, uint16_t address, uint16_t value) {
+    if (address < 0x7FFF) {
+        z80_memory[address] = static_cast<uint8_t>(value);
+        z80_memory[address + 1u] = static_cast<uint8_t>(value >> 8);
+    }
+}
+
+// Pairs and SP to 0xFFFF, PC 0, interrupts off, mode 0, counters 0. Always returns 1.
+int z80_reset(z80_state* cpu);
+
+// Runs whole instructions until cycles_left is spent (0), the CPU halts (1), or a return
+// leaves SP above stack_limit (2).
+int z80_run(z80_state* cpu);
+
+// Offers a mode-1 interrupt: 0 not accepted, 1 accepted, 2 accepted and the dispatched
+// service's return left SP above stack_limit.
+int z80_irq_im1(z80_state* cpu);
+
+} // namespace vexo
