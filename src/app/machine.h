@@ -1,0 +1,32 @@
+#pragma once
+// Reset, power-on port values, program start and program loading.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vexo {
+
+inline constexpr std::array<uint8_t, 64> built_in_base_image() {
+    std::array<uint8_t, 64> image{};
+    for (int vector = 0; vector < 64; vector += 8) image[vector] = 0xC9; // RET at every restart
+    return image;
+}
+
+inline constexpr std::size_t program_path_limit = 259; // characters, the platform's path limit
+
+struct machine_state {
+    std::string program_path; // the program file named on the command line
+    uint16_t start_address = 0;
+    std::array<uint8_t, 64> base_image = built_in_base_image();
+    bool reset_request = false;
+};
+
+extern machine_state machine;
+
+void machine_reset();
+void power_on_ports();
+void prepare_program_start(uint16_t address);
+// 0 for no path, -1 for a file that cannot be opened, is empty or malformed, else the span.
+int load_program(uint16_t* out_start, const char* path);
+
+} // namespace vexo

@@ -1,0 +1,45 @@
+#pragma once
+// The built-in table of the three emulated models: everything that differs by model as data.
+#include <array>
+#include <cstdint>
+
+namespace vexo {
+
+// x, y, w, h in tenths of a host pixel at zoom 1.
+struct model_rect {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+inline constexpr int symbol_count = 18;
+inline constexpr int soft_key_slots = 82; // indexed by key_code 0..81
+
+struct machine_model {
+    int32_t index;
+    const char* name;
+    int32_t clock_hz;
+    int32_t key_hold_cycles;
+    int32_t cell_width;
+    int32_t cell_height;
+    int32_t text_columns;
+    int32_t text_rows;
+    int32_t vram_stride;
+    int32_t lcd_lines;
+    int32_t iocs_columns;
+    int32_t vram_rows;
+    std::array<int32_t, symbol_count> symbol_row;
+    std::array<uint8_t, symbol_count> symbol_mask;
+    model_rect window_rect;
+    model_rect lcd_rect;
+    std::array<model_rect, symbol_count> symbol_rect;
+    model_rect keypad_rect;
+    std::array<model_rect, soft_key_slots> key_rect;
+};
+
+inline constexpr int model_e200 = 0;
+inline constexpr int model_g815 = 1;
+inline constexpr int model_g850 = 2;
+
+// model_index is always 0, 1 or 2.
+const machine_model& machine_model_get(int model_index);
+
+} // namespace vexo

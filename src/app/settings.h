@@ -1,0 +1,56 @@
+#pragma once
+// The program-wide settings: read once at start-up, fixed afterwards (but for the trace switch
+// and the menu's shading override). Defaults are those of a run without any configuration.
+#include <cstdint>
+#include <string>
+
+namespace vexo {
+
+struct settings_state {
+    int debug = 0;
+    int refresh = 60; // frames per second, 1..360
+    std::string sio_in;
+    std::string sio_out;
+    int serial_test = 0;
+    int jiskey = 0;
+    int software_key = 0;
+    std::string ram_path;
+    std::string rom_dir;
+    bool rom_dir_set = false;
+    int model_index = 2;
+    int emulate_iocs = 1;
+    int lcd_scales = 2;
+    int clock_hz = 9000000; // the clock in effect: the setting times 1000, or the model's
+    int zoom = 3;
+    uint32_t lcd_back = 0xCCEEBB;
+    uint32_t lcd_off = 0xAADDBB;
+    uint32_t lcd_on = 0x002211;
+    int close_as_off = 0;
+    int file_filter = 0;
+
+    // Copied from the selected model (PC-G850 values until a model is selected).
+    int key_hold_cycles = 130;
+    int cell_width = 6;
+    int cell_height = 8;
+    int text_columns = 24;
+    int text_rows = 6;
+    int vram_stride = 145;
+    int lcd_lines = 64;
+    int iocs_columns = 24;
+    int vram_rows = 8;
+    int lcd_width = 144;  // cell_width * text_columns
+    int lcd_height = 48;  // text_rows * 8
+
+    // Frames wait for real time; tests and unthrottled runs switch this off.
+    bool pace = true;
+};
+
+extern settings_state settings;
+
+// Copies the model's values into the running settings (clock only when clock_setting_khz is 0).
+void select_machine_model(int model_index, int clock_setting_khz);
+
+// Milliseconds per frame: 1000 / refresh.
+inline int frame_ms() { return 1000 / (settings.refresh > 0 ? settings.refresh : 1); }
+
+} // namespace vexo

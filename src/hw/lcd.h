@@ -1,0 +1,45 @@
+#pragma once
+// The LCD memory shared by all models and the state of their LCD controllers.
+#include <array>
+#include <cstdint>
+
+namespace vexo {
+
+inline constexpr int lcd_vram_size = 1494;
+
+struct lcd_state {
+    std::array<uint8_t, lcd_vram_size> lcd_vram{};
+    uint8_t lcd_column = 0;
+    uint8_t lcd_page = 0;
+    uint8_t lcd_column2 = 0;
+    uint8_t lcd_page2 = 0;
+    uint8_t lcd_start_page = 0;
+    uint8_t lcd_start_line = 0;
+    uint8_t lcd_contrast = 0;
+    uint8_t lcd_blank = 0;
+    uint8_t lcd_all_on = 0;
+    uint8_t lcd_reverse = 0;
+    uint8_t lcd_boost = 0;
+    uint8_t lcd_display_off = 0;
+};
+
+extern lcd_state lcd;
+
+int fold_index(int column, int page, int start);
+
+void e200_command(uint8_t value);
+void e200_write(uint8_t value);
+uint8_t e200_read();
+
+// controller 0 is the first, 1 the second
+void g815_command(int controller, uint8_t value);
+void g815_write_first(uint8_t value);
+void g815_write_second(uint8_t value);
+uint8_t g815_read_first();
+uint8_t g815_read_second();
+
+void g850_command(uint8_t value);
+void g850_write(uint8_t value);
+uint8_t g850_read();
+
+} // namespace vexo

@@ -1,0 +1,46 @@
+#pragma once
+// The I/O port registers of the three models: keyboard matrix and strobes, interrupt request
+// and mask, timer flag, 11-pin lines, power and clock latches.
+#include <array>
+#include <cstdint>
+
+#include "cpu/z80.h"
+
+namespace vexo {
+
+struct port_state {
+    std::array<uint8_t, 10> key_matrix{};
+    uint16_t strobe_last = 0;
+    uint16_t strobe_active = 0;
+    int32_t strobe_mark = 0;
+    uint8_t shift_key = 0; // bit 0
+    uint8_t on_key = 0;    // bit 7
+    uint8_t timer_flag = 0;
+    uint8_t xin_enable = 0;
+    uint8_t irq_request = 0; // bit 0 key, bit 1 ON, bit 2 timer
+    uint8_t irq_mask = 0;
+    uint8_t pin_outputs = 0; // bit 0 BUSY, bit 1 Dout, bit 7 Xout
+    uint8_t pin_inputs = 0;  // bit 2 Xin, bit 4 Din, bit 5 ACK
+    uint8_t pin_mode = 0;
+    uint8_t pio_dir = 0;
+    uint8_t pio_out = 0;
+    uint8_t latch_1b = 0;
+    uint8_t power_flag = 0;
+    uint8_t clock_half = 0;
+    uint8_t latch_64 = 0, latch_65 = 0, latch_66 = 0;
+    uint8_t latch_6b = 0;
+};
+
+extern port_state ports;
+
+// Store the byte read at destination; both return extra T-states for the instruction.
+int port_in(z80_state* cpu, uint8_t* destination, uint8_t port);
+int port_out(z80_state* cpu, uint8_t port, uint8_t value);
+
+// The 11-pin output levels as serial streaming sees them.
+uint8_t pin_out_lines();
+
+void bank_select(uint8_t value);
+void bank_show(int bank);
+
+} // namespace vexo
