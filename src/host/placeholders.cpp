@@ -16,8 +16,22 @@ int lcd_refresh() { return 0; }
 void lcd_clear() {}
 void caption_refresh() {}
 void pin_caption() {}
-int poll_input() { return 0; }
-int key_press(int) { return 0; }
-void key_release(int) {}
+// Only the script is read until host events are handled.
+int poll_input() {
+    while (!input.script.empty()) {
+        scripted_event& event = input.script.front();
+        if (event.kind == scripted_event::wait) {
+            if (event.value-- > 0) return 0;
+            input.script.pop_front();
+            continue;
+        }
+        const scripted_event taken = event;
+        input.script.pop_front();
+        if (taken.kind == scripted_event::press) return key_press(taken.value);
+        key_release(taken.value);
+        return 0;
+    }
+    return 0;
+}
 
 } // namespace vexo

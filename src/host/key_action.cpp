@@ -1,0 +1,55 @@
+// What each emulated key code does when pressed and released.
+#include "app/machine.h"
+#include "host/caption.h"
+#include "host/input.h"
+#include "hw/keys.h"
+#include "hw/ports.h"
+#include "tools/menu.h"
+
+namespace vexo {
+
+int key_press(int code) {
+    if (code >= 1 && code <= 80) {
+        ports.key_matrix[(code - 1) / 8] |= static_cast<uint8_t>(1u << ((code - 1) % 8));
+        return 1;
+    }
+    switch (code) {
+    case key_on: ports.on_key |= 0x80; return 2;
+    case key_shift: ports.shift_key |= 0x01; return 1;
+    case key_reset: machine.reset_request = true; return 0;
+    default: break;
+    }
+    if (code >= key_pin1 && code < key_pin1 + 8 * 256 && (code - key_pin1) % 256 == 0) {
+        ports.pin_inputs |= static_cast<uint8_t>(1u << ((code - key_pin1) / 256));
+        pin_caption();
+    }
+    return 0;
+}
+
+void key_release(int code) {
+    if (code >= 1 && code <= 80) {
+        ports.key_matrix[(code - 1) / 8] &= static_cast<uint8_t>(~(1u << ((code - 1) % 8)));
+        return;
+    }
+    switch (code) {
+    case key_on: ports.on_key &= 0x7F; return;
+    case key_shift: ports.shift_key &= 0xFE; return;
+    case key_reset: machine.reset_request = false; return;
+    case key_trace: cpu_state.trace_on = !cpu_state.trace_on; return;
+    case key_menu:
+        // The menu polls input itself; a release seen from inside it must not reopen it.
+        if (!input.in_menu) {
+            input.in_menu = true;
+            system_menu();
+            input.in_menu = false;
+        }
+        return;
+    default: break;
+    }
+    if (code >= key_pin1 && code < key_pin1 + 8 * 256 && (code - key_pin1) % 256 == 0) {
+        ports.pin_inputs &= static_cast<uint8_t>(~(1u << ((code - key_pin1) / 256)));
+        pin_caption();
+    }
+}
+
+} // namespace vexo
