@@ -2,7 +2,6 @@
 #include "app/config.h"
 #include "app/images.h"
 #include "app/machine.h"
-#include "app/main_loop.h"
 #include "app/model.h"
 #include "app/settings.h"
 
@@ -11,7 +10,6 @@ namespace vexo {
 settings_state settings{};
 machine_state machine{};
 rom_state rom{};
-pace_state pace{};
 
 const machine_model& machine_model_get(int) {
     static const machine_model none{};
@@ -29,7 +27,5 @@ int save_ram_image(const char*) { return 0; }
 int hex_write_file(const char*, const uint8_t*, int, int) { return 0; }
 unsigned read_binary(const char*, uint8_t*, unsigned) { return 0; }
 int write_binary(const char*, const uint8_t*, int) { return 0; }
-int run_machine(int) { return 0; }
-int frame_pace(int) { return 1; }
 
 } // namespace vexo
