@@ -10,7 +10,6 @@ namespace vexo {
 machine_state machine{};
 rom_state rom{};
 
-int load_config(int, char**) { return 0; }
 void machine_reset() {}
 void power_on_ports() {}
 void prepare_program_start(uint16_t) {}
