@@ -7,15 +7,9 @@
 
 namespace vexo {
 
-settings_state settings{};
 machine_state machine{};
 rom_state rom{};
 
-const machine_model& machine_model_get(int) {
-    static const machine_model none{};
-    return none;
-}
-void select_machine_model(int, int) {}
 int load_config(int, char**) { return 0; }
 void machine_reset() {}
 void power_on_ports() {}
