@@ -1,6 +1,7 @@
 // The browser's name list, the path edits and the program-text filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,77 @@ TEST_F(ToolsFixture, ProgramTextFilter) {
         EXPECT_EQ(looks_like_program_text(write_file(c.name, c.content).c_str()), c.accepted);
     }
     EXPECT_FALSE(looks_like_program_text((temp_dir() / "missing.txt").c_str()));
+}
+
+} // namespace
+} // namespace vexo
+
+namespace vexo {
+namespace {
+
+class DirectoryList : public ToolsFixture {
+protected:
+    std::vector<std::string> listed(const std::string& typed, int* count = nullptr, int size = name_list_size) {
+        std::vector<char> list(static_cast<std::size_t>(size), 'x');
+        const int n = list_dir(list.data(), size, typed.c_str());
+        if (count) *count = n;
+        return n < 0 ? std::vector<std::string>{} : names_of(list.data());
+    }
+    std::string dir() const { return temp_dir().string() + "/"; }
+};
+
+TEST_F(DirectoryList, DirectoriesFirstAndHiddenEntriesLeftOut) {
+    write_file("b.txt", "x");
+    write_file("A.TXT", "x");
+    write_file(".hidden", "x");
+    std::filesystem::create_directory(temp_dir() / "sub");
+    std::filesystem::create_directory(temp_dir() / "Zed");
+    std::filesystem::create_directory(temp_dir() / ".git");
+    int count = 0;
+    EXPECT_EQ(listed(dir(), &count), (std::vector<std::string>{"../", "sub/", "Zed/", "A.TXT", "b.txt"}));
+    EXPECT_EQ(count, 5);
+}
+
+TEST_F(DirectoryList, TypedTextAfterTheLastSlashSelectsByPrefix) {
+    write_file("main.cpp", "");
+    write_file("Makefile", "");
+    write_file("other.txt", "");
+    std::filesystem::create_directory(temp_dir() / "maps");
+    EXPECT_EQ(listed(dir() + "ma"), (std::vector<std::string>{"maps/", "main.cpp", "Makefile"}));
+    EXPECT_EQ(listed(dir() + "zz"), std::vector<std::string>{});
+}
+
+TEST_F(DirectoryList, FilterKeepsProgramTextOnly) {
+    write_file("prog.bas", "10 PRINT\n");
+    write_file("notes.txt", "hello\n");
+    std::filesystem::create_directory(temp_dir() / "sub");
+    settings.file_filter = 1;
+    EXPECT_EQ(listed(dir()), (std::vector<std::string>{"../", "sub/", "prog.bas"}));
+}
+
+TEST_F(DirectoryList, UnreadableDirectoryAndFullList) {
+    int count = 0;
+    listed(dir() + "missing/", &count);
+    EXPECT_EQ(count, -1);
+
+    for (int i = 0; i < 40; ++i) write_file("file" + std::to_string(100 + i), "");
+    // The listing stops at the first name that does not fit; what fits is kept, in order.
+    const std::vector<std::string> names = listed(dir(), &count, 64);
+    EXPECT_EQ(count, static_cast<int>(names.size()));
+    std::size_t used = 1;
+    for (const auto& name : names) used += name.size() + 1;
+    EXPECT_LE(used, 64u);
+    EXPECT_GT(used + 8, 64u) << "a further 7-character name would have fitted";
+    EXPECT_TRUE(std::is_sorted(names.begin() + (names.front() == "../" ? 1 : 0), names.end()));
+}
+
+TEST_F(DirectoryList, LongNamesStayInsideTheList) {
+    const std::string long_name(255, 'n');
+    write_file(long_name, "");
+    int count = 0;
+    EXPECT_EQ(listed(dir(), &count, 100), std::vector<std::string>{"../"});
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(listed(dir()), (std::vector<std::string>{"../", long_name}));
 }
 
 } // namespace
