@@ -16,6 +16,7 @@
 #include "cpu/z80.h"
 #include "host/input.h"
 #include "hw/lcd.h"
+#include "hw/keys.h"
 #include "hw/ports.h"
 #include "hw/sio.h"
 
@@ -31,6 +32,10 @@ void reset_program_state();
 bool cpu_available();
 // True when whole-file reads and writes are in place.
 bool file_io_available();
+
+// Skips the calling test while the CPU is a stand-in (the skip must sit in the test body).
+#define VEXO_REQUIRE_CPU() \
+    if (!::vexo::test::cpu_available()) GTEST_SKIP() << "the CPU interpreter is not in place yet"
 
 class hw_test : public testing::Test {
 protected:
