@@ -152,21 +152,45 @@ TEST_F(console_test, eight_scrolls_of_the_pc_g850_come_back_round) {
     for (int row = 0; row < 8; ++row) EXPECT_EQ(vram(row * 145 + 144), 0x30 + row) << row;
 }
 
-TEST_F(console_test, scrolling_the_four_row_models_counts_the_top_page_and_empties_the_top_row) {
+// The scroll moves the display start through the LCD command port, as the ROM does; the
+// controllers of the four-row models answer by moving the picture up one 8-dot row.
+TEST_F(console_test, scrolling_the_four_row_models_moves_the_picture_and_keeps_the_status_symbols) {
     for (int model : {model_e200, model_g815}) {
         SCOPED_TRACE(model_name(model));
         reset_iocs_world();
         use_model(model);
         for (int row = 0; row < 4; ++row) console_print_at(0, static_cast<uint8_t>(row), "row %d", row);
-        vram(0 * settings.vram_stride + settings.lcd_width) = 0x5A;
-        console_top_page() = 7;
+        for (int row = 0; row < 4; ++row)
+            vram(row * settings.vram_stride + settings.lcd_width) = static_cast<uint8_t>(0x50 + row);
         console_scroll_up();
-        EXPECT_EQ(console_top_page(), 0);
-        EXPECT_EQ(vram(1 * settings.vram_stride + settings.lcd_width), 0x5A);
-        // Row addressing ignores the top page; the text's move is the LCD controller's part.
-        EXPECT_EQ(lcd_text_row(0), padded(""));
-        EXPECT_EQ(lcd_text_row(3), padded("row 3"));
+        EXPECT_EQ(console_top_page(), 1);
+        EXPECT_EQ(lcd.lcd_start_page, 1);
+        EXPECT_EQ(lcd_text_rows(), (std::vector<std::string>{padded("row 1"), padded("row 2"), padded("row 3"),
+                                                               padded("")}));
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(vram(row * settings.vram_stride + settings.lcd_width), 0x50 + row) << row;
+
+        console_top_page() = 7;
+        lcd.lcd_start_page = 7;
+        console_scroll_up();
+        EXPECT_EQ(console_top_page(), 0) << "counts round in eight";
+        EXPECT_EQ(lcd.lcd_start_page, 0);
+        EXPECT_EQ(lcd_text_row(0), padded("row 2"));
     }
+}
+
+// The PC-G850's controller only shows the picture from another line; the text stays in place in
+// lcd_vram and the console finds its rows through the top page.
+TEST_F(console_test, scrolling_the_pc_g850_moves_its_display_start_line) {
+    for (int row = 0; row < 6; ++row) console_print_at(0, static_cast<uint8_t>(row), "row %d", row);
+    console_scroll_up();
+    EXPECT_EQ(lcd.lcd_start_line, 8);
+    EXPECT_EQ(lcd_text_row(0), padded("row 1"));
+    EXPECT_EQ(lcd_text_row(4), padded("row 5"));
+    EXPECT_EQ(lcd_text_row(5), padded(""));
+    for (int i = 0; i < 7; ++i) console_scroll_up();
+    EXPECT_EQ(console_top_page(), 0);
+    EXPECT_EQ(lcd.lcd_start_line, 0) << "eight scrolls come back round";
 }
 
 TEST_F(console_test, printf_defers_the_scroll_of_a_text_ending_in_the_bottom_right_cell) {

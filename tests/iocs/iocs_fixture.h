@@ -22,35 +22,14 @@ inline void reset_iocs_world() {
     settings = {};
     settings.pace = false;
     ports = {};
-    input.script.clear();
+    input = {};
     cpu_state = {};
+    cpu_bus = default_bus();
     iocs_seed = iocs_seed_start;
 }
 
-// The console values of one model, as the model table gives them.
-inline void use_model(int index) {
-    settings.model_index = index;
-    settings.text_columns = 24;
-    settings.iocs_columns = 24;
-    if (index == model_e200) {
-        settings.cell_width = 5;
-        settings.text_rows = 4;
-        settings.vram_stride = 121;
-        settings.vram_rows = 4;
-    } else if (index == model_g815) {
-        settings.cell_width = 6;
-        settings.text_rows = 4;
-        settings.vram_stride = 145;
-        settings.vram_rows = 4;
-    } else {
-        settings.cell_width = 6;
-        settings.text_rows = 6;
-        settings.vram_stride = 145;
-        settings.vram_rows = 8;
-    }
-    settings.lcd_width = settings.cell_width * settings.text_columns;
-    settings.lcd_height = settings.text_rows * 8;
-}
+// One model's values from the model table, as the configuration step copies them.
+inline void use_model(int index) { select_machine_model(index, 0); }
 
 inline const char* model_name(int index) {
     return index == model_e200 ? "PC-E200" : index == model_g815 ? "PC-G815" : "PC-G850";
