@@ -40,14 +40,16 @@ void console_put_glyph(uint8_t col, uint8_t row, uint8_t code) {
     if (col >= settings.text_columns) return;
     const int at = row_start(row) + col * settings.cell_width;
     const int width = settings.cell_width < 7 ? settings.cell_width : 7;
-    for (int k = 0; k < width; ++k) vram_store(at + k, console_font[static_cast<std::size_t>(code * 7 + k)]);
+    for (int k = 0; k < width; ++k)
+        vram_store(at + k, console_font[static_cast<std::size_t>(code * 7 + k)]);
 }
 
 void console_clear_row(uint8_t row) { vram_fill(row_start(row), settings.vram_stride - 1, 0); }
 
 void console_clear() {
     // One call per possible row index: taken modulo vram_rows this reaches every row.
-    for (int i = 0; i < settings.iocs_columns; ++i) console_clear_row(static_cast<uint8_t>(i));
+    for (int i = 0; i < settings.iocs_columns; ++i)
+        console_clear_row(static_cast<uint8_t>(i));
 }
 
 bool console_newline(uint8_t* col, uint8_t* row) {
@@ -90,7 +92,8 @@ void console_scroll_up() {
     const int stride = settings.vram_stride;
     const int status = settings.lcd_width;
     const uint8_t last = vram_load(7 * stride + status);
-    for (int p = 7; p > 0; --p) vram_store(p * stride + status, vram_load((p - 1) * stride + status));
+    for (int p = 7; p > 0; --p)
+        vram_store(p * stride + status, vram_load((p - 1) * stride + status));
     vram_store(status, last);
 
     console_clear_row(0);

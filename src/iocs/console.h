@@ -36,6 +36,7 @@ bool console_put_next(uint8_t* col, uint8_t* row, uint8_t code);
 void console_scroll_up();
 void console_locate(uint8_t col, uint8_t row);
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void console_print_at(uint8_t col, uint8_t row, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void console_print_at(uint8_t col, uint8_t row, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 } // namespace vexo

@@ -105,11 +105,13 @@ uint8_t key_scan() {
     if (ports.on_key != 0) return key_on;
     const auto& matrix = ports.key_matrix;
     std::size_t first = 0;
-    while (first < matrix.size() && matrix[first] == 0) ++first;
+    while (first < matrix.size() && matrix[first] == 0)
+        ++first;
     if (first == matrix.size()) return 0;
 
     int value = key_several;
-    if (std::has_single_bit(matrix[first])) value = 1 + 8 * static_cast<int>(first) + std::countr_zero(matrix[first]);
+    if (std::has_single_bit(matrix[first]))
+        value = 1 + 8 * static_cast<int>(first) + std::countr_zero(matrix[first]);
     for (std::size_t i = first + 1; i < matrix.size(); ++i)
         if (matrix[i] != 0) value = key_several;
     if (ports.shift_key != 0) value |= 0x80;

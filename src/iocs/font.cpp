@@ -16,8 +16,8 @@ inline constexpr int glyph_bytes = 7; // the table keeps two more, always empty,
 
 // Codes that show something; every other code is a blank cell.
 constexpr bool code_has_glyph(int code) {
-    return (code >= 0x10 && code <= 0x1F) || (code >= 0x21 && code <= 0x5F) || (code >= 0x61 && code <= 0x7E) ||
-           (code >= 0x81 && code <= 0x9F) || (code >= 0xA1 && code <= 0xF8);
+    return (code >= 0x10 && code <= 0x1F) || (code >= 0x21 && code <= 0x5F) ||
+           (code >= 0x61 && code <= 0x7E) || (code >= 0x81 && code <= 0x9F) || (code >= 0xA1 && code <= 0xF8);
 }
 
 struct glyph_picture {
@@ -1872,7 +1872,8 @@ constexpr bool pictures_are_well_formed() {
         ++count;
     }
     int expected = 0;
-    for (int code = 0; code < 256; ++code) expected += code_has_glyph(code) ? 1 : 0;
+    for (int code = 0; code < 256; ++code)
+        expected += code_has_glyph(code) ? 1 : 0;
     return count == expected;
 }
 static_assert(pictures_are_well_formed(), "one 5 x 7 picture for each code with a glyph, in ascending order");
@@ -1883,7 +1884,8 @@ constexpr std::array<uint8_t, 256 * glyph_bytes> build_font() {
         for (int column = 0; column < glyph_columns; ++column) {
             uint8_t byte = 0;
             for (int line = 0; line < glyph_lines; ++line)
-                if (picture.dots[line * glyph_columns + column] == 'X') byte |= static_cast<uint8_t>(1u << line);
+                if (picture.dots[line * glyph_columns + column] == 'X')
+                    byte |= static_cast<uint8_t>(1u << line);
             font[static_cast<std::size_t>(picture.code * glyph_bytes + column)] = byte;
         }
     }
@@ -1894,7 +1896,8 @@ constexpr std::array<uint8_t, 256 * glyph_bytes> font_bytes = build_font();
 
 constexpr bool glyph_is(int code, std::array<uint8_t, glyph_columns> columns) {
     for (int column = 0; column < glyph_columns; ++column)
-        if (font_bytes[static_cast<std::size_t>(code * glyph_bytes + column)] != columns[column]) return false;
+        if (font_bytes[static_cast<std::size_t>(code * glyph_bytes + column)] != columns[column])
+            return false;
     return true;
 }
 // The shapes other programs and documents rely on.

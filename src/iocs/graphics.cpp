@@ -86,12 +86,16 @@ void draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
 void draw_box(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
     const int left = std::min(x0, x1), right = std::max(x0, x1);
     const int top = std::min(y0, y1), bottom = std::max(y0, y1);
-    for (int x = left; x <= right; ++x) plot(x, top, mode);
-    for (int y = top + 1; y < bottom; ++y) plot(left, y, mode);
+    for (int x = left; x <= right; ++x)
+        plot(x, top, mode);
+    for (int y = top + 1; y < bottom; ++y)
+        plot(left, y, mode);
     if (right != left)
-        for (int y = top + 1; y < bottom; ++y) plot(right, y, mode);
+        for (int y = top + 1; y < bottom; ++y)
+            plot(right, y, mode);
     if (bottom != top)
-        for (int x = left; x <= right; ++x) plot(x, bottom, mode);
+        for (int x = left; x <= right; ++x)
+            plot(x, bottom, mode);
 }
 
 void fill_box(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
@@ -101,11 +105,13 @@ void fill_box(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
     const int left = std::min(ax0, ax1), right = std::max(ax0, ax1);
     const int top = std::min(ay0, ay1), bottom = std::max(ay0, ay1);
     for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) plot(x, y, mode);
+        for (int x = left; x <= right; ++x)
+            plot(x, y, mode);
 }
 
 void draw_dot_column(int16_t x, int16_t y, uint8_t pattern) {
-    for (int i = 0; i < 8; ++i) plot(x, y - 7 + i, static_cast<uint8_t>(pattern >> i & 1));
+    for (int i = 0; i < 8; ++i)
+        plot(x, y - 7 + i, static_cast<uint8_t>(pattern >> i & 1));
 }
 
 namespace {

@@ -9,7 +9,7 @@
 namespace vexo {
 
 // RAM locations of the graphics routines (words little-endian).
-inline constexpr uint16_t gr_end_x_address = 0x7967;    // second point of lines and boxes
+inline constexpr uint16_t gr_end_x_address = 0x7967; // second point of lines and boxes
 inline constexpr uint16_t gr_end_y_address = 0x7969;
 inline constexpr uint16_t gr_mode_address = 0x777F;     // dot mode of most routines
 inline constexpr uint16_t gr_mode_alt_address = 0x7F0F; // dot mode of some PC-G815 routines

@@ -19,7 +19,9 @@ namespace vexo {
 namespace {
 
 // E is the column, D the row. Rows below the visible ones that scrolling brings up are allowed.
-bool outside_text(const z80_state* cpu) { return cpu->E >= settings.iocs_columns || cpu->D >= settings.vram_rows; }
+bool outside_text(const z80_state* cpu) {
+    return cpu->E >= settings.iocs_columns || cpu->D >= settings.vram_rows;
+}
 
 void fill_alternate_pairs(z80_state* cpu) {
     cpu->BC_alt = iocs_random16();
@@ -133,7 +135,8 @@ int iocs_put_dots(z80_state* cpu) {
     const uint16_t source = cpu->hl();
     // A long copy runs on into the row's status byte and the next row, as in the machine.
     const int at = console_vram_row(cpu->D) * settings.vram_stride + cpu->E * settings.cell_width;
-    for (int k = 0; k < count; ++k) vram_store(at + k, z80_memory[static_cast<uint16_t>(source + k)]);
+    for (int k = 0; k < count; ++k)
+        vram_store(at + k, z80_memory[static_cast<uint16_t>(source + k)]);
     cpu->A = z80_memory[source];
     cpu->E = static_cast<uint8_t>(cpu->E + count);
     cpu->set_hl(static_cast<uint16_t>(source + count - 1));
@@ -156,7 +159,8 @@ int iocs_repeat_char(z80_state* cpu) {
     const int count = cpu->B;
     const uint8_t code = cpu->A;
     console_put_glyph(cpu->E, cpu->D, code);
-    for (int k = 1; k < count; ++k) console_put_next(&cpu->E, &cpu->D, code);
+    for (int k = 1; k < count; ++k)
+        console_put_next(&cpu->E, &cpu->D, code);
     cpu->B = 0;
     cpu->A = 0;
     cpu->F = iocs_random8();
@@ -242,7 +246,8 @@ void hex_prompt(uint8_t* value, int size, uint8_t col, uint8_t row) {
     if (fresh || n == 0) return;
 
     unsigned entered = 0;
-    for (int i = 0; i < n; ++i) entered = entered * 16 + static_cast<unsigned>(hex_digit_value(digits[i]));
+    for (int i = 0; i < n; ++i)
+        entered = entered * 16 + static_cast<unsigned>(hex_digit_value(digits[i]));
     value[0] = static_cast<uint8_t>(entered);
     if (word) value[1] = static_cast<uint8_t>(entered >> 8);
 }

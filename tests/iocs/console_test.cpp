@@ -23,12 +23,13 @@ TEST_F(console_test, text_rows_follow_the_top_page_only_on_the_pc_g850) {
         int vram_row;
     };
     const row_case cases[] = {
-        {model_g850, 0, 0, 0}, {model_g850, 3, 5, 0}, {model_g850, 3, 0, 3},
+        {model_g850, 0, 0, 0}, {model_g850, 3, 5, 0},   {model_g850, 3, 0, 3},
         {model_g850, 7, 2, 1}, {model_g850, 200, 1, 1}, // 200 + 1 is 201, row 1 of 8
         {model_e200, 3, 2, 2}, {model_g815, 5, 3, 3},
     };
     for (const row_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << model_name(c.model) << " top " << int(c.top_page) << " row " << int(c.row));
+        SCOPED_TRACE(testing::Message()
+                     << model_name(c.model) << " top " << int(c.top_page) << " row " << int(c.row));
         reset_iocs_world();
         use_model(c.model);
         console_top_page() = c.top_page;
@@ -47,7 +48,8 @@ TEST_F(console_test, a_glyph_replaces_whole_bytes_of_its_cell_only) {
     // The cell's eighth dot line and its gap column are cleared; the cells beside stay.
     EXPECT_EQ(vram(11), 0xFF);
     const uint8_t expected[6] = {0x60, 0x1C, 0x13, 0x1C, 0x60, 0x00};
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(vram(12 + k), expected[k]) << k;
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(vram(12 + k), expected[k]) << k;
     EXPECT_EQ(vram(18), 0xFF);
 }
 
@@ -55,7 +57,8 @@ TEST_F(console_test, five_dot_cells_of_the_pc_e200_have_no_gap_column) {
     use_model(model_e200);
     console_put_glyph(0, 0, 0x10); // full block
     console_put_glyph(1, 0, 0x10);
-    for (int x = 0; x < 10; ++x) EXPECT_EQ(vram(x), 0x7F) << x;
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(vram(x), 0x7F) << x;
     EXPECT_EQ(lcd_text_row(0), padded("\x10\x10"));
 }
 
@@ -63,27 +66,32 @@ TEST_F(console_test, drawing_a_blank_code_empties_the_cell) {
     for (uint8_t code : {0x20, 0xFF, 0x00, 0x7F}) {
         console_put_glyph(0, 0, 'W');
         console_put_glyph(0, 0, code);
-        for (int k = 0; k < 6; ++k) EXPECT_EQ(vram(k), 0) << int(code);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(vram(k), 0) << int(code);
     }
 }
 
 TEST_F(console_test, columns_past_the_row_draw_nothing) {
-    for (uint8_t col : {24, 25, 200, 255}) console_put_glyph(col, 0, 0x10);
-    for (int i = 0; i < lcd_vram_size; ++i) ASSERT_EQ(vram(i), 0) << i;
+    for (uint8_t col : {24, 25, 200, 255})
+        console_put_glyph(col, 0, 0x10);
+    for (int i = 0; i < lcd_vram_size; ++i)
+        ASSERT_EQ(vram(i), 0) << i;
 }
 
 TEST_F(console_test, clearing_keeps_the_status_symbol_bytes) {
     lcd.lcd_vram.fill(0xAA);
     console_top_page() = 5;
     console_clear_row(1); // lcd_vram row 6 on the PC-G850 with top page 5
-    for (int x = 0; x < 144; ++x) EXPECT_EQ(vram(6 * 145 + x), 0) << x;
+    for (int x = 0; x < 144; ++x)
+        EXPECT_EQ(vram(6 * 145 + x), 0) << x;
     EXPECT_EQ(vram(6 * 145 + 144), 0xAA);
     EXPECT_EQ(vram(5 * 145 + 143), 0xAA);
     EXPECT_EQ(vram(7 * 145), 0xAA);
 
     console_clear();
     for (int row = 0; row < 8; ++row) {
-        for (int x = 0; x < 144; ++x) EXPECT_EQ(vram(row * 145 + x), 0) << row << " " << x;
+        for (int x = 0; x < 144; ++x)
+            EXPECT_EQ(vram(row * 145 + x), 0) << row << " " << x;
         EXPECT_EQ(vram(row * 145 + 144), 0xAA) << row;
     }
 }
@@ -128,7 +136,8 @@ TEST_F(console_test, cursor_arithmetic) {
 
 TEST_F(console_test, scrolling_the_pc_g850_moves_the_top_page_and_empties_the_rows_coming_into_view) {
     for (int row = 0; row < 8; ++row) {
-        for (int x = 0; x < 144; ++x) vram(row * 145 + x) = 0x11;
+        for (int x = 0; x < 144; ++x)
+            vram(row * 145 + x) = 0x11;
         vram(row * 145 + 144) = static_cast<uint8_t>(row + 1); // status bytes 1..8
     }
     console_top_page() = 2;
@@ -141,15 +150,19 @@ TEST_F(console_test, scrolling_the_pc_g850_moves_the_top_page_and_empties_the_ro
     }
     // Status bytes turn one row down, the last to the first.
     const uint8_t status[8] = {8, 1, 2, 3, 4, 5, 6, 7};
-    for (int row = 0; row < 8; ++row) EXPECT_EQ(vram(row * 145 + 144), status[row]) << row;
+    for (int row = 0; row < 8; ++row)
+        EXPECT_EQ(vram(row * 145 + 144), status[row]) << row;
 }
 
 TEST_F(console_test, eight_scrolls_of_the_pc_g850_come_back_round) {
-    for (int row = 0; row < 8; ++row) vram(row * 145 + 144) = static_cast<uint8_t>(0x30 + row);
+    for (int row = 0; row < 8; ++row)
+        vram(row * 145 + 144) = static_cast<uint8_t>(0x30 + row);
     console_top_page() = 6;
-    for (int i = 0; i < 8; ++i) console_scroll_up();
+    for (int i = 0; i < 8; ++i)
+        console_scroll_up();
     EXPECT_EQ(console_top_page(), 6);
-    for (int row = 0; row < 8; ++row) EXPECT_EQ(vram(row * 145 + 144), 0x30 + row) << row;
+    for (int row = 0; row < 8; ++row)
+        EXPECT_EQ(vram(row * 145 + 144), 0x30 + row) << row;
 }
 
 // The scroll moves the display start through the LCD command port, as the ROM does; the
@@ -159,14 +172,15 @@ TEST_F(console_test, scrolling_the_four_row_models_moves_the_picture_and_keeps_t
         SCOPED_TRACE(model_name(model));
         reset_iocs_world();
         use_model(model);
-        for (int row = 0; row < 4; ++row) console_print_at(0, static_cast<uint8_t>(row), "row %d", row);
+        for (int row = 0; row < 4; ++row)
+            console_print_at(0, static_cast<uint8_t>(row), "row %d", row);
         for (int row = 0; row < 4; ++row)
             vram(row * settings.vram_stride + settings.lcd_width) = static_cast<uint8_t>(0x50 + row);
         console_scroll_up();
         EXPECT_EQ(console_top_page(), 1);
         EXPECT_EQ(lcd.lcd_start_page, 1);
-        EXPECT_EQ(lcd_text_rows(), (std::vector<std::string>{padded("row 1"), padded("row 2"), padded("row 3"),
-                                                               padded("")}));
+        EXPECT_EQ(lcd_text_rows(),
+                  (std::vector<std::string>{padded("row 1"), padded("row 2"), padded("row 3"), padded("")}));
         for (int row = 0; row < 4; ++row)
             EXPECT_EQ(vram(row * settings.vram_stride + settings.lcd_width), 0x50 + row) << row;
 
@@ -182,13 +196,15 @@ TEST_F(console_test, scrolling_the_four_row_models_moves_the_picture_and_keeps_t
 // The PC-G850's controller only shows the picture from another line; the text stays in place in
 // lcd_vram and the console finds its rows through the top page.
 TEST_F(console_test, scrolling_the_pc_g850_moves_its_display_start_line) {
-    for (int row = 0; row < 6; ++row) console_print_at(0, static_cast<uint8_t>(row), "row %d", row);
+    for (int row = 0; row < 6; ++row)
+        console_print_at(0, static_cast<uint8_t>(row), "row %d", row);
     console_scroll_up();
     EXPECT_EQ(lcd.lcd_start_line, 8);
     EXPECT_EQ(lcd_text_row(0), padded("row 1"));
     EXPECT_EQ(lcd_text_row(4), padded("row 5"));
     EXPECT_EQ(lcd_text_row(5), padded(""));
-    for (int i = 0; i < 7; ++i) console_scroll_up();
+    for (int i = 0; i < 7; ++i)
+        console_scroll_up();
     EXPECT_EQ(console_top_page(), 0);
     EXPECT_EQ(lcd.lcd_start_line, 0) << "eight scrolls come back round";
 }
@@ -243,7 +259,8 @@ TEST_F(console_test, printf_cuts_a_text_at_255_characters) {
 TEST_F(console_test, print_at_draws_controls_as_glyphs_clips_at_the_row_end_and_leaves_the_cursor) {
     console_locate(3, 4);
     console_print_at(20, 2, "ab\x1c%s", "cdef");
-    EXPECT_EQ(lcd_text_row(2), padded("                    ab\x1c" "c"));
+    EXPECT_EQ(lcd_text_row(2), padded("                    ab\x1c"
+                                      "c"));
     EXPECT_EQ(lcd_text_row(3), padded("")) << "nothing runs on into the next row";
     EXPECT_EQ(console.console_col, 3);
     EXPECT_EQ(console.console_row, 4);

@@ -102,7 +102,8 @@ TEST_F(dispatch_test, key_scan_values) {
     for (const scan_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_iocs_world();
-        for (int key : c.keys) key_press(key);
+        for (int key : c.keys)
+            key_press(key);
         EXPECT_EQ(key_scan(), c.value);
     }
 }
@@ -111,12 +112,8 @@ TEST_F(dispatch_test, key_wait_waits_for_a_fresh_press) {
     key_press(9); // held from before
     input.script = {
         {scripted_event::press, 10}, // two keys down: still not released
-        {scripted_event::release, 9},
-        {scripted_event::wait, 3},
-        {scripted_event::release, 10},
-        {scripted_event::wait, 2},
-        {scripted_event::press, 11},
-        {scripted_event::release, 11},
+        {scripted_event::release, 9}, {scripted_event::wait, 3},   {scripted_event::release, 10},
+        {scripted_event::wait, 2},    {scripted_event::press, 11}, {scripted_event::release, 11},
     };
     EXPECT_EQ(key_wait(), 11);
     ASSERT_EQ(input.script.size(), 1u) << "returns as soon as the key is down";
@@ -136,17 +133,18 @@ TEST_F(dispatch_test, register_display_shows_the_registers_and_waits_for_a_key) 
     console_print_at(0, 5, "left over");
     key_press(key_return); // already down when the display appears
     input.script = {
-        {scripted_event::press, 9},
-        {scripted_event::release, key_return},
-        {scripted_event::release, 9},
-        {scripted_event::press, 30},
-        {scripted_event::release, 30},
+        {scripted_event::press, 9},  {scripted_event::release, key_return}, {scripted_event::release, 9},
+        {scripted_event::press, 30}, {scripted_event::release, 30},
     };
     EXPECT_EQ(iocs_dispatch(&cpu, 0x0030), 1000);
     EXPECT_EQ(input.script.size(), 1u) << "only the fresh press ends the wait";
     const std::vector<std::string> want = {
-        padded("PC=0030  AF=12 A5"), padded("SP=7FEE  BC=B0 C0"), padded("IX=1234  DE=D0 E0"),
-        padded("IY=FEDC  HL=0F 1E"), padded(""),                  padded(""),
+        padded("PC=0030  AF=12 A5"),
+        padded("SP=7FEE  BC=B0 C0"),
+        padded("IX=1234  DE=D0 E0"),
+        padded("IY=FEDC  HL=0F 1E"),
+        padded(""),
+        padded(""),
     };
     EXPECT_EQ(lcd_text_rows(), want);
 }

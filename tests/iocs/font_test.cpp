@@ -12,8 +12,8 @@ namespace vexo {
 namespace {
 
 bool code_has_glyph(int code) {
-    return (code >= 0x10 && code <= 0x1F) || (code >= 0x21 && code <= 0x5F) || (code >= 0x61 && code <= 0x7E) ||
-           (code >= 0x81 && code <= 0x9F) || (code >= 0xA1 && code <= 0xF8);
+    return (code >= 0x10 && code <= 0x1F) || (code >= 0x21 && code <= 0x5F) ||
+           (code >= 0x61 && code <= 0x7E) || (code >= 0x81 && code <= 0x9F) || (code >= 0xA1 && code <= 0xF8);
 }
 
 uint8_t font_byte(int code, int column) { return console_font[static_cast<std::size_t>(code * 7 + column)]; }
@@ -44,7 +44,8 @@ TEST(console_font, listed_rows_are_exact) {
     };
     for (const row_case& c : cases) {
         SCOPED_TRACE(c.code);
-        for (int column = 0; column < 5; ++column) EXPECT_EQ(font_byte(c.code, column), c.columns[column]);
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(font_byte(c.code, column), c.columns[column]);
     }
 }
 
@@ -90,12 +91,14 @@ TEST_F(character_set, whole_set_on_the_screen) {
             const std::string text = lcd_text_row(row);
             EXPECT_EQ(text.substr(0, 3), std::string(label) + " ");
             for (int i = 0; i < 16 && code + i <= 0xFF; ++i) {
-                if ((code + i >= 0x21 && code + i <= 0x7E && code + i != 0x60) || (code + i >= 0xA1 && code + i <= 0xDF)) {
+                if ((code + i >= 0x21 && code + i <= 0x7E && code + i != 0x60) ||
+                    (code + i >= 0xA1 && code + i <= 0xDF)) {
                     EXPECT_EQ(static_cast<uint8_t>(text[3 + i]), code + i);
                 }
             }
         }
-        for (const std::string& line : lcd_dot_rows()) picture += line.substr(0, 19 * 6) + "\n";
+        for (const std::string& line : lcd_dot_rows())
+            picture += line.substr(0, 19 * 6) + "\n";
         picture += "\n";
     }
     if (const char* path = std::getenv("VEXO_FONT_PICTURE")) std::ofstream(path) << picture;

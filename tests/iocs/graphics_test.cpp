@@ -78,7 +78,8 @@ TEST_F(graphics_test, lines) {
         int x0, y0, x1, y1;
         dot_set dots;
     };
-    const dot_set gentle = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {7, 3}, {8, 4}, {9, 4}, {10, 5}};
+    const dot_set gentle = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2},
+                            {6, 3}, {7, 3}, {8, 4}, {9, 4}, {10, 5}};
     const line_case cases[] = {
         {"gentle slope", 0, 0, 10, 5, gentle},
         {"one dot", 5, 5, 5, 5, {{5, 5}}},
@@ -125,7 +126,8 @@ TEST_F(graphics_test, boxes) {
             draw_box(int16_t(c.x0), int16_t(c.y0), int16_t(c.x1), int16_t(c.y1), mode);
             const dot_set dots = dark_dots();
             EXPECT_EQ(dots.size(), c.count) << int(mode);
-            for (const auto& dot : c.some) EXPECT_EQ(dots.count(dot), 1u) << dot.first << "," << dot.second;
+            for (const auto& dot : c.some)
+                EXPECT_EQ(dots.count(dot), 1u) << dot.first << "," << dot.second;
         }
     }
 }
@@ -133,7 +135,8 @@ TEST_F(graphics_test, boxes) {
 TEST_F(graphics_test, filled_boxes_are_clamped_into_the_screen) {
     fill_box(300, 5, 200, 0, 1);
     dot_set column;
-    for (int y = 0; y <= 5; ++y) column.insert({143, y});
+    for (int y = 0; y <= 5; ++y)
+        column.insert({143, y});
     EXPECT_EQ(dark_dots(), column);
 
     reset_iocs_world();
@@ -171,7 +174,9 @@ struct graphics_call {
         z80_memory[back + 1u] = static_cast<uint8_t>(address);
         z80_memory[back + 2u] = static_cast<uint8_t>(address >> 8);
     }
-    uint16_t return_address() const { return static_cast<uint16_t>(z80_memory[0x7FF0] | z80_memory[0x7FF1] << 8); }
+    uint16_t return_address() const {
+        return static_cast<uint16_t>(z80_memory[0x7FF0] | z80_memory[0x7FF1] << 8);
+    }
 };
 
 TEST_F(graphics_test, graphics_entry_returns_behind_the_selector) {
@@ -207,22 +212,34 @@ TEST_F(graphics_test, routine_tables) {
         int cost;
     };
     const routine_case cases[] = {
-        {model_g815, 2, 0xF892, pattern, no_mode, 4000},   {model_g815, 2, 0xF9F8, point, no_mode, 1000},
-        {model_g815, 13, 0xC442, box, main_mode, 10000},   {model_g815, 13, 0xC4A9, box, alt_mode, 8000},
-        {model_g815, 13, 0xC532, filled, alt_mode, 10000}, {model_g815, 13, 0xC595, line, main_mode, 6000},
-        {model_g815, 13, 0xC5FC, line, alt_mode, 6000},    {model_g815, 13, 0xC76E, dot, alt_mode, 1000},
-        {model_g815, 13, 0xC4CB, none, no_mode, 1000},     {model_g815, 14, 0xC442, none, no_mode, 1000},
-        {model_g850, 13, 0xC442, box, main_mode, 6000},    {model_g850, 13, 0xFFD6, box, main_mode, 6000},
-        {model_g850, 13, 0xC4CB, filled, main_mode, 10000}, {model_g850, 13, 0xFFD9, filled, main_mode, 10000},
-        {model_g850, 13, 0xC595, line, main_mode, 5000},   {model_g850, 13, 0xFFD3, line, main_mode, 5000},
-        {model_g850, 13, 0xC76E, dot, main_mode, 1000},    {model_g850, 13, 0xFFD0, dot, main_mode, 1000},
-        {model_g850, 14, 0xC92E, pattern, no_mode, 3000},  {model_g850, 14, 0xFFA3, pattern, no_mode, 3000},
-        {model_g850, 14, 0xCA08, point, no_mode, 1000},    {model_g850, 14, 0xFFCA, point, no_mode, 1000},
-        {model_g850, 13, 0xC4A9, none, no_mode, 1000},     {model_g850, 2, 0xF892, none, no_mode, 1000},
+        {model_g815, 2, 0xF892, pattern, no_mode, 4000},
+        {model_g815, 2, 0xF9F8, point, no_mode, 1000},
+        {model_g815, 13, 0xC442, box, main_mode, 10000},
+        {model_g815, 13, 0xC4A9, box, alt_mode, 8000},
+        {model_g815, 13, 0xC532, filled, alt_mode, 10000},
+        {model_g815, 13, 0xC595, line, main_mode, 6000},
+        {model_g815, 13, 0xC5FC, line, alt_mode, 6000},
+        {model_g815, 13, 0xC76E, dot, alt_mode, 1000},
+        {model_g815, 13, 0xC4CB, none, no_mode, 1000},
+        {model_g815, 14, 0xC442, none, no_mode, 1000},
+        {model_g850, 13, 0xC442, box, main_mode, 6000},
+        {model_g850, 13, 0xFFD6, box, main_mode, 6000},
+        {model_g850, 13, 0xC4CB, filled, main_mode, 10000},
+        {model_g850, 13, 0xFFD9, filled, main_mode, 10000},
+        {model_g850, 13, 0xC595, line, main_mode, 5000},
+        {model_g850, 13, 0xFFD3, line, main_mode, 5000},
+        {model_g850, 13, 0xC76E, dot, main_mode, 1000},
+        {model_g850, 13, 0xFFD0, dot, main_mode, 1000},
+        {model_g850, 14, 0xC92E, pattern, no_mode, 3000},
+        {model_g850, 14, 0xFFA3, pattern, no_mode, 3000},
+        {model_g850, 14, 0xCA08, point, no_mode, 1000},
+        {model_g850, 14, 0xFFCA, point, no_mode, 1000},
+        {model_g850, 13, 0xC4A9, none, no_mode, 1000},
+        {model_g850, 2, 0xF892, none, no_mode, 1000},
     };
     for (const routine_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << model_name(c.model) << " bank " << int(c.bank) << " " << std::hex
-                                        << c.address);
+        SCOPED_TRACE(testing::Message()
+                     << model_name(c.model) << " bank " << int(c.bank) << " " << std::hex << c.address);
         reset_iocs_world();
         use_model(c.model);
         // The selected mode sets dots; the other one would clear them.
@@ -257,9 +274,7 @@ TEST_F(graphics_test, routine_tables) {
             EXPECT_EQ(dots.size(), 9u);
             EXPECT_EQ(call.cpu.de(), 3);
             break;
-        case dot:
-            EXPECT_EQ(dots, (dot_set{{2, 1}}));
-            break;
+        case dot: EXPECT_EQ(dots, (dot_set{{2, 1}})); break;
         case point:
             EXPECT_EQ(call.cpu.A, 0x02);
             EXPECT_EQ(call.cpu.C, 0x02);

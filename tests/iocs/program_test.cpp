@@ -24,11 +24,13 @@ class program_test : public iocs_test {
         cpu_state.mem = z80_memory.data();
         cpu_state.iocs_on = 1;
         cpu_state.im = 1;
-        for (int vector = 0; vector < 64; vector += 8) z80_memory[std::size_t(vector)] = 0xC9; // RET
+        for (int vector = 0; vector < 64; vector += 8)
+            z80_memory[std::size_t(vector)] = 0xC9; // RET
     }
 
     static void poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
-        for (uint8_t b : bytes) z80_memory[address++] = b;
+        for (uint8_t b : bytes)
+            z80_memory[address++] = b;
     }
 
     // Runs from `start` until the program halts; the T-states it took (the running clock's count).

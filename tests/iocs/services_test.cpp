@@ -76,11 +76,12 @@ TEST_F(services_test, exit_registers_and_costs) {
     struct service_case {
         const char* name;
         uint16_t address;
-        std::function<void(z80_state&)> enter;                     // on top of marked_registers
-        std::function<void(z80_state&, reference_draws&)> leave;   // from the entry registers
+        std::function<void(z80_state&)> enter;                   // on top of marked_registers
+        std::function<void(z80_state&, reference_draws&)> leave; // from the entry registers
         int cost;
         std::vector<std::string> screen; // first rows expected, when given
     };
+    // clang-format off
     const service_case cases[] = {
         {"BE5F character", 0xBE5F, [](z80_state& c) { c.A = 'Q'; c.set_de(0x0203); },
          [](z80_state& c, reference_draws& r) { c.set_af(r.r16()); c.B = 0; c.C = r.r8(); c.set_hl(r.r16()); },
@@ -117,6 +118,7 @@ TEST_F(services_test, exit_registers_and_costs) {
          [](z80_state& c, reference_draws&) { c.A = 'a'; c.F = 0x44; }, 500, {}},
         {"C110 power off", 0xC110, [](z80_state&) {}, [](z80_state&, reference_draws&) {}, 0, {}},
     };
+    // clang-format on
     for (const service_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_iocs_world();
@@ -131,7 +133,8 @@ TEST_F(services_test, exit_registers_and_costs) {
         EXPECT_EQ(iocs_dispatch(&cpu, c.address), c.cost);
         expect_registers(cpu, want);
         EXPECT_EQ(iocs_seed, draws.state) << "the service draws exactly the registers it leaves undefined";
-        for (std::size_t row = 0; row < c.screen.size(); ++row) EXPECT_EQ(lcd_text_row(int(row)), c.screen[row]) << row;
+        for (std::size_t row = 0; row < c.screen.size(); ++row)
+            EXPECT_EQ(lcd_text_row(int(row)), c.screen[row]) << row;
     }
 }
 
@@ -141,13 +144,13 @@ TEST_F(services_test, out_of_range_character_calls_do_nothing) {
         uint8_t e, d, b;
     };
     const range_case cases[] = {
-        {0xBE5F, 24, 0, 1}, {0xBE5F, 0, 8, 1}, {0xBE62, 255, 0, 1}, {0xBE65, 24, 0, 1}, {0xBE65, 0, 8, 1},
-        {0xBFD0, 24, 0, 1}, {0xBFD0, 0, 0, 0}, {0xBFEE, 0, 9, 1},   {0xBFEE, 0, 0, 0},  {0xBFF1, 0, 0, 0},
-        {0xBFF1, 30, 0, 5},
+        {0xBE5F, 24, 0, 1}, {0xBE5F, 0, 8, 1},  {0xBE62, 255, 0, 1}, {0xBE65, 24, 0, 1},
+        {0xBE65, 0, 8, 1},  {0xBFD0, 24, 0, 1}, {0xBFD0, 0, 0, 0},   {0xBFEE, 0, 9, 1},
+        {0xBFEE, 0, 0, 0},  {0xBFF1, 0, 0, 0},  {0xBFF1, 30, 0, 5},
     };
     for (const range_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.address << " E=" << int(c.e) << " D=" << int(c.d)
-                                        << " B=" << int(c.b));
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.address << " E=" << int(c.e) << " D=" << int(c.d) << " B=" << int(c.b));
         reset_iocs_world();
         z80_state cpu = marked_registers();
         cpu.A = 'Z';
@@ -158,7 +161,8 @@ TEST_F(services_test, out_of_range_character_calls_do_nothing) {
         EXPECT_EQ(iocs_dispatch(&cpu, c.address), 100);
         expect_registers(cpu, before);
         EXPECT_EQ(iocs_seed, iocs_seed_start);
-        for (int i = 0; i < lcd_vram_size; ++i) ASSERT_EQ(lcd.lcd_vram[std::size_t(i)], 0) << i;
+        for (int i = 0; i < lcd_vram_size; ++i)
+            ASSERT_EQ(lcd.lcd_vram[std::size_t(i)], 0) << i;
     }
 }
 
@@ -189,7 +193,8 @@ TEST_F(services_test, repeated_character_wraps_and_scrolls) {
 }
 
 TEST_F(services_test, text_counts_its_scrolls) {
-    for (int i = 0; i < 30; ++i) z80_memory[0x6000 + i] = static_cast<uint8_t>('A' + i % 26);
+    for (int i = 0; i < 30; ++i)
+        z80_memory[0x6000 + i] = static_cast<uint8_t>('A' + i % 26);
     z80_state cpu = marked_registers();
     cpu.B = 30;
     cpu.set_hl(0x6000);
@@ -217,7 +222,8 @@ TEST_F(services_test, text_source_wraps_after_ffff) {
 
 TEST_F(services_test, dot_columns_land_in_the_cells_of_each_model) {
     use_model(model_g815);
-    for (int i = 0; i < 6; ++i) z80_memory[0x7000 + i] = static_cast<uint8_t>(0x81 + i);
+    for (int i = 0; i < 6; ++i)
+        z80_memory[0x7000 + i] = static_cast<uint8_t>(0x81 + i);
     z80_state cpu = marked_registers();
     cpu.B = 6;
     cpu.set_hl(0x7000);
@@ -226,18 +232,21 @@ TEST_F(services_test, dot_columns_land_in_the_cells_of_each_model) {
     EXPECT_EQ(cpu.E, 8);
     EXPECT_EQ(cpu.A, 0x81);
     EXPECT_EQ(cpu.hl(), 0x7005);
-    for (int x = 0; x < 144; ++x) EXPECT_EQ(lcd.lcd_vram[std::size_t(x)], x >= 12 && x < 18 ? 0x81 + x - 12 : 0) << x;
+    for (int x = 0; x < 144; ++x)
+        EXPECT_EQ(lcd.lcd_vram[std::size_t(x)], x >= 12 && x < 18 ? 0x81 + x - 12 : 0) << x;
 }
 
 TEST_F(services_test, a_long_dot_copy_runs_on_through_the_status_byte_into_the_next_row) {
     use_model(model_e200);
-    for (int i = 0; i < 10; ++i) z80_memory[0x7000 + i] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < 10; ++i)
+        z80_memory[0x7000 + i] = static_cast<uint8_t>(i + 1);
     z80_state cpu = marked_registers();
     cpu.B = 10;
     cpu.set_hl(0x7000);
     cpu.set_de(0x0017); // last column of row 0: dots 115..119, then the status byte, then row 1
     iocs_dispatch(&cpu, 0xBFD0);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(lcd.lcd_vram[std::size_t(115 + i)], i + 1) << i;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(lcd.lcd_vram[std::size_t(115 + i)], i + 1) << i;
     EXPECT_EQ(cpu.E, 33);
 }
 
@@ -337,8 +346,10 @@ TEST_F(services_test, key_char_tables_follow_the_keyboard) {
     EXPECT_EQ(key_char_table[key_return | 0x80], 0x07);
     EXPECT_EQ(key_char_table[key_on], 0x05);
     EXPECT_EQ(key_char_table[0xD1], 0x05);
-    for (int value = 0x53; value <= 0x80; ++value) EXPECT_EQ(key_char_table[std::size_t(value)], 0) << value;
-    for (int value = 0xD3; value <= 0xFF; ++value) EXPECT_EQ(key_char_table[std::size_t(value)], 0) << value;
+    for (int value = 0x53; value <= 0x80; ++value)
+        EXPECT_EQ(key_char_table[std::size_t(value)], 0) << value;
+    for (int value = 0xD3; value <= 0xFF; ++value)
+        EXPECT_EQ(key_char_table[std::size_t(value)], 0) << value;
     for (std::size_t value = 0; value < key_char_lower.size(); ++value) {
         const uint8_t upper = key_char_table[value];
         if (upper >= 'A' && upper <= 'Z') {
@@ -414,7 +425,8 @@ TEST_F(services_test, hex_prompt_edits) {
     for (const prompt_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_iocs_world();
-        for (int key : c.keys) type_keys({key});
+        for (int key : c.keys)
+            type_keys({key});
         uint8_t value[2] = {static_cast<uint8_t>(c.start), static_cast<uint8_t>(c.start >> 8)};
         hex_prompt(value, c.size, 5, 2);
         EXPECT_EQ(value[0] | (c.size == 2 ? value[1] << 8 : 0), c.want);

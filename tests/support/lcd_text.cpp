@@ -25,7 +25,8 @@ uint8_t vram_byte(int index) {
 int lcd_cell_code(int col, int row) {
     const int at = vram_row_start(row) + col * settings.cell_width;
     bool empty = true;
-    for (int k = 0; k < settings.cell_width; ++k) empty = empty && vram_byte(at + k) == 0;
+    for (int k = 0; k < settings.cell_width; ++k)
+        empty = empty && vram_byte(at + k) == 0;
     if (empty) return 0x20;
     for (int code = 0; code < 256; ++code) {
         bool same = true;
@@ -49,7 +50,8 @@ std::string lcd_text_row(int row) {
 
 std::vector<std::string> lcd_text_rows() {
     std::vector<std::string> rows;
-    for (int row = 0; row < settings.text_rows; ++row) rows.push_back(lcd_text_row(row));
+    for (int row = 0; row < settings.text_rows; ++row)
+        rows.push_back(lcd_text_row(row));
     return rows;
 }
 
