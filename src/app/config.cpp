@@ -73,7 +73,8 @@ bool read_hex(const char* text, uint32_t* out) {
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && hex_digit_value(text[2]) >= 0) text += 2;
     if (hex_digit_value(*text) < 0) return false;
     uint32_t value = 0;
-    for (int digit; (digit = hex_digit_value(*text)) >= 0; ++text) value = value << 4 | static_cast<uint32_t>(digit);
+    for (int digit; (digit = hex_digit_value(*text)) >= 0; ++text)
+        value = value << 4 | static_cast<uint32_t>(digit);
     *out = negative ? 0u - value : value;
     return true;
 }
@@ -236,10 +237,12 @@ int collect_entries(int argc, const char* const* argv, const std::string& file_p
         if (equals == std::string_view::npos) continue;
         if (!add_entry(-i, argument.substr(1, equals - 1), argument.substr(equals + 1))) break;
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(file_path.c_str(), "r"), std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(file_path.c_str(), "r"),
+                                                               std::fclose);
     if (file) {
         std::array<char, config_line_read + 1> line{};
-        for (int line_number = 1; static_cast<int>(config.entries.size()) < config_entry_limit; ++line_number) {
+        for (int line_number = 1; static_cast<int>(config.entries.size()) < config_entry_limit;
+             ++line_number) {
             if (!std::fgets(line.data(), static_cast<int>(line.size()), file.get())) break;
             collect_line(line_number, line.data());
         }

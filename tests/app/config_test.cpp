@@ -297,8 +297,8 @@ TEST_F(Config, KeyBindingsWriteTheHostKeyMap) {
     configure("off escape\non escape\ncapslock capslock\nmenu F12\nreset f11\n11pin8 lctrl\n"
               "2ndf tab\nbasic nosuchkey\n( [\n) ]\n");
     const auto& map = input.host_key_map;
-    EXPECT_EQ(map[27], 81);   // "on" comes after "off"
-    EXPECT_EQ(map[301], 27);  // the emulated capslock key
+    EXPECT_EQ(map[27], 81);  // "on" comes after "off"
+    EXPECT_EQ(map[301], 27); // the emulated capslock key
     EXPECT_EQ(map[293], 3072);
     EXPECT_EQ(map[292], 512);
     EXPECT_EQ(map[306], 2816);
