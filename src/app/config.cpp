@@ -12,17 +12,13 @@
 #include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
+#include "cpu/trace.h"
 #include "cpu/z80.h"
 #include "host/input.h"
 #include "host/video.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
 #include "platform/platform.h"
-
-#if __has_include("cpu/trace.h")
-#include "cpu/trace.h"
-#define VEXO_HAVE_TRACE_CLOCK 1
-#endif
 
 namespace vexo {
 
@@ -265,9 +261,7 @@ void configure_machine() {
     cpu_state.mem = z80_memory.data();
     cpu_state.trace_on = settings.debug;
     cpu_state.iocs_on = settings.emulate_iocs;
-#ifdef VEXO_HAVE_TRACE_CLOCK
     trace_clock_hz = settings.clock_hz; // the trace prints times from the clock in effect
-#endif
     lcd.lcd_contrast = settings.model_index == model_g850 ? 0 : 15;
 }
 
