@@ -2,6 +2,8 @@
 // Byte access to the LCD memory for the console and the services. Offsets come from registers and
 // RAM that a program controls, so every access is checked against the memory's size.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "hw/lcd.h"
