@@ -198,7 +198,29 @@ TEST_F(main_loop_test, a_halt_while_powered_keeps_the_machine_halted_until_a_res
                     {scripted_event::press, key_reset}};
     EXPECT_EQ(run_machine(0), 0) << "without a ROM directory a reset ends the run";
     EXPECT_GE(pace.frames, 5u + 1 + 3);
-    EXPECT_EQ(ports.irq_request & 0x01, 0x01) << "a key press the CPU could not take stays visible";
+    EXPECT_EQ(cpu_state.im, 1) << "the reset wrote the power-on values";
+}
+
+TEST_F(main_loop_test, a_request_the_cpu_cannot_take_stays_visible) {
+    VEXO_REQUIRE_CPU();
+    poke(0x1000, {
+                     0xF3,             // 1000 DI
+                     0x11, 0x60, 0xEA, // 1001 LD DE,60000    about ten frames of 26 T-states a turn
+                     0x1B,             // 1004 DEC DE
+                     0x7A,             // 1005 LD A,D
+                     0xB3,             // 1006 OR E
+                     0x20, 0xFB,       // 1007 JR NZ,1004h
+                     0xC9,             // 1009 RET
+                 });
+    cpu_state.PC = 0x1000;
+    cpu_state.SP = 0x7FF6;
+    ports.power_flag = 1;
+    ports.irq_mask = 0x01;
+    input.script = {{scripted_event::wait, 2}, {scripted_event::press, 40}};
+    run_machine(1);
+    EXPECT_EQ(cpu_state.D | cpu_state.E, 0) << "the loop ran to its end undisturbed";
+    EXPECT_EQ(ports.irq_request, 0x01);
+    EXPECT_GT(pace.frames, 8u);
 }
 
 TEST_F(main_loop_test, a_program_ends_with_its_final_return) {

@@ -1,7 +1,9 @@
 // A ROM of our own, loaded from files the way the machine's ROM images are, run frame by
 // frame: it takes a key interrupt, scans the keyboard, draws what it read through the model's
 // LCD controller ports, switches ROM banks and switches the machine off.
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "app/settings.h"
 #include "hw_test.h"
@@ -124,6 +126,29 @@ z80_program bank0_code(const model_case& m) {
     return p;
 }
 
+// Bank 0 of a ROM that needs no key: it shows bank 1, keeps its first byte, leaves a mark in
+// RAM and switches the machine off.
+z80_program boot_and_off_code(const model_case& m) {
+    z80_program p(0x8000);
+    p.label("start");
+    p.emit({0x31, 0x00, 0x7F}); //              LD SP,7F00h
+    p.out(0x19, 0x01);          //              bank 1 into the window at C000h
+    p.emit({0x3A, 0x00, 0xC0,   //              LD A,(C000h)
+            0x32, 0x02, 0x70,   //              LD (signature),A
+            0x47});             //              LD B,A
+    m.signature_place(p);
+    p.emit({0x78, 0xD3, m.signature_data_port}); // LD A,B / OUT (data),A
+    p.emit({0x3E, 0x5A,         //              LD A,5Ah
+            0x32, 0x00, 0x70,   //              LD (flag),A
+            0xAF,               //              XOR A
+            0xD3, 0x1C,         //              OUT (1Ch),A
+            0xF3,               //              DI
+            0x76});             //              HALT
+    p.label("isr");
+    p.emit({0xFB, 0xED, 0x4D}); //      isr:    EI / RETI
+    return p;
+}
+
 std::vector<uint8_t> bank_bytes(int bank) {
     std::vector<uint8_t> bytes(rom_bank_size, static_cast<uint8_t>(0xB0 + bank));
     for (int i = 1; i < rom_bank_size; i += 97) bytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i * (bank + 3));
@@ -141,6 +166,18 @@ bool app_available() {
     return real;
 }
 
+// Base image and three banks in a directory, bank 0 starting with the code.
+void write_rom(const std::string& dir, const z80_program& code) {
+    std::filesystem::create_directories(dir);
+    std::vector<uint8_t> bank0 = bank_bytes(0);
+    const std::vector<uint8_t> linked = code.link();
+    std::copy(linked.begin(), linked.end(), bank0.begin());
+    write_file(dir + "/base.bin", base_image(code.address_of("start"), code.address_of("isr")));
+    write_file(dir + "/rom00.bin", bank0);
+    write_file(dir + "/rom01.bin", bank_bytes(1));
+    write_file(dir + "/rom02.bin", bank_bytes(2));
+}
+
 using rom_run_test = hw_test;
 
 TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_powers_off) {
@@ -150,15 +187,11 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
         SCOPED_TRACE(m.name);
         reset_program_state();
         const std::string dir = scratch_file(std::string("rom-") + m.name);
-        std::filesystem::create_directory(dir);
         const z80_program code = bank0_code(m);
+        write_rom(dir, code);
         std::vector<uint8_t> bank0 = bank_bytes(0);
         const std::vector<uint8_t> linked = code.link();
         std::copy(linked.begin(), linked.end(), bank0.begin());
-        write_file(dir + "/base.bin", base_image(code.address_of("start"), code.address_of("isr")));
-        write_file(dir + "/rom00.bin", bank0);
-        write_file(dir + "/rom01.bin", bank_bytes(1));
-        write_file(dir + "/rom02.bin", bank_bytes(2));
 
         select_machine_model(m.model, 0);
         settings.pace = false;
@@ -189,6 +222,39 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
         EXPECT_EQ(ports.power_flag, 0);
         EXPECT_EQ(cpu_state.iff, 0);
         EXPECT_EQ(cpu_state.halted, 1);
+    }
+}
+
+// The whole program: vexo copied next to a vexoconfig.txt that names the ROM directory and
+// the RAM image; the RAM image holds the ROM's mark after the machine switched itself off.
+TEST_F(rom_run_test, the_program_runs_a_configured_rom_and_saves_ram_at_power_off) {
+    const char* binary = std::getenv("VEXO_BIN");
+    if (binary == nullptr || !std::filesystem::exists(binary)) GTEST_SKIP() << "VEXO_BIN names no program";
+    if (!app_available()) GTEST_SKIP() << "the application frame is not in place yet";
+    for (const model_case& m : model_cases) {
+        SCOPED_TRACE(m.name);
+        const std::filesystem::path home = scratch / m.name;
+        std::filesystem::create_directories(home);
+        std::filesystem::copy_file(binary, home / "vexo");
+        write_rom((home / "rom").string(), boot_and_off_code(m));
+        // An earlier run left a byte at 7100h in the RAM image.
+        std::ofstream((home / "ram.txt").string()) << ":017100005533\n:00000001FF\n";
+        static const char* const machine_names[] = {"e200", "g815", "g850"};
+        std::ofstream((home / "vexoconfig.txt").string())
+            << "# written by the test\n"
+            << "machine " << machine_names[m.model] << "\n"
+            << "rom_dir ~/rom\n"
+            << "ram_path ~/ram.txt   # beside the program\n";
+
+        const std::string command = "cd /tmp && SDL_VIDEODRIVER=dummy timeout 60 '" + (home / "vexo").string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+
+        z80_memory.fill(0);
+        load_ram_image((home / "ram.txt").string().c_str());
+        EXPECT_EQ(z80_memory[flag], 0x5A) << "the ROM ran to its power-off";
+        EXPECT_EQ(z80_memory[signature], 0xB1) << "it read bank 1 through the window";
+        EXPECT_EQ(z80_memory[0x7100], 0x55) << "the RAM image was loaded at start";
+        EXPECT_EQ(z80_memory[0x0000], 0x00) << "addresses below 0040h are not saved";
     }
 }
 
