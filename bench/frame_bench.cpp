@@ -91,7 +91,8 @@ uint8_t emit_lcd_home(program& p, int model) {
     }
 }
 
-// Scans the eight low key rows into RAM, then writes 24 bytes to the LCD, for ever.
+// Scans the eight low key rows into RAM, sums a page of RAM, then copies 120 bytes of RAM to
+// the LCD, for ever.
 program rom_like_loop(int model) {
     program p;
     p.emit({0x31, 0x00, 0x7F}); //        LD SP,7F00h
@@ -106,11 +107,19 @@ program rom_like_loop(int model) {
             0x23,       //                INC HL
             0xCB, 0x21}); //              SLA C
     p.jr_back(0x30, row); //              JR NC,row
+    p.emit({0x06, 0x00}); //              LD B,0       256 turns
+    const uint16_t sum = p.here();
+    p.emit({0x86,         //         sum: ADD A,(HL)
+            0x23});       //              INC HL
+    p.jr_back(0x10, sum); //              DJNZ sum
+    p.emit({0x32, 0x00, 0x71}); //        LD (7100h),A
     const uint8_t data = emit_lcd_home(p, model);
-    p.emit({0x06, 0x18}); //              LD B,24
+    p.emit({0x21, 0x00, 0x60, //          LD HL,6000h
+            0x06, 120});      //          LD B,120
     const uint16_t column = p.here();
-    p.emit({0x78,         //      column: LD A,B
-            0xD3, data}); //              OUT (data),A
+    p.emit({0x7E,         //      column: LD A,(HL)
+            0xD3, data,   //              OUT (data),A
+            0x23});       //              INC HL
     p.jr_back(0x10, column); //           DJNZ column
     p.jr_back(0x18, top);    //           JR top
     return p;
@@ -121,7 +130,7 @@ program plain_loop() {
     const uint16_t top = p.here();
     p.emit({0x3C,         //   top: INC A
             0x81,         //        ADD A,C
-            0x77,         //        LD (HL),A
+            0xAE,         //        XOR (HL)
             0x23});       //        INC HL
     p.jr_back(0x18, top); //        JR top
     return p;
@@ -137,7 +146,7 @@ double run_frames(int frames) {
 
 int frame_figures() {
     constexpr int frames = 600; // ten emulated seconds at 60 frames per second
-    std::printf("%-8s %-22s %8s %10s %12s %10s\n", "model", "workload", "frames", "ms/frame", "host MT/s",
+    std::printf("%-8s %-22s %8s %10s %12s %10s\n", "model", "workload", "frames", "ms/frame", "emul. MT/s",
                 "of a frame");
     for (int model = 0; model < 3; ++model) {
         double seconds[2] = {};
@@ -154,8 +163,8 @@ int frame_figures() {
         }
         std::printf("%-8s ROM-like / plain time per frame: %.2f\n", models[model].name, seconds[0] / seconds[1]);
     }
-    std::printf("(ms/frame is host time per emulated frame, unpaced; 'of a frame' relates it to the %d ms a paced "
-                "frame lasts)\n",
+    std::printf("(ms/frame: host time per emulated frame, unpaced; emul. MT/s: emulated T-states per host second;\n"
+                " of a frame: the share of the %d ms a paced frame lasts, i.e. of one host core at real-time speed)\n",
                 frame_ms());
     return 0;
 }
