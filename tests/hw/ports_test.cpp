@@ -298,5 +298,64 @@ TEST_F(banking_test, a_count_beyond_the_store_never_reads_past_it) {
     EXPECT_TRUE(window_holds_bank(0xC000, 1));
 }
 
+// The power-on values reach the registers through the port handlers, whatever they held.
+TEST_F(ports_test, power_on_values_go_through_the_handlers) {
+    struct case_ {
+        int model;
+        uint8_t stored_contrast, contrast; // RAM 779Ch before, and the PC-G850 controller after
+    };
+    const case_ cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 5, 15}, {2, 32, 15}, {2, 7, 7}, {2, 31, 31}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << c.model << ", contrast byte " << int{c.stored_contrast});
+        reset_program_state();
+        use_model(c.model);
+        ports.strobe_last = ports.strobe_active = 0x0155;
+        ports.timer_flag = 1;
+        ports.xin_enable = 0x80;
+        ports.irq_request = 0x0F;
+        ports.pin_outputs = 0xC3;
+        ports.latch_1b = 0x04;
+        ports.pin_mode = 2;
+        ports.pio_out = 0x55;
+        ports.clock_half = 1;
+        ports.latch_64 = 1;
+        lcd.lcd_start_page = 3;
+        lcd.lcd_start_line = 9;
+        lcd.lcd_reverse = lcd.lcd_all_on = lcd.lcd_boost = lcd.lcd_display_off = 1;
+        z80_memory[0x779C] = c.stored_contrast;
+        z80_memory[0x790D] = 2;
+        power_on_ports();
+
+        EXPECT_EQ(ports.strobe_last, 0);
+        EXPECT_EQ(ports.timer_flag, 0);
+        EXPECT_EQ(ports.xin_enable, 0) << "0x01 has no bit the register keeps";
+        EXPECT_EQ(ports.irq_request, 0);
+        EXPECT_EQ(ports.irq_mask, 0x0F);
+        EXPECT_EQ(ports.pin_outputs, 0);
+        EXPECT_EQ(ports.latch_1b, 0);
+        EXPECT_EQ(ports.power_flag, 1);
+        EXPECT_EQ(cpu_state.im, 1);
+        EXPECT_EQ(lcd.lcd_start_page, c.model == 2 ? 3 : 0);
+        const bool g850 = c.model == 2;
+        EXPECT_EQ(lcd.lcd_start_line, g850 ? 0 : 9);
+        if (g850) {
+            EXPECT_EQ(lcd.lcd_contrast, c.contrast);
+            EXPECT_EQ(z80_memory[0x779C], c.contrast) << "the clamped value is kept in RAM";
+            EXPECT_EQ(lcd.lcd_blank | lcd.lcd_reverse | lcd.lcd_all_on | lcd.lcd_boost | lcd.lcd_display_off, 0);
+            EXPECT_EQ(ports.pin_mode, 0);
+            EXPECT_EQ(ports.pio_dir, 0xFF);
+            EXPECT_EQ(ports.pio_out, 0);
+            EXPECT_EQ(ports.latch_64, 0);
+            EXPECT_EQ(ports.latch_65, 1);
+            EXPECT_EQ(ports.latch_66, 1);
+            EXPECT_EQ(ports.clock_half, 0);
+            EXPECT_EQ(ports.latch_6b, 0x04);
+        } else {
+            EXPECT_EQ(ports.pin_mode, 2) << "no PC-G850 registers on this model";
+            EXPECT_EQ(ports.clock_half, 1);
+        }
+    }
+}
+
 } // namespace
 } // namespace vexo::test
