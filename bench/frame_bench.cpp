@@ -73,68 +73,74 @@ void fresh_machine(int model) {
 }
 
 // Column 0 of page 0 on the model's controller, then the port its data goes to.
+// clang-format off
 uint8_t emit_lcd_home(program& p, int model) {
     switch (model) {
     case 0:
-        p.emit({0x3E, 0x40, 0xD3, 0x58,  // LD A,40h / OUT (58h),A   column 0
-                0x3E, 0x80, 0xD3, 0x58}); // LD A,80h / OUT (58h),A   page 0
+        p.emit({0x3E, 0x40, 0xD3, 0x58,    //            LD A,40h / OUT (58h),A   column 0
+                0x3E, 0x80, 0xD3, 0x58});  //            LD A,80h / OUT (58h),A   page 0
         return 0x5A;
     case 1:
-        p.emit({0x3E, 0x40, 0xD3, 0x50,  // LD A,40h / OUT (50h),A   both controllers
-                0x3E, 0x80, 0xD3, 0x50}); // LD A,80h / OUT (50h),A
+        p.emit({0x3E, 0x40, 0xD3, 0x50,    //            LD A,40h / OUT (50h),A   both controllers
+                0x3E, 0x80, 0xD3, 0x50});  //            LD A,80h / OUT (50h),A
         return 0x52;
     default:
-        p.emit({0x3E, 0x00, 0xD3, 0x40,  // LD A,00h / OUT (40h),A   column low nibble
-                0x3E, 0x10, 0xD3, 0x40,  // LD A,10h / OUT (40h),A   column high nibble
-                0x3E, 0xB0, 0xD3, 0x40}); // LD A,B0h / OUT (40h),A   page 0
+        p.emit({0x3E, 0x00, 0xD3, 0x40,    //            LD A,00h / OUT (40h),A   column low nibble
+                0x3E, 0x10, 0xD3, 0x40,    //            LD A,10h / OUT (40h),A   column high nibble
+                0x3E, 0xB0, 0xD3, 0x40});  //            LD A,B0h / OUT (40h),A   page 0
         return 0x41;
     }
 }
+// clang-format on
 
 // Scans the eight low key rows into RAM, sums a page of RAM, then copies 120 bytes of RAM to
 // the LCD, for ever.
+// clang-format off
 program rom_like_loop(int model) {
     program p;
-    p.emit({0x31, 0x00, 0x7F}); //        LD SP,7F00h
+    p.emit({0x31, 0x00, 0x7F});  //            LD SP,7F00h
     const uint16_t top = p.here();
-    p.emit({0x21, 0x00, 0x70, //   top:   LD HL,7000h
-            0x0E, 0x01});       //        LD C,01h
+    p.emit({0x21, 0x00, 0x70,    // top:       LD HL,7000h
+            0x0E, 0x01});        //            LD C,01h
     const uint16_t row = p.here();
-    p.emit({0x79,       //         row:   LD A,C
-            0xD3, 0x11, //                OUT (11h),A
-            0xDB, 0x10, //                IN A,(10h)
-            0x77,       //                LD (HL),A
-            0x23,       //                INC HL
-            0xCB, 0x21}); //              SLA C
-    p.jr_back(0x30, row); //              JR NC,row
-    p.emit({0x06, 0x00}); //              LD B,0       256 turns
+    p.emit({0x79,                // row:       LD A,C
+            0xD3, 0x11,          //            OUT (11h),A
+            0xDB, 0x10,          //            IN A,(10h)
+            0x77,                //            LD (HL),A
+            0x23,                //            INC HL
+            0xCB, 0x21});        //            SLA C
+    p.jr_back(0x30, row);        //            JR NC,row
+    p.emit({0x06, 0x00});        //            LD B,0           256 turns
     const uint16_t sum = p.here();
-    p.emit({0x86,         //         sum: ADD A,(HL)
-            0x23});       //              INC HL
-    p.jr_back(0x10, sum); //              DJNZ sum
-    p.emit({0x32, 0x00, 0x71}); //        LD (7100h),A
+    p.emit({0x86,                // sum:       ADD A,(HL)
+            0x23});              //            INC HL
+    p.jr_back(0x10, sum);        //            DJNZ sum
+    p.emit({0x32, 0x00, 0x71});  //            LD (7100h),A
     const uint8_t data = emit_lcd_home(p, model);
-    p.emit({0x21, 0x00, 0x60, //          LD HL,6000h
-            0x06, 120});      //          LD B,120
+    p.emit({0x21, 0x00, 0x60,    //            LD HL,6000h
+            0x06, 120});         //            LD B,120
     const uint16_t column = p.here();
-    p.emit({0x7E,         //      column: LD A,(HL)
-            0xD3, data,   //              OUT (data),A
-            0x23});       //              INC HL
-    p.jr_back(0x10, column); //           DJNZ column
-    p.jr_back(0x18, top);    //           JR top
+    p.emit({0x7E,                // column:    LD A,(HL)
+            0xD3, data,          //            OUT (data),A
+            0x23});              //            INC HL
+    p.jr_back(0x10, column);     //            DJNZ column
+    p.jr_back(0x18, top);        //            JR top
     return p;
 }
+// clang-format on
 
+// clang-format off
 program plain_loop() {
     program p;
     const uint16_t top = p.here();
-    p.emit({0x3C,         //   top: INC A
-            0x81,         //        ADD A,C
-            0xAE,         //        XOR (HL)
-            0x23});       //        INC HL
-    p.jr_back(0x18, top); //        JR top
+    p.emit({0x3C,          // top:       INC A
+            0x81,          //            ADD A,C
+            0xAE,          //            XOR (HL)
+            0x23});        //            INC HL
+    p.jr_back(0x18, top);  //            JR top
     return p;
 }
+// clang-format on
 
 // Runs the loaded program for `frames` frames; host seconds spent.
 double run_frames(int frames) {
@@ -161,42 +167,59 @@ int frame_figures() {
                         static_cast<unsigned long long>(pace.frames), per_frame_ms,
                         budget / (per_frame_ms / 1000.0) / 1e6, 100.0 * per_frame_ms / frame_ms());
         }
-        std::printf("%-8s ROM-like / plain time per frame: %.2f\n", models[model].name, seconds[0] / seconds[1]);
+        std::printf("%-8s ROM-like / plain time per frame: %.2f\n", models[model].name,
+                    seconds[0] / seconds[1]);
     }
-    std::printf("(ms/frame: host time per emulated frame, unpaced; emul. MT/s: emulated T-states per host second;\n"
-                " of a frame: the share of the %d ms a paced frame lasts, i.e. of one host core at real-time speed)\n",
-                frame_ms());
+    std::printf(
+        "(ms/frame: host time per emulated frame, unpaced; emul. MT/s: emulated T-states per host second;\n"
+        " of a frame: the share of the %d ms a paced frame lasts, i.e. of one host core at real-time "
+        "speed)\n",
+        frame_ms());
     return 0;
 }
+
+// Polls the whole keyboard until a key comes, which none does.
+// clang-format off
+program idle_scan_program() {
+    program p;
+    p.emit({0x3E, 0xFF, 0xD3, 0x11,    //            LD A,FFh / OUT (11h),A   every strobe line
+            0x3E, 0x03, 0xD3, 0x12});  //            LD A,03h / OUT (12h),A
+    const uint16_t wait = p.here();
+    p.emit({0xDB, 0x10,                // wait:      IN A,(10h)
+            0xB7});                    //            OR A
+    p.jr_back(0x28, wait);             //            JR Z,wait
+    p.jr_back(0x18, wait);             //            JR wait
+    return p;
+}
+// clang-format on
+
+// Halts, woken by the timer interrupt every 28 frames.
+// clang-format off
+program idle_halt_program() {
+    program p;
+    p.emit({0x31, 0x00, 0x7F,  //            LD SP,7F00h
+            0xFB});            //            EI
+    const uint16_t wait = p.here();
+    p.emit({0x76});            // wait:      HALT
+    p.jr_back(0x18, wait);     //            JR wait
+    while (p.here() < 0x38) p.emit({0x00});
+    p.emit({0xDB, 0x16,        // 0038h:     IN A,(16h)
+            0xD3, 0x16,        //            OUT (16h),A      every cause seen is dismissed
+            0xFB,              //            EI
+            0xC9});            //            RET
+    return p;
+}
+// clang-format on
 
 int idle(const char* kind, int seconds) {
     fresh_machine(2);
     settings.pace = true;
-    program p;
-    if (std::strcmp(kind, "--idle-scan") == 0) {
-        p.emit({0x3E, 0xFF, 0xD3, 0x11, //       LD A,FFh / OUT (11h),A   every strobe line
-                0x3E, 0x03, 0xD3, 0x12}); //     LD A,03h / OUT (12h),A
-        const uint16_t wait = p.here();
-        p.emit({0xDB, 0x10, //             wait: IN A,(10h)
-                0xB7});     //                   OR A
-        p.jr_back(0x28, wait); //                JR Z,wait
-        p.jr_back(0x18, wait); //                JR wait
-    } else {
-        p.emit({0x31, 0x00, 0x7F, //             LD SP,7F00h
-                0xFB});           //             EI
-        const uint16_t wait = p.here();
-        p.emit({0x76});        //          wait: HALT
-        p.jr_back(0x18, wait); //                JR wait
-        while (p.here() < 0x38) p.emit({0x00});
-        p.emit({0xDB, 0x16,   //           0038: IN A,(16h)
-                0xD3, 0x16,   //                 OUT (16h),A   every cause seen is dismissed
-                0xFB,         //                 EI
-                0xC9});       //                 RET
-    }
+    const program p = std::strcmp(kind, "--idle-scan") == 0 ? idle_scan_program() : idle_halt_program();
     p.load();
     const int frames = seconds * 1000 / frame_ms();
     const double host = run_frames(frames);
-    std::printf("%s: %llu frames in %.2f s of host time\n", kind, static_cast<unsigned long long>(pace.frames), host);
+    std::printf("%s: %llu frames in %.2f s of host time\n", kind,
+                static_cast<unsigned long long>(pace.frames), host);
     return 0;
 }
 

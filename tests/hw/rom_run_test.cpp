@@ -26,23 +26,15 @@ struct model_case {
 };
 
 const model_case model_cases[] = {
-    {"PC-E200",
-     0,
-     [](z80_program& p) { p.out(0x58, 0x40).out(0x58, 0x80); }, // column 0, page 0
-     0x5A, 0,
-     [](z80_program& p) { p.out(0x50, 0x40).out(0x50, 0x84); }, // column 0, page 4: right edge
+    {"PC-E200", 0, [](z80_program& p) { p.out(0x58, 0x40).out(0x58, 0x80); }, // column 0, page 0
+     0x5A, 0, [](z80_program& p) { p.out(0x50, 0x40).out(0x50, 0x84); },      // column 0, page 4: right edge
      0x56, 119},
-    {"PC-G815",
-     1,
-     [](z80_program& p) { p.out(0x54, 0x40).out(0x54, 0x80); }, // second controller, column 0
-     0x56, 0,
-     [](z80_program& p) { p.out(0x58, 0x40).out(0x58, 0x80); }, // first controller, column 0
+    {"PC-G815", 1, [](z80_program& p) { p.out(0x54, 0x40).out(0x54, 0x80); }, // second controller, column 0
+     0x56, 0, [](z80_program& p) { p.out(0x58, 0x40).out(0x58, 0x80); },      // first controller, column 0
      0x5A, 60},
-    {"PC-G850",
-     2,
-     [](z80_program& p) { p.out(0x40, 0x00).out(0x40, 0x10).out(0x40, 0xB0); }, // column 0, page 0
-     0x41, 0,
-     [](z80_program& p) { p.out(0x40, 0x00).out(0x40, 0x10).out(0x40, 0xB1); }, // page 1
+    {"PC-G850", 2,
+     [](z80_program& p) { p.out(0x40, 0x00).out(0x40, 0x10).out(0x40, 0xB0); },          // column 0, page 0
+     0x41, 0, [](z80_program& p) { p.out(0x40, 0x00).out(0x40, 0x10).out(0x40, 0xB1); }, // page 1
      0x41, 145},
 };
 
@@ -53,105 +45,112 @@ constexpr uint16_t ticks = 0x7004;     // timer interrupts taken
 
 // The base image: the reset and interrupt vectors into the code of bank 0.
 std::vector<uint8_t> base_image(uint16_t start, uint16_t handler) {
+    auto low = [](uint16_t address) { return static_cast<uint8_t>(address); };
+    auto high = [](uint16_t address) { return static_cast<uint8_t>(address >> 8); };
     z80_program p(0x0000);
-    p.emit({0xC3, static_cast<uint8_t>(start), static_cast<uint8_t>(start >> 8)});      // 0000 JP start
+    p.emit({0xC3, low(start), high(start)}); // 0000 JP start
     p.org(0x0038);
-    p.emit({0xC3, static_cast<uint8_t>(handler), static_cast<uint8_t>(handler >> 8)}); // 0038 JP isr
+    p.emit({0xC3, low(handler), high(handler)}); // 0038 JP isr
     p.org(0x0040);
     return p.link();
 }
 
 // Bank 0, seen at 0x8000.
+// clang-format off
 z80_program bank0_code(const model_case& m) {
     z80_program p(0x8000);
     p.label("start");
-    p.emit({0x31, 0x00, 0x7F}); //              LD SP,7F00h
-    p.emit({0xAF,               //              XOR A
-            0x32, 0x00, 0x70,   //              LD (flag),A
-            0x32, 0x04, 0x70}); //              LD (ticks),A
-    p.out(0x17, 0x05);          //              irq mask: keys and timer
-    p.emit({0xFB});             //              EI
+    p.emit({0x31, 0x00, 0x7F});                   //            LD SP,7F00h
+    p.emit({0xAF,                                 //            XOR A
+            0x32, 0x00, 0x70,                     //            LD (flag),A
+            0x32, 0x04, 0x70});                   //            LD (ticks),A
+    p.out(0x17, 0x05);                            //            irq mask: keys and timer
+    p.emit({0xFB});                               //            EI
     p.label("wait");
-    p.emit({0x76,             //        wait:   HALT
-            0x3A, 0x00, 0x70, //                LD A,(flag)
-            0xB7});           //                OR A
-    p.relative(0x28, "wait"); //                JR Z,wait
-    p.emit({0xFE, 0x01});     //                CP 1
-    p.relative(0x20, "off");  //                JR NZ,off
-    p.out(0x19, 0x02);        //                bank 2 into the window at C000h
-    p.emit({0x3A, 0x00, 0xC0, //                LD A,(C000h)
-            0x32, 0x02, 0x70, //                LD (signature),A
-            0x47});           //                LD B,A
+    p.emit({0x76,                                 // wait:      HALT
+            0x3A, 0x00, 0x70,                     //            LD A,(flag)
+            0xB7});                               //            OR A
+    p.relative(0x28, "wait");                     //            JR Z,wait
+    p.emit({0xFE, 0x01});                         //            CP 1
+    p.relative(0x20, "off");                      //            JR NZ,off
+    p.out(0x19, 0x02);                            //            bank 2 into the window at C000h
+    p.emit({0x3A, 0x00, 0xC0,                     //            LD A,(C000h)
+            0x32, 0x02, 0x70,                     //            LD (signature),A
+            0x47});                               //            LD B,A
     m.signature_place(p);
-    p.emit({0x78, 0xD3, m.signature_data_port}); // LD A,B / OUT (data),A
+    p.emit({0x78, 0xD3, m.signature_data_port});  //            LD A,B / OUT (data),A
     p.label("off");
-    p.emit({0xAF,       //              off:    XOR A
-            0xD3, 0x1C, //                      OUT (1Ch),A     power latch cleared
-            0xF3,       //                      DI
-            0x76});     //                      HALT            the machine is off
+    p.emit({0xAF,                                 // off:       XOR A
+            0xD3, 0x1C,                           //            OUT (1Ch),A      power latch cleared
+            0xF3,                                 //            DI
+            0x76});                               //            HALT             the machine is off
 
     p.label("isr");
-    p.emit({0xF5,       //              isr:    PUSH AF
-            0xC5,       //                      PUSH BC
-            0xDB, 0x16, //                      IN A,(16h)      the causes
-            0x47,       //                      LD B,A
-            0xD3, 0x16, //                      OUT (16h),A     dismissed
-            0xCB, 0x50}); //                    BIT 2,B
-    p.relative(0x28, "no_tick"); //             JR Z,no_tick
-    p.emit({0x3A, 0x04, 0x70, //                LD A,(ticks)
-            0x3C,             //                INC A
-            0x32, 0x04, 0x70, //                LD (ticks),A
-            0xFE, 40});       //                CP 40
-    p.relative(0x30, "give_up"); //             JR NC,give_up   no key for 40 ticks
+    p.emit({0xF5,                                 // isr:       PUSH AF
+            0xC5,                                 //            PUSH BC
+            0xDB, 0x16,                           //            IN A,(16h)       the causes
+            0x47,                                 //            LD B,A
+            0xD3, 0x16,                           //            OUT (16h),A      dismissed
+            0xCB, 0x50});                         //            BIT 2,B
+    p.relative(0x28, "no_tick");                  //            JR Z,no_tick
+    p.emit({0x3A, 0x04, 0x70,                     //            LD A,(ticks)
+            0x3C,                                 //            INC A
+            0x32, 0x04, 0x70,                     //            LD (ticks),A
+            0xFE, 40});                           //            CP 40
+    p.relative(0x30, "give_up");                  //            JR NC,give_up    no key for 40 ticks
     p.label("no_tick");
-    p.emit({0xCB, 0x40});     //      no_tick:  BIT 0,B
-    p.relative(0x28, "done"); //                JR Z,done
-    p.out(0x11, 0x02);        //                strobe row 1 (A S D F G H J K)
-    p.emit({0xDB, 0x10,       //                IN A,(10h)
-            0x32, 0x01, 0x70, //                LD (key_seen),A
-            0x47});           //                LD B,A
+    p.emit({0xCB, 0x40});                         // no_tick:   BIT 0,B
+    p.relative(0x28, "done");                     //            JR Z,done
+    p.out(0x11, 0x02);                            //            strobe row 1 (A S D F G H J K)
+    p.emit({0xDB, 0x10,                           //            IN A,(10h)
+            0x32, 0x01, 0x70,                     //            LD (key_seen),A
+            0x47});                               //            LD B,A
     m.key_place(p);
-    p.emit({0x78, 0xD3, m.key_data_port}); //   LD A,B / OUT (data),A
-    p.emit({0x3E, 0x01,       //                LD A,1
-            0x32, 0x00, 0x70}); //              LD (flag),A
+    p.emit({0x78, 0xD3, m.key_data_port});        //            LD A,B / OUT (data),A
+    p.emit({0x3E, 0x01,                           //            LD A,1
+            0x32, 0x00, 0x70});                   //            LD (flag),A
     p.label("done");
-    p.emit({0xC1,       //              done:   POP BC
-            0xF1,       //                      POP AF
-            0xFB,       //                      EI
-            0xED, 0x4D}); //                    RETI
+    p.emit({0xC1,                                 // done:      POP BC
+            0xF1,                                 //            POP AF
+            0xFB,                                 //            EI
+            0xED, 0x4D});                         //            RETI
     p.label("give_up");
-    p.emit({0x3E, 0x02,       //      give_up:  LD A,2
-            0x32, 0x00, 0x70}); //              LD (flag),A
-    p.relative(0x18, "done"); //                JR done
+    p.emit({0x3E, 0x02,                           // give_up:   LD A,2
+            0x32, 0x00, 0x70});                   //            LD (flag),A
+    p.relative(0x18, "done");                     //            JR done
     return p;
 }
+// clang-format on
 
 // Bank 0 of a ROM that needs no key: it shows bank 1, keeps its first byte, leaves a mark in
 // RAM and switches the machine off.
+// clang-format off
 z80_program boot_and_off_code(const model_case& m) {
     z80_program p(0x8000);
     p.label("start");
-    p.emit({0x31, 0x00, 0x7F}); //              LD SP,7F00h
-    p.out(0x19, 0x01);          //              bank 1 into the window at C000h
-    p.emit({0x3A, 0x00, 0xC0,   //              LD A,(C000h)
-            0x32, 0x02, 0x70,   //              LD (signature),A
-            0x47});             //              LD B,A
+    p.emit({0x31, 0x00, 0x7F});                   //            LD SP,7F00h
+    p.out(0x19, 0x01);                            //            bank 1 into the window at C000h
+    p.emit({0x3A, 0x00, 0xC0,                     //            LD A,(C000h)
+            0x32, 0x02, 0x70,                     //            LD (signature),A
+            0x47});                               //            LD B,A
     m.signature_place(p);
-    p.emit({0x78, 0xD3, m.signature_data_port}); // LD A,B / OUT (data),A
-    p.emit({0x3E, 0x5A,         //              LD A,5Ah
-            0x32, 0x00, 0x70,   //              LD (flag),A
-            0xAF,               //              XOR A
-            0xD3, 0x1C,         //              OUT (1Ch),A
-            0xF3,               //              DI
-            0x76});             //              HALT
+    p.emit({0x78, 0xD3, m.signature_data_port});  //            LD A,B / OUT (data),A
+    p.emit({0x3E, 0x5A,                           //            LD A,5Ah
+            0x32, 0x00, 0x70,                     //            LD (flag),A
+            0xAF,                                 //            XOR A
+            0xD3, 0x1C,                           //            OUT (1Ch),A
+            0xF3,                                 //            DI
+            0x76});                               //            HALT
     p.label("isr");
-    p.emit({0xFB, 0xED, 0x4D}); //      isr:    EI / RETI
+    p.emit({0xFB, 0xED, 0x4D});                   // isr:       EI / RETI
     return p;
 }
+// clang-format on
 
 std::vector<uint8_t> bank_bytes(int bank) {
     std::vector<uint8_t> bytes(rom_bank_size, static_cast<uint8_t>(0xB0 + bank));
-    for (int i = 1; i < rom_bank_size; i += 97) bytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i * (bank + 3));
+    for (int i = 1; i < rom_bank_size; i += 97)
+        bytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i * (bank + 3));
     return bytes;
 }
 
@@ -182,7 +181,8 @@ using rom_run_test = hw_test;
 
 TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_powers_off) {
     VEXO_REQUIRE_CPU();
-    if (!file_io_available() || !app_available()) GTEST_SKIP() << "ROM loading and reset are not in place yet";
+    if (!file_io_available() || !app_available())
+        GTEST_SKIP() << "ROM loading and reset are not in place yet";
     for (const model_case& m : model_cases) {
         SCOPED_TRACE(m.name);
         reset_program_state();
@@ -203,7 +203,9 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
         power_on_ports();
 
         // S (row 1, bit 1) goes down a few frames in and comes up again later.
-        input.script = {{scripted_event::wait, 3}, {scripted_event::press, 10}, {scripted_event::wait, 2},
+        input.script = {{scripted_event::wait, 3},
+                        {scripted_event::press, 10},
+                        {scripted_event::wait, 2},
                         {scripted_event::release, 10}};
         EXPECT_EQ(run_machine(0), 0);
 
@@ -213,7 +215,8 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
         EXPECT_EQ(z80_memory[signature], 0xB2);
         EXPECT_EQ(lcd.lcd_vram[static_cast<std::size_t>(m.signature_index)], 0xB2);
         int lit = 0;
-        for (uint8_t byte : lcd.lcd_vram) lit += byte != 0;
+        for (uint8_t byte : lcd.lcd_vram)
+            lit += byte != 0;
         EXPECT_EQ(lit, 2) << "nothing else was drawn";
         EXPECT_EQ(rom.rom_bank, 2);
         const std::vector<uint8_t> bank2 = bank_bytes(2);
@@ -240,13 +243,13 @@ TEST_F(rom_run_test, the_program_runs_a_configured_rom_and_saves_ram_at_power_of
         // An earlier run left a byte at 7100h in the RAM image.
         std::ofstream((home / "ram.txt").string()) << ":017100005533\n:00000001FF\n";
         static const char* const machine_names[] = {"e200", "g815", "g850"};
-        std::ofstream((home / "vexoconfig.txt").string())
-            << "# written by the test\n"
-            << "machine " << machine_names[m.model] << "\n"
-            << "rom_dir ~/rom\n"
-            << "ram_path ~/ram.txt   # beside the program\n";
+        std::ofstream((home / "vexoconfig.txt").string()) << "# written by the test\n"
+                                                          << "machine " << machine_names[m.model] << "\n"
+                                                          << "rom_dir ~/rom\n"
+                                                          << "ram_path ~/ram.txt   # beside the program\n";
 
-        const std::string command = "cd /tmp && SDL_VIDEODRIVER=dummy timeout 60 '" + (home / "vexo").string() + "'";
+        const std::string command =
+            "cd /tmp && SDL_VIDEODRIVER=dummy timeout 60 '" + (home / "vexo").string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
 
         z80_memory.fill(0);

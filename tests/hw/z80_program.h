@@ -12,13 +12,14 @@
 namespace vexo::test {
 
 class z80_program {
-public:
+  public:
     explicit z80_program(uint16_t origin) : origin_(origin) {}
 
     uint16_t here() const { return static_cast<uint16_t>(origin_ + bytes_.size()); }
 
     z80_program& emit(std::initializer_list<uint8_t> code) {
-        for (uint8_t byte : code) bytes_.push_back(byte);
+        for (uint8_t byte : code)
+            bytes_.push_back(byte);
         return *this;
     }
     z80_program& label(const std::string& name) {
@@ -42,7 +43,8 @@ public:
     }
     // Pads with NOPs up to an address.
     z80_program& org(uint16_t address) {
-        while (here() < address) bytes_.push_back(0x00);
+        while (here() < address)
+            bytes_.push_back(0x00);
         return *this;
     }
 
@@ -68,7 +70,7 @@ public:
     }
     uint16_t address_of(const std::string& name) const { return labels_.at(name); }
 
-private:
+  private:
     struct fixup {
         std::size_t at;
         std::string target;
