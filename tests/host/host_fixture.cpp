@@ -11,6 +11,10 @@
 #include "hw/ports.h"
 #include "hw/sio.h"
 
+// The SDL 1.2 compatibility layer keeps a little memory each time the window is remade, which
+// these tests do many times and the program once. Its stacks end inside SDL's own libraries.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\nleak:libSDL-1.2.so\n"; }
+
 namespace vexo::test {
 
 namespace {
@@ -94,6 +98,7 @@ void reset_host_state() {
     lcd = {};
     ports = {};
     sio = {};
+    if (video.icon != nullptr) SDL_FreeSurface(video.icon); // SDL keeps its own copy
     video = {};
     renderer = {};
     caption = {};
