@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "host/glyphs.h"
 #include "host/render.h"
+#include "host/soft_keys.h"
 #include "host/sdl_video.h"
 #include "host/video.h"
 #include "host_fixture.h"
@@ -88,6 +89,50 @@ TEST(Showcase, ScreenshotsOfEveryModel) {
                 const std::string command = "import -window " + std::to_string(wm.info.x11.window) + " " + file;
                 EXPECT_EQ(std::system(command.c_str()), 0) << command;
             }
+    test::reset_host_state();
+}
+
+// The soft-key pop-up, opened with the group F2 shown and "tan" under the pointer: the picture
+// is taken from a timer while the pop-up waits for events, then Escape closes it.
+TEST(Showcase, ScreenshotOfTheSoftKeyPopup) {
+    const char* dir = std::getenv("VEXO_SCREENSHOT_DIR");
+    if (dir == nullptr || std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no VEXO_SCREENSHOT_DIR or display";
+    SDL_Quit();
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    for (int zoom : {1, 3}) {
+        SDL_Quit();
+        test::open_window(model_g850, zoom, true);
+        put_text(0, 0, "PC-G850  vexo");
+        palette_rebuild();
+        const popup_layout shown = layout_popup(40, 8, 1);
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = Uint16(shown.groups.item_x(2) + 2);
+        motion.motion.y = Uint16(shown.groups.item_y(2) + 2);
+        SDL_PushEvent(&motion);
+        motion.motion.x = Uint16(shown.items.item_x(3) + 2);
+        motion.motion.y = Uint16(shown.items.item_y(3) + 2);
+        SDL_PushEvent(&motion);
+        SDL_SysWMinfo wm;
+        SDL_VERSION(&wm.version);
+        ASSERT_EQ(SDL_GetWMInfo(&wm), 1);
+        static std::string command;
+        command = "import -window " + std::to_string(wm.info.x11.window) + " " + dir + "/g850-zoom" +
+                  std::to_string(zoom) + "-popup.png";
+        SDL_TimerID timer = SDL_AddTimer(
+            400,
+            [](Uint32, void*) -> Uint32 {
+                (void)std::system(command.c_str());
+                SDL_Event escape{};
+                escape.type = SDL_KEYDOWN;
+                escape.key.keysym.sym = SDLK_ESCAPE;
+                SDL_PushEvent(&escape);
+                return 0;
+            },
+            nullptr);
+        EXPECT_EQ(soft_key_popup(40, 8), 0u);
+        SDL_RemoveTimer(timer);
+    }
     test::reset_host_state();
 }
 
