@@ -84,6 +84,9 @@ int z80_reset(z80_state* cpu);
 // leaves SP above stack_limit (2).
 int z80_run(z80_state* cpu);
 
+// z80_run, adding the number of instructions executed to *instructions; for measurements.
+int z80_run_counted(z80_state* cpu, uint64_t* instructions);
+
 // Offers a mode-1 interrupt: 0 not accepted, 1 accepted, 2 accepted and the dispatched
 // service's return left SP above stack_limit.
 int z80_irq_im1(z80_state* cpu);

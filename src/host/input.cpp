@@ -59,7 +59,7 @@ int script_step() {
     return -1;
 }
 
-int window_message(uint32_t message, uint32_t wparam) {
+int handle_window_message(uint32_t message, uint32_t wparam) {
     const int code = static_cast<int>(wparam & 0xFFFF);
     switch (message) {
     case wm_command: run_menu_command(wparam & 0xFFFF); return 0;
@@ -88,7 +88,7 @@ int poll_input() {
     lock_key_timers();
     if (const int scripted = script_step(); scripted >= 0) return scripted;
     uint32_t message = 0, wparam = 0;
-    if (take_window_message(&message, &wparam)) return window_message(message, wparam);
+    if (take_window_message(&message, &wparam)) return handle_window_message(message, wparam);
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
 
     SDL_Event event;

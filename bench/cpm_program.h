@@ -1,0 +1,98 @@
+#pragma once
+// Runs a CP/M test program such as the Z80 exerciser on the core. The program's BDOS calls are
+// caught through the service dispatcher: `call 5` is a control transfer the core offers to it
+// anyway, so the run needs no check per instruction and goes in long slices as the main loop
+// runs the machine. The program ends by jumping to 0x0000, where a HALT stops the core.
+// Used by the exerciser runner, the benchmark and the exerciser test.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cpu/z80.h"
+
+namespace vexo::cpm {
+
+inline constexpr uint16_t load_address = 0x0100;
+inline constexpr uint16_t bdos_entry = 0x0005;
+inline constexpr uint16_t stack_top = 0x7F00; // below the ROM windows
+inline constexpr int32_t slice = 150000;     // one frame of the PC-G850 at 60 frames per second
+
+struct run_state {
+    std::string output;
+    bool echo = false;
+};
+inline run_state current;
+
+// Reads a whole file; empty when it cannot be read.
+inline std::vector<uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void emit(char c) {
+    current.output += c;
+    if (current.echo) {
+        std::fputc(c, stdout);
+        if (c == '\n') std::fflush(stdout);
+    }
+}
+
+// BDOS function 2 prints E, function 9 the text at DE up to '$'.
+inline int bdos(z80_state* cpu, uint16_t target) {
+    if (target != bdos_entry) return -1;
+    if (cpu->C == 2) {
+        emit(static_cast<char>(cpu->E));
+    } else if (cpu->C == 9) {
+        uint16_t at = cpu->de();
+        for (int n = 0; n < 0x10000 && z80_memory[at] != '$'; ++n, at = static_cast<uint16_t>(at + 1))
+            emit(static_cast<char>(z80_memory[at]));
+    }
+    return 0;
+}
+
+struct outcome {
+    bool finished = false;     // reached 0x0000
+    uint64_t tstates = 0;      // executed
+    uint64_t instructions = 0; // executed, when counted
+};
+
+// Puts the program at 0x0100 on a clean machine with the BDOS trap bound.
+inline void load(const std::vector<uint8_t>& program) {
+    z80_memory.fill(0);
+    for (size_t i = 0; i < program.size() && load_address + i < 0x8000; ++i) z80_memory[load_address + i] = program[i];
+    z80_memory[0x0000] = 0x76; // HALT: warm boot ends the run
+    z80_memory[0x0006] = static_cast<uint8_t>(stack_top);
+    z80_memory[0x0007] = static_cast<uint8_t>(stack_top >> 8);
+    cpu_state = {};
+    z80_reset(&cpu_state);
+    cpu_state.mem = z80_memory.data();
+    cpu_state.PC = load_address;
+    cpu_state.SP = stack_top;
+    cpu_state.iocs_on = 1;
+    cpu_bus = default_bus();
+    cpu_bus.iocs_dispatch = bdos;
+    current = {};
+}
+
+// Runs the loaded program until it ends or has run for at least max_tstates.
+inline outcome run(uint64_t max_tstates, bool count_instructions) {
+    outcome result;
+    while (result.tstates < max_tstates) {
+        // Started from 0, the clock holds what this slice executed when it returns.
+        cpu_state.cycle_clock = 0;
+        cpu_state.cycles_left += slice;
+        int status = count_instructions ? z80_run_counted(&cpu_state, &result.instructions) : z80_run(&cpu_state);
+        result.tstates += static_cast<uint32_t>(cpu_state.cycle_clock);
+        if (status != 0) {
+            result.finished = status == 1 && cpu_state.PC == 0x0001;
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace vexo::cpm

@@ -1,0 +1,34 @@
+// Mode-1 interrupt acceptance, offered by the main loop between slices.
+#include <cstdint>
+#include <limits>
+
+#include "cpu/z80.h"
+
+namespace vexo {
+
+namespace {
+constexpr int acceptance_cycles = 13;
+constexpr uint16_t im1_vector = 0x0038;
+} // namespace
+
+int z80_irq_im1(z80_state* cpu) {
+    if (cpu->im != 1 || (cpu->iff & 3) != 3) return 0;
+    // Taken from the next slice: the main loop adds its budget to what is left here.
+    int64_t left = int64_t{cpu->cycles_left} - acceptance_cycles;
+    cpu->cycles_left = left < std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::min()
+                                                                   : static_cast<int32_t>(left);
+    cpu->iff = 0;
+    cpu->halted = 0;
+    cpu->SP = static_cast<uint16_t>(cpu->SP - 2);
+    z80_write16(cpu, cpu->SP, cpu->PC);
+    cpu->PC = im1_vector;
+    if (cpu->iocs_on && cpu_bus.iocs_dispatch(cpu, im1_vector) >= 0) {
+        // Serviced natively: back to the interrupted code. The service's cost is not charged.
+        cpu->PC = z80_read16(cpu, cpu->SP);
+        cpu->SP = static_cast<uint16_t>(cpu->SP + 2);
+        if (cpu->SP > cpu->stack_limit) return 2;
+    }
+    return 1;
+}
+
+} // namespace vexo
