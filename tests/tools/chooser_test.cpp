@@ -18,7 +18,7 @@ namespace {
 using rows = std::vector<std::string>;
 
 class Chooser : public ToolsFixture {
-protected:
+  protected:
     // The path after choosing, or "(cancelled)".
     std::string chosen(const std::string& keys, const std::string& start = "") {
         type(keys);
@@ -51,12 +51,9 @@ TEST_F(Chooser, TypedNames) {
         const char* start;
         const char* path;
     } cases[] = {
-        {"out.hex{return}", "", "out.hex"},
-        {"{return}", "", ""},
-        {"{backspace}d{return}", "abc", "abd"},
-        {"{off}", "abc", "(cancelled)"},
-        {"x{on}", "", "(cancelled)"},
-        {"{backspace}", "", "(cancelled)"},
+        {"out.hex{return}", "", "out.hex"},     {"{return}", "", ""},
+        {"{backspace}d{return}", "abc", "abd"}, {"{off}", "abc", "(cancelled)"},
+        {"x{on}", "", "(cancelled)"},           {"{backspace}", "", "(cancelled)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -72,7 +69,8 @@ TEST_F(Chooser, BrowserListsAndPicks) {
     reset_keys();
     EXPECT_EQ(chosen("{tab}{down}{return}{down}{space}"), "sub/inner.txt") << "into sub/, past its ../";
     reset_keys();
-    EXPECT_EQ(chosen("{tab}{down}{return}{return}{down}{down}{down}{down}{return}"), "b.txt") << "sub/ and back up";
+    EXPECT_EQ(chosen("{tab}{down}{return}{return}{down}{down}{down}{down}{return}"), "b.txt")
+        << "sub/ and back up";
     reset_keys();
     EXPECT_EQ(chosen("{tab}{cls}"), "(cancelled)");
     reset_keys();
@@ -87,7 +85,10 @@ TEST_F(Chooser, BrowserScreen) {
     char text[tool_path_size] = "";
     EXPECT_EQ(browse_dir(text), key_return);
     EXPECT_STREQ(text, "A.TXT");
-    EXPECT_EQ(screen(), (rows{" ../", " sub/", " Zed/", "\x13" "A.TXT", " b.txt", ""}));
+    EXPECT_EQ(screen(), (rows{" ../", " sub/", " Zed/",
+                              "\x13"
+                              "A.TXT",
+                              " b.txt", ""}));
 }
 
 TEST_F(Chooser, TypedPrefixSelectsEntriesAndTheChoiceReplacesIt) {
@@ -113,7 +114,8 @@ TEST_F(Chooser, PathsNeverOutgrowTheWorkingText) {
     EXPECT_EQ(chosen("{tab}{down}{return}{off}", outer + "/"), "(cancelled)");
     reset_keys();
     write_file(outer + "/" + std::string(70, 'f'), "");
-    EXPECT_EQ(chosen("{tab}{down}{down}{return}{off}", outer + "/"), "(cancelled)") << "the file is refused too";
+    EXPECT_EQ(chosen("{tab}{down}{down}{return}{off}", outer + "/"), "(cancelled)")
+        << "the file is refused too";
     reset_keys();
 
     // A long text on the prompt takes no more typing but can be shortened.
@@ -130,9 +132,9 @@ TEST_F(Chooser, PickListPages) {
         const char* keys;
         const char* chosen;
     } cases[] = {
-        {"{down}{down}{down}{down}{return}", "n4"},   // from the fourth row to the next page
-        {"{right}{right}{right}{return}", "n8"},      // right on the last page does nothing
-        {"{right}{up}{return}", "n3"},                // up from a page's top row
+        {"{down}{down}{down}{down}{return}", "n4"}, // from the fourth row to the next page
+        {"{right}{right}{right}{return}", "n8"},    // right on the last page does nothing
+        {"{right}{up}{return}", "n3"},              // up from a page's top row
         {"{down}{right}{left}{return}", "n1"},
         {"{right}{right}{down}{down}{return}", "n9"}, // no further than the last name
         {"{down}{down}{down}{right}{right}{space}", "n7"},
@@ -160,12 +162,14 @@ TEST_F(Chooser, PickListPages) {
 TEST_F(Chooser, PickListShowsThePageAndPreviewsTheNext) {
     select_model(model_e200);
     std::vector<std::string> names;
-    for (char digit = '0'; digit <= '5'; ++digit) names.push_back(std::string("name-0") + digit + "-long.txt");
+    for (char digit = '0'; digit <= '5'; ++digit)
+        names.push_back(std::string("name-0") + digit + "-long.txt");
     const std::string list = list_of(names);
     type("{down}{return}");
     const char* picked = nullptr;
     EXPECT_EQ(pick_name(&picked, list.c_str()), key_return);
-    EXPECT_EQ(screen(), (rows{" name-00-long name-04-lo", "\x13name-01-long name-05-lo", " name-02-long", " name-03-long"}));
+    EXPECT_EQ(screen(), (rows{" name-00-long name-04-lo", "\x13name-01-long name-05-lo", " name-02-long",
+                              " name-03-long"}));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ namespace {
 using rows = std::vector<std::string>;
 
 class FileScreen : public ToolsFixture {
-protected:
+  protected:
     // The keys, then OFF on the File screen; the status line it showed last.
     std::string status_after(const std::string& keys) {
         type(keys + "{off}");
@@ -62,10 +62,10 @@ TEST_F(FileScreen, WriteFailuresAndCancels) {
         const char* keys;
         const char* status;
     } cases[] = {
-        {"w123456{return}", ""},                       // six digits: back without a change
-        {"w{tab}", ""},                                // the field ended another way
-        {"w100{return}zz{return}", ""},                // not hexadecimal
-        {"w100{return}200{return}{off}", ""},          // the chooser cancelled
+        {"w123456{return}", ""},              // six digits: back without a change
+        {"w{tab}", ""},                       // the field ended another way
+        {"w100{return}zz{return}", ""},       // not hexadecimal
+        {"w100{return}200{return}{off}", ""}, // the chooser cancelled
         {"w0{return}f{return}nodir/x.hex{return}", "WRITE ERROR"},
         {"w200{return}100{return}back.hex{return}", "WRITE ERROR"}, // ends before it starts
     };

@@ -20,7 +20,7 @@ namespace vexo {
 namespace {
 
 class SystemMenu : public ToolsFixture {
-protected:
+  protected:
     // A picture and LCD settings of the emulated machine, to be found again after the menu.
     void machine_display() {
         for (std::size_t i = 0; i < lcd.lcd_vram.size(); ++i) lcd.lcd_vram[i] = static_cast<uint8_t>(i * 7);
@@ -54,7 +54,8 @@ TEST_F(SystemMenu, KeysThatCloseItAndTheDisplayComesBack) {
         const char* keys;
         std::size_t left; // events still queued after it closed
     } cases[] = {
-        {"{off}", 1}, {"{basic}", 1}, {"{text}", 1}, {"{cls}", 0}, {"{on}", 0}, {"x{+shift}s{-shift}{cls}", 0},
+        {"{off}", 1}, {"{basic}", 1}, {"{text}", 1},
+        {"{cls}", 0}, {"{on}", 0},    {"x{+shift}s{-shift}{cls}", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);

@@ -23,7 +23,7 @@ namespace {
 using rows = std::vector<std::string>;
 
 class Monitor : public ToolsFixture {
-protected:
+  protected:
     // Caps lock on for the command letters, the keys, then OFF at the prompt; the screen after.
     rows run(const std::string& keys) {
         if ((z80_memory[caps_flags_address] & caps_lock_bit) == 0) type("{capslock}");
@@ -44,8 +44,8 @@ TEST_F(Monitor, OpensWithItsTitleAndPrompt) {
 }
 
 TEST_F(Monitor, BadCommandsAreSyntaxErrors) {
-    for (const char* line : {"DX", "D 100", "{capslock}d{capslock}100", "G", "W100", "W100,", "W,200", "W200,100",
-                             "W0,10001", "Q", "USERX", "U X", "E-1", "GZ"}) {
+    for (const char* line : {"DX", "D 100", "{capslock}d{capslock}100", "G", "W100", "W100,", "W,200",
+                             "W200,100", "W0,10001", "Q", "USERX", "U X", "E-1", "GZ"}) {
         SCOPED_TRACE(line);
         reset_keys();
         z80_memory = {};
@@ -57,7 +57,8 @@ TEST_F(Monitor, BadCommandsAreSyntaxErrors) {
 
 TEST_F(Monitor, UserReservesTheMachineLanguageArea) {
     const rows screen = run("USER{return}USER7FFF{return}USER50{return}");
-    EXPECT_EQ(screen, (rows{"FREE:NOT RESERVED", "*USER7FFF", "FREE:0100-7FFF", "*USER50", "FREE:0100-7FFF", "*"}));
+    EXPECT_EQ(screen,
+              (rows{"FREE:NOT RESERVED", "*USER7FFF", "FREE:0100-7FFF", "*USER50", "FREE:0100-7FFF", "*"}));
     EXPECT_EQ(z80_memory[0x7FFE], 0x00);
     EXPECT_EQ(z80_memory[0x7FFF], 0x80);
 }
@@ -117,8 +118,8 @@ TEST_F(Monitor, DumpMovesAndWraps) {
         const char* keys;
         const char* first_row;
     } cases[] = {
-        {"D0{return}", "0100 :"},          {"D100{return}{down}{down}{up}", "0110 :"},
-        {"D0{return}{up}", "00F0 :"},       {"DFFF5{return}{down}", "0000 :"},
+        {"D0{return}", "0100 :"},     {"D100{return}{down}{down}{up}", "0110 :"},
+        {"D0{return}{up}", "00F0 :"}, {"DFFF5{return}{down}", "0000 :"},
         {"D7{return}{up}", "FFF0 :"},
     };
     for (const auto& c : cases) {
@@ -141,8 +142,8 @@ TEST_F(Monitor, DumpOfTheTopLineShowsTheDashRowOnThePcG850Only) {
     select_model(model_e200);
     reset_keys();
     run("DFFF5{return}" + std::string(take_snapshot) + "{cls}");
-    EXPECT_EQ(snapshot(), (rows{"FFF0 : 00 00 00 00  ....", "(5A)   00 00 00 00  ....", "       00 00 00 00  ....",
-                                "       00 00 00 5A  ...Z"}));
+    EXPECT_EQ(snapshot(), (rows{"FFF0 : 00 00 00 00  ....", "(5A)   00 00 00 00  ....",
+                                "       00 00 00 00  ....", "       00 00 00 5A  ...Z"}));
 }
 
 TEST_F(Monitor, EditorWritesNibblesIntoRam) {
@@ -209,8 +210,8 @@ TEST_F(Monitor, UnassembleListsOneInstructionPerRow) {
                  0xDD, 0xCB, 0x05, 0x46, // bit 0, (IX+5)
                  0xC9});                 // ret
     run("U100{return}{off}" + std::string(take_snapshot) + "{cls}");
-    EXPECT_EQ(snapshot(), (rows{"0100:ld A, 0ah", "0102:jp 1234h", "0105:nop", "0106:jr -2", "0108:ld (1234h), BC",
-                                "010C:bit 0, (IX+5)"}));
+    EXPECT_EQ(snapshot(), (rows{"0100:ld A, 0ah", "0102:jp 1234h", "0105:nop", "0106:jr -2",
+                                "0108:ld (1234h), BC", "010C:bit 0, (IX+5)"}));
 
     reset_keys();
     run("U100{return}{down}{down}" + std::string(take_snapshot) + "{cls}");

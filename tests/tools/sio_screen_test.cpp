@@ -37,7 +37,7 @@ TEST_F(ToolsFixture, SwitchCycleSkipsDirectionsWithoutAFile) {
 using rows = std::vector<std::string>;
 
 class SioScreen : public ToolsFixture {
-protected:
+  protected:
     // The keys, then OFF; the mode line the screen showed last.
     std::string mode_after(const std::string& keys) {
         type(keys + "{off}");

@@ -19,7 +19,7 @@ namespace vexo {
 namespace {
 
 class ToolInput : public ToolsFixture {
-protected:
+  protected:
     // Types the keys into an emptied line; returns the text, the ending key in *ended.
     std::string edited(const std::string& keys, uint8_t* ended = nullptr) {
         type(keys);
@@ -37,9 +37,16 @@ TEST_F(ToolInput, HeldKeyRepeatsAfterTheDelayThenAtTheRate) {
         const char* typed;
     } cases[] = {
         // At 60 frames a second: at once, 19 frames later, then every 7 frames.
-        {60, 18, "a"}, {60, 19, "aa"}, {60, 25, "aa"}, {60, 26, "aaa"}, {60, 40, "aaaaa"},
+        {60, 18, "a"},
+        {60, 19, "aa"},
+        {60, 25, "aa"},
+        {60, 26, "aaa"},
+        {60, 40, "aaaaa"},
         // At 30: delay 6 and rate 3, so 10 frames and then every 4.
-        {30, 9, "a"}, {30, 10, "aa"}, {30, 13, "aa"}, {30, 14, "aaa"},
+        {30, 9, "a"},
+        {30, 10, "aa"},
+        {30, 13, "aa"},
+        {30, 14, "aaa"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "refresh " << c.refresh << ", held " << c.held);
@@ -131,8 +138,10 @@ TEST_F(ToolInput, HexField) {
         const char* keys;
         int value;
     } cases[] = {
-        {"12345{return}", -1}, {"7f{capslock}f{return}", 0x7FF}, {"1{tab}", -1}, {"{return}", -1},
-        {"g{return}", -1},     {"0{return}", 0},                {"ffff{return}", 0xFFFF}, {"12{off}", -1},
+        {"12345{return}", -1},    {"7f{capslock}f{return}", 0x7FF},
+        {"1{tab}", -1},           {"{return}", -1},
+        {"g{return}", -1},        {"0{return}", 0},
+        {"ffff{return}", 0xFFFF}, {"12{off}", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);

@@ -27,10 +27,14 @@ int tool_test_key(std::string_view name) {
         int code;
     };
     static constexpr named names[] = {
-        {"off", key_off},       {"basic", tool_key::basic}, {"text", tool_key::text},     {"capslock", tool_key::capslock},
-        {"tab", key_tab},       {"space", key_space},       {"down", key_down},           {"up", key_up},
-        {"left", key_left},     {"right", key_right},       {"return", key_return},       {"backspace", key_backspace},
-        {"cls", key_cls},       {"on", key_on},             {"shift", key_shift},         {"menu", key_menu},
+        {"off", key_off},         {"basic", tool_key::basic},
+        {"text", tool_key::text}, {"capslock", tool_key::capslock},
+        {"tab", key_tab},         {"space", key_space},
+        {"down", key_down},       {"up", key_up},
+        {"left", key_left},       {"right", key_right},
+        {"return", key_return},   {"backspace", key_backspace},
+        {"cls", key_cls},         {"on", key_on},
+        {"shift", key_shift},     {"menu", key_menu},
     };
     for (const auto& entry : names)
         if (entry.name == name) return entry.code;

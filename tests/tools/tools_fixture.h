@@ -13,7 +13,7 @@ namespace vexo {
 int tool_test_key(std::string_view name);
 
 class ToolsFixture : public testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -34,7 +34,7 @@ protected:
     // Writes a file in the scratch directory and returns its path.
     std::filesystem::path write_file(const std::string& name, const std::string& content) const;
 
-private:
+  private:
     std::filesystem::path dir_;
     std::filesystem::path previous_dir_;
 };
