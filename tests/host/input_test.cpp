@@ -117,7 +117,7 @@ TEST_F(Input, KeyActionsByCode) {
         EXPECT_EQ(ports.on_key | ports.shift_key | ports.pin_inputs, 0);
         EXPECT_FALSE(machine.reset_request);
     }
-    for (int code : {0, 82, 255, key_pin1 + 1, key_pin1 + 8 * 256}) {
+    for (int code : {0, 82, 255, key_pin1 + 1, key_pin1 + 7 * 256 + 1}) {
         SCOPED_TRACE(code);
         ports = {};
         EXPECT_EQ(key_press(code), 0);
