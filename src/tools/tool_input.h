@@ -18,7 +18,7 @@ extern tool_input_state tool_input;
 
 // Key values the tools react to besides those named in hw/keys.h.
 namespace tool_key {
-inline constexpr uint8_t w = 3, r = 5, a = 9, s = 10, d = 11, f = 12, c = 19, b = 21;
+inline constexpr uint8_t w = 3, r = 5, a = 9, s = 10, d = 11, f = 12, g = 13, c = 19, b = 21;
 inline constexpr uint8_t basic = 25, text = 26, capslock = 27;
 inline constexpr uint8_t digit_0 = 36, digit_1 = 44, digit_2 = 45, digit_3 = 46, digit_4 = 52, digit_5 = 53,
                          digit_6 = 54, digit_7 = 60, digit_8 = 61, digit_9 = 62;

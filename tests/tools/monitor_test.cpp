@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/input.h"
+#include "hw/keys.h"
 #include "hw/sio.h"
 #include "tools/monitor.h"
 #include "tools/tool_input.h"
@@ -238,6 +240,35 @@ TEST_F(Monitor, GoRunsTheProgramUntilItReturns) {
     EXPECT_EQ(screen[2], "*G0");
     EXPECT_EQ(screen[3], "*");
     EXPECT_EQ(cpu_state.SP, 0x7FF8);
+}
+
+TEST_F(Monitor, RandomTypingNeverBreaksIt) {
+    // Random keys, shift now and then, and often the start of a command or of a menu screen, so
+    // that every screen gets its share. Left out: g (G would run whatever the typing left in RAM),
+    // OFF (it would end the monitor at the first prompt) and caps lock (kept on for the commands).
+    // Afterwards CLS and OFF back out of whatever screen is open.
+    static const char* const starts[] = {"{return}D",     "{return}E",    "{return}U",     "{return}W",
+                                         "{return}R",     "{return}USER", "{menu}f",       "{menu}fw",
+                                         "{menu}fr{tab}", "{menu}s",      "{menu}si{tab}", "{tab}"};
+    std::mt19937 random(850);
+    for (int i = 0; i < 6000; ++i) {
+        if (random() % 4 == 0) {
+            type(starts[random() % std::size(starts)]);
+            continue;
+        }
+        const int key = static_cast<int>(random() % 82);
+        const bool left_out = key == tool_key::g || key == key_off || key == tool_key::capslock;
+        const int code = key == 0 ? key_menu : left_out ? key_shift : key;
+        input.script.push_back({scripted_event::press, code});
+        if (random() % 4 == 0)
+            input.script.push_back({scripted_event::wait, static_cast<int>(random() % 30)});
+        input.script.push_back({scripted_event::release, code});
+    }
+    for (int i = 0; i < 12; ++i) type("{cls}{off}");
+    z80_memory[caps_flags_address] = caps_lock_bit;
+    monitor();
+    EXPECT_LT(input.script.size(), 12u * 4) << "the monitor ended before the typing did";
+    EXPECT_FALSE(input.in_menu);
 }
 
 } // namespace
