@@ -24,8 +24,9 @@ namespace {
 constexpr uint16_t default_address = 0x0100;
 
 uint16_t user_area_top() {
-    return static_cast<uint16_t>(z80_memory[user_area_top_address] | z80_memory[user_area_top_address + 1]
-                                                                         << 8);
+    const int low = z80_memory[user_area_top_address];
+    const int high = z80_memory[user_area_top_address + 1];
+    return static_cast<uint16_t>(low | high << 8);
 }
 
 void set_user_area_top(uint16_t value) {
