@@ -64,7 +64,7 @@ TEST(SetVideoMode, WindowSizeFollowsModelZoomAndKeyPanel) {
         EXPECT_EQ(video.screen->w, c.w);
         EXPECT_EQ(video.screen->h, c.h);
         EXPECT_TRUE(video.cells_fit);
-        EXPECT_EQ(caption.text, test::test_model(c.model).name);
+        EXPECT_EQ(caption.text, machine_model_get(c.model).name);
     }
     test::reset_host_state();
 }
@@ -138,7 +138,7 @@ TEST_F(VideoSetupDeathTest, SetVideoModeFailureEndsWithStatusOne) {
         {
             test::reset_host_state();
             video.force_bits_per_pixel = 7; // no surface has that depth
-            set_video_mode_for(test::test_model(model_g850));
+            set_video_mode_for(machine_model_get(model_g850));
         },
         testing::ExitedWithCode(1), "^SDL_SetVideoMode fail\\. Unsupported bits-per-pixel\n$");
 }
