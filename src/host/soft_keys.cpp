@@ -101,7 +101,8 @@ struct popup_painter {
         const int x0 = std::max(x, 0), y0 = std::max(y, 0);
         const int x1 = std::min(x + w, screen_width()), y1 = std::min(y + h, screen_height());
         for (int row = y0; row < y1; ++row)
-            if (x1 > x0) fill_pixels(pixel_address(x0, row), pixel, std::size_t(x1 - x0) * video.bytes_per_pixel);
+            if (x1 > x0)
+                fill_pixels(pixel_address(x0, row), pixel, std::size_t(x1 - x0) * video.bytes_per_pixel);
     }
 
     void text(int x, int y, const char* str, uint32_t pixel) const {
@@ -110,7 +111,8 @@ struct popup_painter {
             const int row_bytes = (g.width + 7) / 8;
             for (int r = 0; r < g.rows; ++r)
                 for (int c = 0; c < g.width; ++c)
-                    if (g.bits[r * row_bytes + c / 8] & (0x80 >> (c % 8))) fill(x + c * s, y + r * s, s, s, pixel);
+                    if (g.bits[r * row_bytes + c / 8] & (0x80 >> (c % 8)))
+                        fill(x + c * s, y + r * s, s, s, pixel);
         }
     }
 
