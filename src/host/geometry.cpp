@@ -60,6 +60,8 @@ int lcd_extent_x(const screen_layout& l) {
     return l.lcd_rect.x + l.zoom * (6 * (l.text_columns - 1) + std::max(l.cell_width, 1));
 }
 
-int lcd_extent_y(const screen_layout& l) { return l.lcd_rect.y + l.zoom * 8 * l.text_rows; }
+// One line more than the text rows: with the start line off a row boundary, the last row's
+// eighth bit of 7-line cells lands there.
+int lcd_extent_y(const screen_layout& l) { return l.lcd_rect.y + l.zoom * (8 * l.text_rows + 1); }
 
 } // namespace vexo

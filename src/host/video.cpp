@@ -95,7 +95,7 @@ void set_video_mode_for(const machine_model& model) {
     for (host_rect& r : layout.symbol_rect) r = clip_to_surface(r, w, h);
     for (host_rect& r : layout.key_rect) r = clip_to_surface(r, w, h);
     video.cells_fit = cell_layout_valid(layout) && layout.lcd_rect.x >= 0 && layout.lcd_rect.y >= 0 &&
-                      lcd_extent_x(layout) <= w && lcd_extent_y(layout) + layout.zoom <= h;
+                      lcd_extent_x(layout) <= w && lcd_extent_y(layout) <= h;
 
     const int bpp = video.bytes_per_pixel, zoom = layout.zoom;
     video.background_row.assign(static_cast<std::size_t>(video.pitch) * zoom, 0);
