@@ -120,11 +120,9 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     uint64_t executed = 0;
     uint8_t A = cpu->A, F = cpu->F;
     uint16_t BC = cpu->bc(), DE = cpu->de(), HL = cpu->hl();
-    uint16_t IX = cpu->IX, IY = cpu->IY, SP = cpu->SP, PC = cpu->PC;
+    uint16_t SP = cpu->SP, PC = cpu->PC;
     int64_t cyc = cpu->cycles_left;
     int64_t bias = 0;
-    bool iocs = cpu->iocs_on != 0;
-    uint16_t stack_limit = cpu->stack_limit;
     slice_end end = slice_end::budget;
     int64_t own = 0; // T-states of a control transfer offered to the dispatcher
     uint8_t op = 0;
@@ -187,17 +185,15 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     do {                                                                                                      \
         cpu->A = A, cpu->F = F;                                                                               \
         cpu->set_bc(BC), cpu->set_de(DE), cpu->set_hl(HL);                                                    \
-        cpu->IX = IX, cpu->IY = IY, cpu->SP = SP, cpu->PC = PC;                                               \
+        cpu->SP = SP, cpu->PC = PC;                                                                           \
         cpu->cycles_left = clamp32(cyc + bias);                                                               \
     } while (0)
 #define LOAD()                                                                                                \
     do {                                                                                                      \
         A = cpu->A, F = cpu->F;                                                                               \
         BC = cpu->bc(), DE = cpu->de(), HL = cpu->hl();                                                       \
-        IX = cpu->IX, IY = cpu->IY, SP = cpu->SP, PC = cpu->PC;                                               \
+        SP = cpu->SP, PC = cpu->PC;                                                                           \
         cyc = int64_t{cpu->cycles_left} - bias;                                                               \
-        iocs = cpu->iocs_on != 0;                                                                             \
-        stack_limit = cpu->stack_limit;                                                                       \
         bool switch_ = (cpu->trace_on != 0) != Trace;                                                         \
         if (switch_ && bias == 0) cyc -= switch_bias, bias = switch_bias;                                     \
         if (!switch_ && bias != 0) cyc += bias, bias = 0;                                                     \
@@ -260,7 +256,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     do {                                                                                                      \
         PC = RD16(SP);                                                                                        \
         SP = U16(SP + 2);                                                                                     \
-        if (SP > stack_limit) {                                                                               \
+        if (SP > cpu->stack_limit) {                                                                          \
             end = slice_end::stack_limit;                                                                     \
             goto done;                                                                                        \
         }                                                                                                     \
@@ -756,7 +752,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         OPCODE(0xDD)
         OPCODE(0xFD) {
             PC = U16(PC + length_table[class_plain][op]);
-            uint16_t XY = op == 0xDD ? IX : IY;
+            uint16_t XY = op == 0xDD ? cpu->IX : cpu->IY;
             const uint8_t op2 = RD8(PC);
 #define STEP_X(n) STEP(class_index, n)
 #define XH HI(XY)
@@ -862,15 +858,15 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 #undef LD_R_X
 #undef LD_X_R
 #undef ALU_X
-            if (op == 0xDD) IX = XY;
-            else IY = XY;
+            if (op == 0xDD) cpu->IX = XY;
+            else cpu->IY = XY;
             FINISH();
         }
         }
 
     transfer:
         // A taken JP, CALL or RST: PC holds the target, own its T-states.
-        if (iocs) {
+        if (cpu->iocs_on) {
             SAVE();
             int result = cpu_bus.iocs_dispatch(cpu, PC);
             LOAD();
@@ -878,7 +874,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
                 // Performed natively: return as the routine's own RET would.
                 PC = RD16(SP);
                 SP = U16(SP + 2);
-                if (SP > stack_limit) {
+                if (SP > cpu->stack_limit) {
                     end = slice_end::stack_limit;
                     goto done;
                 }
