@@ -1,9 +1,10 @@
 // The instruction interpreter.
 //
-// z80_run copies the registers into locals, runs a switch over the opcode byte until the slice
-// is spent, and copies them back. Everything that leaves the core (port handlers, the service
-// dispatcher, the trace) goes through cpu_bus and sees the registers stored in the record first;
-// the record is read back afterwards, since a handler or a service may change any register.
+// z80_run copies the busy registers into locals, dispatches on the opcode byte until the slice
+// is spent, and copies them back; IX, IY and the rarely read fields stay in the record, which
+// leaves the host registers to the others. Everything that leaves the core (port handlers, the
+// service dispatcher, the trace) goes through cpu_bus and sees the registers stored in the record
+// first; the record is read back afterwards, since a handler or a service may change any register.
 // The trace is a second instantiation of the loop, so the plain loop never tests for it; if a
 // handler switches the trace while a slice runs, the loop ends after that instruction and the
 // slice goes on in the other one.
@@ -24,7 +25,9 @@
 
 // Vectorising this code packs registers into vector lanes and unpacks them around every
 // instruction, which makes the interpreter several times slower.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-vectorize")
+#endif
 
 namespace vexo {
 
@@ -236,12 +239,12 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         goto* plain_handlers[op];                                                                             \
     }
 #define FINISH()                                                                                              \
-    if (cyc <= 0) goto slice_out;                                                                             \
+    if (cyc <= 0) goto done;                                                                             \
     DISPATCH()
 #else
 #define OPCODE(n) case n:
 #define FINISH()                                                                                              \
-    if (cyc <= 0) goto slice_out;                                                                             \
+    if (cyc <= 0) goto done;                                                                             \
     continue
 #endif
 
@@ -277,7 +280,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 #define JR_IF(n, cond)                                                                                        \
     OPCODE(n)                                                                                                 \
         if (cond) {                                                                                           \
-            PC = U16(PC + 2 + static_cast<int8_t>(RD8(PC + 1)));                                              \
+            PC = U16(PC + length_table[class_plain][n] + static_cast<int8_t>(RD8(PC + 1)));                   \
             cyc -= cycle_table[class_plain][n] + timing_extra::relative_taken;                                \
             FINISH();                                                                                         \
         }                                                                                                     \
@@ -294,7 +297,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     OPCODE(n)                                                                                                 \
         if (cond) {                                                                                           \
             uint16_t target_ = RD16(PC + 1);                                                                  \
-            PUSH(PC + 3);                                                                                     \
+            PUSH(PC + length_table[class_plain][n]);                                                          \
             PC = target_;                                                                                     \
             own = cycle_table[class_plain][n] + timing_extra::call_taken;                                     \
             goto transfer;                                                                                    \
@@ -309,7 +312,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         NEXT(n);
 #define RST(n)                                                                                                \
     OPCODE(n)                                                                                                 \
-        PUSH(PC + 1);                                                                                         \
+        PUSH(PC + length_table[class_plain][n]);                                                              \
         PC = (n) & 0x38;                                                                                      \
         own = cycle_table[class_plain][n] + timing_extra::restart;                                            \
         goto transfer;
@@ -378,7 +381,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             uint8_t b = static_cast<uint8_t>(HI(BC) - 1);
             SET_HI(BC, b);
             if (b != 0) {
-                PC = U16(PC + 2 + static_cast<int8_t>(RD8(PC + 1)));
+                PC = U16(PC + length_table[class_plain][0x10] + static_cast<int8_t>(RD8(PC + 1)));
                 cyc -= cycle_table[class_plain][0x10] + timing_extra::relative_taken;
                 FINISH();
             }
@@ -890,7 +893,6 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         FINISH();
     }
 
-slice_out:
 done:
     if (end == slice_end::budget && bias != 0) {
         cyc += bias;
@@ -960,23 +962,24 @@ int run(z80_state* cpu, uint64_t* instructions) {
         end = cpu->trace_on ? run_slice<true, Count>(cpu, instructions) : run_slice<false, Count>(cpu, instructions);
     } while (end == slice_end::trace_switch);
 
-    auto take_back_unspent = [cpu] {
+    // cycle_clock -= cycles_left: takes back what a halt left unspent, or adds an overrun.
+    auto settle_clock = [cpu] {
         cpu->cycle_clock =
             static_cast<int32_t>(static_cast<uint32_t>(cpu->cycle_clock) - static_cast<uint32_t>(cpu->cycles_left));
     };
     switch (end) {
     case slice_end::halt:
-        take_back_unspent();
+        settle_clock();
         cpu->halted = 1;
         cpu->cycles_left = 0;
         return 1;
     case slice_end::service_halt:
         // A service halted the CPU (the power-off routine): stop here as a HALT would.
-        take_back_unspent();
+        settle_clock();
         cpu->cycles_left = 0;
         return 1;
     case slice_end::stack_limit: return 2;
-    default: take_back_unspent(); return 0;
+    default: settle_clock(); return 0;
     }
 }
 

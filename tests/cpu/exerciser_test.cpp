@@ -34,8 +34,10 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;
     for (char c : text) {
-        if (c == '\n') lines.push_back(line), line.clear();
-        else if (c != '\r') line += c;
+        if (c == '\n')
+            lines.push_back(line), line.clear();
+        else if (c != '\r')
+            line += c;
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
@@ -57,7 +59,8 @@ TEST(Exerciser, PreliminaryTestsComplete) {
     if (path.empty()) GTEST_SKIP() << "prelim.com not found (set VEXO_EXERCISER_DIR or VEXO_SHARED): skipped";
     cpm::outcome result = run_exerciser(path);
     EXPECT_TRUE(result.finished);
-    EXPECT_NE(cpm::current.output.find("Preliminary tests complete"), std::string::npos) << cpm::current.output;
+    EXPECT_NE(cpm::current.output.find("Preliminary tests complete"), std::string::npos)
+        << cpm::current.output;
 }
 
 // Two groups differ from the silicon the expected CRCs were taken on, by this system's rules for
@@ -75,8 +78,10 @@ TEST(Exerciser, DocumentedInstructionsPassWithTheTwoKnownDifferences) {
     int ok = 0;
     std::vector<std::string> errors;
     for (const std::string& line : lines_of(cpm::current.output)) {
-        if (line.size() > 4 && line.compare(line.size() - 4, 4, "  OK") == 0) ++ok;
-        else if (line.find("ERROR") != std::string::npos) errors.push_back(line);
+        if (line.size() > 4 && line.compare(line.size() - 4, 4, "  OK") == 0)
+            ++ok;
+        else if (line.find("ERROR") != std::string::npos)
+            errors.push_back(line);
     }
     EXPECT_EQ(ok, 65);
     EXPECT_EQ(errors, expected_errors);

@@ -55,7 +55,8 @@ TEST(RandomCode, RunsWithoutFaultAndNeverWritesTheRom) {
         SCOPED_TRACE(seed);
         rng.seed(seed);
         test::clean_machine();
-        for (auto& b : z80_memory) b = static_cast<uint8_t>(random_below(256));
+        for (auto& b : z80_memory)
+            b = static_cast<uint8_t>(random_below(256));
         const std::vector<uint8_t> rom(z80_memory.begin() + 0x8000, z80_memory.end());
         randomize_registers(cpu_state);
         cpu_state.iocs_on = static_cast<int32_t>(random_below(2));
@@ -85,7 +86,8 @@ TEST(RandomCode, RunsWithoutFaultAndNeverWritesTheRom) {
 
 TEST(RandomCode, DisassemblesEveryAddressOfRandomMemory) {
     rng.seed(7);
-    for (auto& b : z80_memory) b = static_cast<uint8_t>(random_below(256));
+    for (auto& b : z80_memory)
+        b = static_cast<uint8_t>(random_below(256));
     char out[32];
     for (uint32_t address = 0; address < z80_memory_size; ++address) {
         const uint8_t* next = z80_disassemble(out, &z80_memory[address]);
