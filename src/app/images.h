@@ -1,5 +1,6 @@
 #pragma once
 // Intel HEX text, whole-file binary reads and writes, the ROM bank store and the RAM image.
+// File operations return 0 for failure; writes replace their file only when complete.
 #include <cstdint>
 #include <vector>
 
@@ -16,15 +17,31 @@ struct rom_state {
 
 extern rom_state rom;
 
+// "base.bin"/"base.txt" and "romNN.bin"/"romNN.txt" from the directory: 1 on success or for an
+// empty directory text, 0 when the base image or bank 0 is missing or short.
 int load_rom(const char* directory);
+// Bank n (-1 for the base image) into destination, or only measured without one: the bytes
+// obtained, from the binary file when it has any, else from the Intel HEX file.
 unsigned load_rom_file(uint8_t* destination, const char* directory, int bank, unsigned length);
+// Into RAM at the file's own addresses below 0x8000; a missing or bad file is not reported.
 void load_ram_image(const char* path);
+// 0x0040-0x7FFF as Intel HEX; 0 when the file could not be written (or the path is empty).
 int save_ram_image(const char* path);
 
+// Reads destination[address] for every address below limit (destination holds limit bytes, or
+// is null to only check and measure). Returns highest end - lowest address, 0 on any failure;
+// bytes stored before a bad line stay stored.
 int hex_read(const char* path, uint8_t* destination, uint16_t* out_lowest, int limit);
+// Like hex_read, but the byte of address A goes to destination[A - lowest address of the file],
+// for A below lowest + length (destination holds length bytes).
 int hex_read_relocated(const char* path, uint8_t* destination, uint16_t* out_lowest, int length);
+// memory[start .. start + length - 1] as 16-byte records and the end record; memory must hold
+// start + length bytes. Returns length, or 0 when the file could not be written.
 int hex_write_file(const char* path, const uint8_t* memory, int start, int length);
+// With a destination: up to maximum bytes from the start of the file, the count read. Without:
+// the file's length, at most maximum. 0 when the file cannot be opened.
 unsigned read_binary(const char* path, uint8_t* destination, unsigned maximum);
+// The bytes as the whole file; returns length, or 0 when the file could not be written.
 int write_binary(const char* path, const uint8_t* data, int length);
 
 } // namespace vexo

@@ -4,15 +4,25 @@
 
 namespace vexo {
 
+// The host's millisecond clock and sleep; tests put a clock of their own in.
+struct pace_clock {
+    uint32_t (*ticks)();
+    void (*delay)(uint32_t ms);
+};
+pace_clock host_pace_clock(); // SDL_GetTicks and SDL_Delay
+
 struct pace_state {
     uint32_t pace_mark = 0; // ms at which the last frame was due
+    pace_clock clock = host_pace_clock();
+    uint64_t frames = 0; // frames run_machine has run, for measurements
 };
 
 extern pace_state pace;
 
 // program_mode 1: stack_limit 0x7FF6, so the program's final RET ends the run. Returns 0.
 int run_machine(int program_mode);
-// Waits until ms after pace_mark: 0 when it waited, 1 when the moment had passed.
+// Waits until ms after pace_mark: 0 when it waited, 1 when the moment had passed. With
+// settings.pace off it never waits.
 int frame_pace(int ms);
 
 } // namespace vexo

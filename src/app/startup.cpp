@@ -1,7 +1,60 @@
+// The program's whole life, in order: settings, ROM and RAM images, a program from the command
+// line, reset and power-on, the run, and the RAM image written back.
 #include "app/startup.h"
+
+#include <SDL.h>
+
+#include "app/config.h"
+#include "app/images.h"
+#include "app/machine.h"
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "cpu/z80.h"
+#include "hw/ports.h"
+#include "iocs/dispatch.h"
+#include "tools/menu.h"
+#include "tools/monitor.h"
 
 namespace vexo {
 
-int vexo_main(int, char**) { return 0; }
+namespace {
+
+// The CPU's outward calls go to the machine: its ports and the native ROM services.
+void bind_cpu() {
+    cpu_bus.port_in = port_in;
+    cpu_bus.port_out = port_out;
+    cpu_bus.iocs_dispatch = iocs_dispatch;
+    cpu_state.mem = z80_memory.data();
+}
+
+} // namespace
+
+int vexo_main(int argc, char** argv) {
+    if (load_config(argc, argv) == 0) show_message("!", "CANNOT OPEN CONFIG FILE");
+    if (load_rom(settings.rom_dir.c_str()) == 0) show_message("!", "CANNOT OPEN ROM FILES");
+    load_ram_image(settings.ram_path.c_str());
+    if (!machine.program_path.empty() && load_program(nullptr, machine.program_path.c_str()) < 0) {
+        show_message("!", "CANNOT OPEN %s", machine.program_path.c_str());
+        machine.start_address = 0;
+    }
+
+    bind_cpu();
+    machine_reset();
+    power_on_ports();
+    // Menu commands come back to us as window-system events.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+
+    if (machine.start_address != 0) {
+        prepare_program_start(machine.start_address);
+        run_machine(1);
+    } else if (settings.rom_dir_set) {
+        run_machine(0);
+    } else {
+        monitor();
+    }
+
+    if (!settings.ram_path.empty()) save_ram_image(settings.ram_path.c_str());
+    return 0;
+}
 
 } // namespace vexo

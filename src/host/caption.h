@@ -1,9 +1,21 @@
 #pragma once
 // The window caption as the emulator's status line.
+#include <string>
 
 namespace vexo {
 
+struct caption_state {
+    std::string last_caption_suffix = "*"; // differs from every real suffix: the first refresh sets
+    std::string text;                      // what the caption shows
+    int set_count = 0;                     // captions handed to SDL
+};
+
+extern caption_state caption;
+
+// The model name and the serial transfer's progress; touches SDL only when the progress changed.
 void caption_refresh();
+// The 11-pin lines, when serial_test is on.
 void pin_caption();
+void set_caption(const std::string& text);
 
 } // namespace vexo

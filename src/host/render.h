@@ -5,6 +5,11 @@ namespace vexo {
 
 // Refreshes the caption, then draws; 1 when the window was updated.
 int lcd_refresh();
+// Fills the LCD panel with the background, updates the whole window, forces a full redraw.
 void lcd_clear();
+// Dots in the off or on colour; 0 when nothing changed (no SDL update is made then).
+int render_two_level();
+// Dots shaded by how many of the last grey_levels frames they were lit in; updates every run.
+int render_afterglow();
 
 } // namespace vexo

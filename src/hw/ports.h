@@ -43,4 +43,13 @@ uint8_t pin_out_lines();
 void bank_select(uint8_t value);
 void bank_show(int bank);
 
+// The main loop adds every frame budget to strobe_mark, as the CPU's cycles_left gets it, so
+// that strobe_mark - cycles_left stays the age of the last strobe write. The sum stops short
+// of the top of the range: a program that stops strobing for minutes then only looks as if
+// its last write were very long ago, which it is, instead of wrapping round to a young age.
+inline void strobe_mark_advance(int32_t budget) {
+    constexpr int32_t ceiling = INT32_MAX / 2;
+    ports.strobe_mark = ports.strobe_mark > ceiling - budget ? ceiling : ports.strobe_mark + budget;
+}
+
 } // namespace vexo

@@ -1,12 +1,14 @@
 #pragma once
 // The few host services the program needs from its operating system.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 
 namespace vexo {
 
-// Directory of the running program's own file, without a trailing "/"; empty when unknown.
+// Directory of the running program's own file (from /proc/self/exe), without a trailing "/";
+// empty for a program in the root directory, "." when the running file cannot be found.
 std::string program_directory();
 
 // A value that differs from run to run.
@@ -17,15 +19,27 @@ bool delete_file(const char* path);
 
 struct dir_entry {
     std::string name;
-    bool is_directory = false;
-    bool hidden = false;
+    bool is_directory = false; // a symbolic link counts as what it points to
+    bool hidden = false;       // the name begins with "." (".." is not hidden)
 };
 // Calls visit for each entry of the directory until it returns false; false when the
-// directory cannot be read.
+// directory cannot be read. "." is never reported; ".." is. An empty directory text means
+// the current directory. Entries come in the order the file system gives them.
 bool list_directory(const char* directory, const std::function<bool(const dir_entry&)>& visit);
 
-// Messages the program sends to its own window and receives back with the host's events.
+// Messages the program sends to its own window and receives back with the host's events:
+// a first-in, first-out queue that the host input layer reads.
+struct window_message {
+    uint32_t message = 0;
+    uint32_t wparam = 0;
+};
+struct window_message_state {
+    std::deque<window_message> queue;
+};
+extern window_message_state window_messages;
+
 void post_window_message(uint32_t message, uint32_t wparam);
+// false, leaving both outputs alone, when no message is waiting.
 bool take_window_message(uint32_t* message, uint32_t* wparam);
 
 } // namespace vexo

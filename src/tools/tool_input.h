@@ -1,17 +1,115 @@
 #pragma once
 // Key input and line editing shared by the built-in tools.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace vexo {
+
+// Auto-repeat memory of key_repeat_poll; it lasts across polls and across tools.
+struct tool_input_state {
+    uint8_t last_key = 0;
+    int repeat_delay_count = 0;
+    int repeat_rate_count = 0;
+};
+
+extern tool_input_state tool_input;
+
+// Key values the tools react to besides those named in hw/keys.h.
+namespace tool_key {
+inline constexpr uint8_t w = 3, r = 5, a = 9, s = 10, d = 11, f = 12, c = 19, b = 21;
+inline constexpr uint8_t basic = 25, text = 26, capslock = 27;
+inline constexpr uint8_t digit_0 = 36, digit_1 = 44, digit_2 = 45, digit_3 = 46, digit_4 = 52, digit_5 = 53,
+                         digit_6 = 54, digit_7 = 60, digit_8 = 61, digit_9 = 62;
+inline constexpr uint8_t e = 4, i = 49, o = 50;
+} // namespace tool_key
+
+// Bit 1 of this RAM byte is caps lock; the native key services read it too.
+inline constexpr uint16_t caps_flags_address = 0x7901;
+inline constexpr uint8_t caps_lock_bit = 0x02;
+
+// Characters typed by each key value (shift bit removed), 0 for none. The rows follow the key
+// matrix, eight key values to a row starting at 1; '`' in a row stands for "no character".
+inline constexpr int ascii_table_size = 88;
+using ascii_table = std::array<char, ascii_table_size>;
+
+namespace detail {
+consteval ascii_table make_ascii_table(const std::array<std::string_view, 10>& rows) {
+    ascii_table table{};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].size() != 8) throw "a key row holds eight keys";
+        for (std::size_t b = 0; b < 8; ++b) {
+            const char c = rows[r][b];
+            table[1 + 8 * r + b] = c == '`' ? '\0' : c;
+        }
+    }
+    return table;
+}
+} // namespace detail
+
+// Key values of each row, for reading the tables below:
+//  1-8   off q w e r t y u
+//  9-16  a s d f g h j k
+// 17-24  z x c v b n m ,
+// 25-32  basic text capslock kana tab space down up
+// 33-40  left right ans 0 . = + return
+// 41-48  l ; const 1 2 3 - m+
+// 49-56  i o insert 4 5 6 * rcm
+// 57-64  p backspace pi 7 8 9 / )
+// 65-72  npr deg sqr squ ^ ( rcp mdf
+// 73-80  2ndf sin cos ln log tan fe cls
+inline constexpr ascii_table ascii_plain = detail::make_ascii_table({
+    "`qwertyu", //  1-8
+    "asdfghjk", //  9-16
+    "zxcvbnm,", // 17-24
+    "````` ``", // 25-32
+    "```0.=+`", // 33-40
+    "l;`123-`", // 41-48
+    "io`456*`", // 49-56
+    "p``789/)", // 57-64
+    "````^(``", // 65-72
+    "````````", // 73-80
+});
+
+inline constexpr ascii_table ascii_caps = detail::make_ascii_table({
+    "`QWERTYU", //  1-8
+    "ASDFGHJK", //  9-16
+    "ZXCVBNM,", // 17-24
+    "````` ``", // 25-32
+    "```0.=+`", // 33-40
+    "L;`123-`", // 41-48
+    "IO`456*`", // 49-56
+    "P``789/)", // 57-64
+    "````^(``", // 65-72
+    "````````", // 73-80
+});
+
+inline constexpr ascii_table ascii_shift = detail::make_ascii_table({
+    "`!\"#$%&'", //  1-8
+    "[]{}\\|~_", //  9-16
+    "```````?", // 17-24
+    "````````", // 25-32
+    "````````", // 33-40
+    "=:``````", // 41-48
+    "<>``````", // 49-56
+    "@```````", // 57-64
+    "````````", // 65-72
+    "````````", // 73-80
+});
 
 void tool_clear();
 void wait_key_release();
 uint8_t key_repeat_poll();
 uint8_t tool_get_key();
 char key_to_ascii(uint8_t key, bool caps, bool shift);
+// Edits text in place at the console cursor. The buffer holds at least
+// text_rows x text_columns + 1 bytes; the second form also keeps the text below capacity.
 uint8_t line_edit(char* text);
+uint8_t line_edit(char* text, std::size_t capacity);
 uint8_t line_input(char* text);
 int hex_field_input(uint8_t col, uint8_t row, const char* label);
+// Reads the leading hexadecimal digits; bits above 30 fall away, so no run of digits overflows.
 int parse_hex(const char* text);
 bool is_hex_digit(char c);
 

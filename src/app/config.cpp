@@ -1,0 +1,276 @@
+// The configuration step: entries from the command line and vexoconfig.txt, every setting
+// read with its kind and default, and the settings handed to the parts that use them.
+#include "app/config.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "app/config_names.h"
+#include "app/machine.h"
+#include "app/model.h"
+#include "app/settings.h"
+#include "cpu/trace.h"
+#include "cpu/z80.h"
+#include "host/input.h"
+#include "host/video.h"
+#include "hw/lcd.h"
+#include "hw/sio.h"
+#include "platform/platform.h"
+
+namespace vexo {
+
+config_state config{};
+
+namespace {
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (ascii_lower(*a) != ascii_lower(*b)) return false;
+    return *a == *b;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Decimal as atoi reads it (leading white space, a sign, the digits up to the first other
+// character, 0 without digits), but stopping at the int range instead of overflowing.
+int read_decimal(const char* text) {
+    while (is_space(*text)) ++text;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    long long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    return static_cast<int>(value);
+}
+
+// Hexadecimal as scanf's "%x" reads it: white space, a sign, an optional "0x", the digits.
+// false when there is no digit; longer numbers keep their low 32 bits.
+bool read_hex(const char* text, uint32_t* out) {
+    while (is_space(*text)) ++text;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && hex_digit_value(text[2]) >= 0) text += 2;
+    if (hex_digit_value(*text) < 0) return false;
+    uint32_t value = 0;
+    for (int digit; (digit = hex_digit_value(*text)) >= 0; ++text)
+        value = value << 4 | static_cast<uint32_t>(digit);
+    *out = negative ? 0u - value : value;
+    return true;
+}
+
+template <std::size_t N> void copy_field(std::array<char, N>& field, std::string_view text) {
+    const std::size_t length = text.size() < N - 1 ? text.size() : N - 1;
+    std::memcpy(field.data(), text.data(), length);
+    field[length] = '\0';
+}
+
+const config_entry* find_entry(const char* name) {
+    for (const config_entry& entry : config.entries)
+        if (equal_ignoring_case(entry.key.data(), name)) return &entry;
+    return nullptr;
+}
+
+bool add_entry(int line, std::string_view key, std::string_view value) {
+    if (static_cast<int>(config.entries.size()) >= config_entry_limit) return false;
+    config_entry entry;
+    entry.line = line;
+    copy_field(entry.key, key);
+    copy_field(entry.value, value);
+    config.entries.push_back(entry);
+    return true;
+}
+
+// One read of at most config_line_read characters, as a line of its own. Text after a NUL
+// byte in it is not seen, as for any C string.
+void collect_line(int line_number, const char* line) {
+    while (is_blank(*line)) ++line;
+    if (*line == '\0' || *line == '#' || *line == '\r' || *line == '\n') return;
+    const char* key_end = line;
+    while (*key_end != '\0' && !is_blank(*key_end) && *key_end != '\r' && *key_end != '\n') ++key_end;
+    const char* value = key_end;
+    while (is_blank(*value)) ++value;
+    const char* value_end = value;
+    while (*value_end != '\0' && *value_end != '\r' && *value_end != '\n' && *value_end != '#') ++value_end;
+    while (value_end > value && is_blank(value_end[-1])) --value_end;
+    add_entry(line_number, std::string_view(line, static_cast<std::size_t>(key_end - line)),
+              std::string_view(value, static_cast<std::size_t>(value_end - value)));
+}
+
+// Text settings come back as std::string so that the entry list can change underneath.
+std::string config_path(const char* name) { return expand_path(config_text(name, "")); }
+
+int yes_no(const char* name, int fallback) { return config_choice(name, yes_no_names, fallback); }
+
+// Returns the clock setting in kHz, which the model selection needs.
+int read_settings() {
+    settings.debug = yes_no("debug", 0);
+    settings.refresh = config_int("refresh", 60);
+    if (settings.refresh > 360) settings.refresh = 360;
+    if (settings.refresh < 1) settings.refresh = 1; // the frame length divides by it
+    settings.sio_in = config_path("sio_in");
+    settings.sio_out = config_path("sio_out");
+    settings.serial_test = yes_no("serial_test", 0);
+    settings.jiskey = yes_no("jiskey", 0);
+    settings.software_key = yes_no("software_key", 0);
+    settings.ram_path = config_path("ram_path");
+    settings.rom_dir = config_path("rom_dir");
+    settings.rom_dir_set = !settings.rom_dir.empty();
+    settings.model_index = config_choice("machine", machine_names, model_g850);
+    settings.emulate_iocs = yes_no("emulate_iocs", settings.rom_dir_set ? 0 : 1);
+    settings.lcd_scales = config_int("lcd_scales", 2);
+    if (settings.lcd_scales == 1) settings.lcd_scales = 2;
+    const int clock_khz = config_int("clock", 0);
+    settings.zoom = config_int("zoom", 3);
+    if (settings.zoom < 0) settings.zoom = 2;
+    if (settings.zoom < 1) settings.zoom = 1;
+    settings.lcd_back = static_cast<uint32_t>(config_hex("lcd_back", 0xCCEEBB));
+    settings.lcd_off = static_cast<uint32_t>(config_hex("lcd_off", 0xAADDBB));
+    settings.lcd_on = static_cast<uint32_t>(config_hex("lcd_on", 0x002211));
+    settings.close_as_off = yes_no("close_as_off", 0);
+    settings.file_filter = yes_no("file_filter", 0);
+    return clock_khz;
+}
+
+// Unbound emulated keys all land in entry 0, which no host key uses.
+void apply_key_bindings() {
+    for (const config_name& key : emulated_key_names) {
+        const int symbol = config_choice(key.name, host_key_names, 0);
+        input.host_key_map[static_cast<std::size_t>(symbol)] = static_cast<uint16_t>(key.value);
+    }
+}
+
+// Five host keys take over what other keys do, for a Japanese keyboard layout.
+void apply_jiskey() {
+    const std::array<uint16_t, host_key_count> before = input.host_key_map;
+    auto& map = input.host_key_map;
+    map['\\'] = before[']'];
+    map[']'] = before['['];
+    map['='] = before['^'];
+    map['\''] = before[':'];
+    map['['] = before['@'];
+}
+
+void open_serial_files() {
+    // Both share one mode: when both open, the input file is the one in force.
+    if (!settings.sio_out.empty() && sio_open_output(settings.sio_out.c_str()) == 0) settings.sio_out.clear();
+    if (!settings.sio_in.empty() && sio_open_input(settings.sio_in.c_str()) == 0) settings.sio_in.clear();
+}
+
+} // namespace
+
+const char* config_text(const char* name, const char* fallback) {
+    const config_entry* entry = find_entry(name);
+    return entry ? entry->value.data() : fallback;
+}
+
+int config_int(const char* name, int fallback) {
+    const config_entry* entry = find_entry(name);
+    if (!entry || entry->value[0] == '\0') return fallback;
+    return read_decimal(entry->value.data());
+}
+
+int config_hex(const char* name, int fallback) {
+    const config_entry* entry = find_entry(name);
+    uint32_t value = 0;
+    if (!entry || !read_hex(entry->value.data(), &value)) return fallback;
+    return static_cast<int>(value);
+}
+
+int config_choice(const char* name, std::span<const config_name> table, int fallback) {
+    const config_entry* entry = find_entry(name);
+    if (!entry) return fallback;
+    for (const config_name& choice : table)
+        if (equal_ignoring_case(entry->value.data(), choice.name)) return choice.value;
+    return fallback;
+}
+
+std::string expand_path(const std::string& text) {
+    if (text.empty() || text[0] != '~') return text;
+    return program_directory() + text.substr(1);
+}
+
+void read_program_arguments(int argc, const char* const* argv) {
+    machine.program_path.clear();
+    machine.start_address = 0;
+    bool have_program = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument == nullptr || argument[0] == '-') continue;
+        if (!have_program) {
+            machine.program_path = argument; // a path too long to open is refused when loading
+            have_program = true;
+            continue;
+        }
+        uint32_t address = 0;
+        if (read_hex(argument, &address)) machine.start_address = static_cast<uint16_t>(address);
+    }
+}
+
+int collect_entries(int argc, const char* const* argv, const std::string& file_path) {
+    config.entries.clear();
+    config.entries.reserve(config_entry_limit);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i] ? argv[i] : "";
+        if (argument.empty() || argument[0] != '-') continue;
+        const std::size_t equals = argument.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (!add_entry(-i, argument.substr(1, equals - 1), argument.substr(equals + 1))) break;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(file_path.c_str(), "r"),
+                                                               std::fclose);
+    if (file) {
+        std::array<char, config_line_read + 1> line{};
+        for (int line_number = 1; static_cast<int>(config.entries.size()) < config_entry_limit;
+             ++line_number) {
+            if (!std::fgets(line.data(), static_cast<int>(line.size()), file.get())) break;
+            collect_line(line_number, line.data());
+        }
+    }
+    return static_cast<int>(config.entries.size());
+}
+
+int read_configuration(int argc, const char* const* argv, const std::string& file_path) {
+    read_program_arguments(argc, argv);
+    const int count = collect_entries(argc, argv, file_path);
+    const int clock_khz = read_settings();
+    apply_key_bindings();
+    select_machine_model(settings.model_index, clock_khz);
+    open_serial_files();
+    if (settings.jiskey) apply_jiskey();
+    return count;
+}
+
+void configure_machine() {
+    cpu_state.mem = z80_memory.data();
+    cpu_state.trace_on = settings.debug;
+    cpu_state.iocs_on = settings.emulate_iocs;
+    trace_clock_hz = settings.clock_hz; // the trace prints times from the clock in effect
+    lcd.lcd_contrast = settings.model_index == model_g850 ? 0 : 15;
+}
+
+int load_config(int argc, char** argv) {
+    const int count = read_configuration(argc, argv, program_directory() + "/vexoconfig.txt");
+    video_setup();
+    configure_machine();
+    palette_rebuild();
+    return count > 0 ? 1 : 0;
+}
+
+} // namespace vexo

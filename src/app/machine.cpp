@@ -1,0 +1,103 @@
+// Putting the emulated machine into its power-on state, and starting programs.
+#include "app/machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/images.h"
+#include "app/model.h"
+#include "app/settings.h"
+#include "cpu/z80.h"
+#include "hw/ports.h"
+#include "iocs/console.h"
+#include "platform/platform.h"
+
+namespace vexo {
+
+machine_state machine{};
+
+namespace {
+
+struct port_write {
+    uint8_t port;
+    uint8_t value;
+};
+
+// Keyboard strobes, interrupt requests cleared and mask 0x0F, 11-pin lines low, power on.
+constexpr port_write every_model_writes[] = {
+    {0x11, 0x00}, {0x12, 0x00}, {0x14, 0x00}, {0x15, 0x01}, {0x16, 0xFF},
+    {0x17, 0x0F}, {0x18, 0x00}, {0x19, 0x00}, {0x1B, 0x00}, {0x1C, 0x01},
+};
+
+// The PC-G850's LCD controller set-up after its start page and contrast; 0x25 unblanks it.
+constexpr port_write g850_lcd_writes[] = {
+    {0x40, 0xA0}, {0x40, 0xA4}, {0x40, 0xA6}, {0x40, 0xA9}, {0x40, 0xAF}, {0x40, 0xC0}, {0x40, 0x25},
+};
+
+// The PC-G850's 11-pin mode and PIO, latches, clock and the rest of its own ports.
+constexpr port_write g850_port_writes[] = {
+    {0x60, 0x00}, {0x61, 0xFF}, {0x62, 0x00}, {0x64, 0x00}, {0x65, 0x01}, {0x66, 0x01},
+    {0x67, 0x00}, {0x6B, 0x04}, {0x6C, 0x00}, {0x6D, 0x00}, {0x6E, 0x04},
+};
+
+// The contrast the PC-G850 keeps in its RAM; anything outside 7..31 is taken for lost.
+constexpr uint16_t g850_contrast_address = 0x779C;
+
+} // namespace
+
+void machine_reset() {
+    r_register_seed = random_seed();
+    z80_reset(&cpu_state);
+    std::copy(machine.base_image.begin(), machine.base_image.end(), z80_memory.begin());
+    ports.key_matrix = {};
+    machine.reset_request = false;
+    ports.shift_key = 0;
+    ports.on_key = 0;
+}
+
+void power_on_ports_through(int (*out)(z80_state*, uint8_t, uint8_t)) {
+    auto write = [out](uint8_t port, uint8_t value) { out(&cpu_state, port, value); };
+    for (const port_write& w : every_model_writes) write(w.port, w.value);
+    cpu_state.im = 1;
+    console_top_page() = 0;
+    switch (settings.model_index) {
+    case model_e200: write(0x58, 0xC0); break;
+    case model_g815: write(0x50, 0xC0); break;
+    default: {
+        uint8_t& contrast = z80_memory[g850_contrast_address];
+        if (contrast < 7 || contrast > 31) contrast = 15;
+        write(0x40, 0x24);
+        write(0x40, static_cast<uint8_t>(0x40 + console_top_page()));
+        write(0x40, static_cast<uint8_t>(0x80 + contrast));
+        for (const port_write& w : g850_lcd_writes) write(w.port, w.value);
+        for (const port_write& w : g850_port_writes) write(w.port, w.value);
+        break;
+    }
+    }
+}
+
+void power_on_ports() { power_on_ports_through(port_out); }
+
+void prepare_program_start(uint16_t address) {
+    cpu_state.set_af(0x0044);
+    cpu_state.set_bc(0x0000);
+    cpu_state.set_de(0x0000);
+    cpu_state.set_hl(0x0100);
+    cpu_state.IX = 0x7C05;
+    cpu_state.IY = 0x7C03;
+    cpu_state.SP = 0x7FF6;
+    cpu_state.PC = address;
+}
+
+int load_program(uint16_t* out_start, const char* path) {
+    if (path == nullptr || *path == '\0') return 0;
+    // Program paths hold at most 259 characters: a longer one is refused rather than cut.
+    if (std::strlen(path) > program_path_limit) return -1;
+    uint16_t lowest = 0;
+    const int span = hex_read(path, z80_memory.data(), &lowest, 0x8000);
+    if (span <= 0) return -1;
+    if (out_start) *out_start = lowest;
+    return span;
+}
+
+} // namespace vexo

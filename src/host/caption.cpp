@@ -1,0 +1,79 @@
+// The caption: model name plus serial progress, or the 11-pin lines while they are watched.
+#include "host/caption.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "app/model.h"
+#include "app/settings.h"
+#include "host/sdl_video.h"
+#include "hw/ports.h"
+#include "hw/sio.h"
+
+namespace vexo {
+
+caption_state caption{};
+
+namespace {
+
+constexpr std::size_t suffix_limit = 511; // the suffix buffer holds 512 bytes with its terminator
+
+const char* model_name() {
+    const machine_model& model = video.model != nullptr ? *video.model : machine_model_get(settings.model_index);
+    return model.name != nullptr ? model.name : "";
+}
+
+std::string transfer_suffix() {
+    char text[suffix_limit + 1] = "";
+    if (sio.sio_mode == 1)
+        std::snprintf(text, sizeof text, " - IN:%d/%dbytes %s", sio.sio_counter / 14, sio.sio_length,
+                      sio.sio_in_path.c_str());
+    else if (sio.sio_mode == 2)
+        std::snprintf(text, sizeof text, " - OUT:%dbytes %s", sio.sio_counter / 10, sio.sio_out_path.c_str());
+    return text;
+}
+
+} // namespace
+
+void set_caption(const std::string& text) {
+    caption.text = text;
+    ++caption.set_count;
+    SDL_WM_SetCaption(text.c_str(), nullptr);
+}
+
+void caption_refresh() {
+    std::string suffix = transfer_suffix();
+    if (suffix == caption.last_caption_suffix) return;
+    caption.last_caption_suffix = suffix;
+    set_caption(model_name() + suffix);
+}
+
+void pin_caption() {
+    if (!settings.serial_test) return;
+    const port_state& p = ports;
+    char text[64];
+    switch (p.pin_mode) {
+    case 0:
+        std::snprintf(text, sizeof text, "3in 3out [%s %s %s %s %s %s]", p.pin_outputs & 0x01 ? "BUSY" : "----",
+                      p.pin_outputs & 0x02 ? "Dout" : "----", p.pin_inputs & 0x04 ? "Xin" : "---",
+                      p.pin_outputs & 0x80 ? "Xout" : "----", p.pin_inputs & 0x10 ? "Din" : "---",
+                      p.pin_inputs & 0x20 ? "ACK" : "---");
+        break;
+    case 1: {
+        char letters[8];
+        for (int bit = 0; bit < 8; ++bit) {
+            const int m = 1 << bit;
+            letters[bit] = (p.pio_dir & m) ? ((p.pin_inputs & m) ? 'I' : 'v') : ((p.pio_out & m) ? 'O' : '^');
+        }
+        std::snprintf(text, sizeof text, "PIO [%c %c %c %c %c %c %c %c]", letters[0], letters[1], letters[2],
+                      letters[3], letters[4], letters[5], letters[6], letters[7]);
+        break;
+    }
+    case 2: std::snprintf(text, sizeof text, "UART []"); break;
+    default: std::snprintf(text, sizeof text, "Unknown"); break;
+    }
+    set_caption(text);
+}
+
+} // namespace vexo

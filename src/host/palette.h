@@ -1,0 +1,46 @@
+#pragma once
+// The LCD colours: the configured colours mixed by the controller's contrast state, the shade
+// ramp between the off and on dot colours, and the fixed colours of the key panel.
+#include <array>
+#include <cstdint>
+
+namespace vexo {
+
+struct lcd_colour {
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const lcd_colour&) const = default;
+};
+
+constexpr lcd_colour colour_from_rgb(uint32_t rgb) {
+    return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
+}
+
+struct lcd_mix {
+    lcd_colour background, off, on;
+    bool operator==(const lcd_mix&) const = default;
+};
+
+inline constexpr int palette_size = 64;
+inline constexpr int palette_background = 16; // the LCD background
+inline constexpr int palette_ramp = 17;       // step 0 (off) .. step grey_levels (on)
+inline constexpr int max_grey_levels = 45;    // refresh 360 / 8
+inline constexpr int max_shade_steps = max_grey_levels + 1;
+
+// Steps of the dot shade ramp: 1 for two-level dots, else one per frame of an eighth of a
+// second; kept in 1..45 so the ramp always has an off and an on end.
+int grey_levels_for(int lcd_scales, int refresh);
+// The value for the current settings.
+int grey_levels();
+
+// 0 (nothing visible) .. 15 (the configured colours) .. 32 (everything darker) from the LCD
+// controller's contrast, boost, blank, all-on and display-off state.
+int contrast_level();
+// Background, off-dot and on-dot colours at a level; the dot colours swap on reverse display.
+lcd_mix mix_lcd_colours(int level);
+// Shade step of n between off and on, quantised to lcd_scales shades when that is set.
+lcd_colour ramp_colour(lcd_colour off, lcd_colour on, int n, int step);
+
+// The whole table: key faces and legends, the background and the n + 1 ramp shades.
+std::array<lcd_colour, palette_size> palette_table(const lcd_mix& mix, int n, int zoom);
+
+} // namespace vexo

@@ -1,0 +1,220 @@
+// The soft-key pop-up, drawn over the window. It runs its own event loop while open, as a menu
+// does, and restores the pixels under it when it closes.
+#include "host/soft_keys.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/glyphs.h"
+#include "host/sdl_video.h"
+#include "platform/platform.h"
+
+namespace vexo {
+
+int menu_command_key(uint32_t command) {
+    for (const menu_command& c : menu_commands)
+        if (c.command == command) return c.key_code;
+    return -1;
+}
+
+void run_menu_command(uint32_t command) {
+    const int code = menu_command_key(command);
+    if (code < 0) return;
+    // Two messages, so the key is down for at least one frame before it comes up again.
+    post_window_message(key_press_message, static_cast<uint32_t>(code));
+    post_window_message(key_release_message, static_cast<uint32_t>(code));
+}
+
+int popup_box::item_at(int px, int py) const {
+    if (!contains(px, py) || item_width <= 0 || item_height <= 0) return -1;
+    const int column = (px - x - 1) / item_width, row = (py - y - 1) / item_height;
+    if (px - x - 1 < 0 || py - y - 1 < 0 || column >= columns || row >= rows_per_column) return -1;
+    const int index = column * rows_per_column + row;
+    return index < count ? index : -1;
+}
+
+int popup_box::item_x(int index) const { return x + 1 + (index / rows_per_column) * item_width; }
+int popup_box::item_y(int index) const { return y + 1 + (index % rows_per_column) * item_height; }
+
+namespace {
+
+constexpr const char* popup_title = "Keys";
+
+// Text grows with the window: 1 pixel per font dot at zoom 1 and 2, 2 at zoom 3 and 4, up to 4.
+int text_scale() { return std::clamp(video.layout.zoom * 2 / 3, 1, 4); }
+
+int screen_width() { return video.screen != nullptr ? video.screen->w : 0; }
+int screen_height() { return video.screen != nullptr ? video.screen->h : 0; }
+
+// Items in as many columns as the window's height needs, with a one-pixel border.
+popup_box make_box(int count, int longest_text) {
+    const int s = text_scale();
+    popup_box box;
+    box.count = count;
+    box.item_width = longest_text * 6 * s + 4 * s + 2;
+    box.item_height = 7 * s + 4;
+    box.rows_per_column = std::clamp((screen_height() - 2) / box.item_height, 1, std::max(count, 1));
+    box.columns = (count + box.rows_per_column - 1) / box.rows_per_column;
+    box.w = box.columns * box.item_width + 2;
+    box.h = std::min(count, box.rows_per_column) * box.item_height + 2;
+    return box;
+}
+
+int place(int at, int size, int limit) { return std::max(0, std::min(at, limit - size)); }
+
+std::string group_label(int group) { return std::string(menu_groups[group].title) + " >"; }
+
+} // namespace
+
+popup_layout layout_popup(int x, int y, int open_group) {
+    popup_layout layout;
+    int longest = static_cast<int>(std::strlen(popup_title));
+    for (int g = 0; g < static_cast<int>(menu_groups.size()); ++g)
+        longest = std::max(longest, static_cast<int>(group_label(g).size()));
+    layout.groups = make_box(1 + static_cast<int>(menu_groups.size()), longest);
+    layout.groups.x = place(x, layout.groups.w, screen_width());
+    layout.groups.y = place(y, layout.groups.h, screen_height());
+    if (open_group < 0 || open_group >= static_cast<int>(menu_groups.size())) return layout;
+
+    layout.open_group = open_group;
+    const menu_group& group = menu_groups[open_group];
+    longest = 0;
+    for (int i = 0; i < group.count; ++i)
+        longest = std::max(longest, static_cast<int>(std::strlen(menu_commands[group.first + i].item)));
+    layout.items = make_box(group.count, longest);
+    // Beside the group's entry: to the right when there is room, else to the left.
+    int items_x = layout.groups.x + layout.groups.w - 1;
+    if (items_x + layout.items.w > screen_width()) items_x = layout.groups.x - layout.items.w + 1;
+    layout.items.x = place(items_x, layout.items.w, screen_width());
+    layout.items.y = place(layout.groups.item_y(1 + open_group) - 1, layout.items.h, screen_height());
+    return layout;
+}
+
+namespace {
+
+struct popup_painter {
+    int s = text_scale();
+
+    static void fill(int x, int y, int w, int h, uint32_t pixel) {
+        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+        const int x1 = std::min(x + w, screen_width()), y1 = std::min(y + h, screen_height());
+        for (int row = y0; row < y1; ++row)
+            if (x1 > x0) fill_pixels(pixel_address(x0, row), pixel, std::size_t(x1 - x0) * video.bytes_per_pixel);
+    }
+
+    void text(int x, int y, const char* str, uint32_t pixel) const {
+        for (; *str != '\0'; ++str, x += 6 * s) {
+            const glyph& g = text_glyph(*str);
+            const int row_bytes = (g.width + 7) / 8;
+            for (int r = 0; r < g.rows; ++r)
+                for (int c = 0; c < g.width; ++c)
+                    if (g.bits[r * row_bytes + c / 8] & (0x80 >> (c % 8))) fill(x + c * s, y + r * s, s, s, pixel);
+        }
+    }
+
+    void box(const popup_box& b) const {
+        fill(b.x, b.y, b.w, b.h, video.pixel_values[0]);
+        fill(b.x + 1, b.y + 1, b.w - 2, b.h - 2, video.pixel_values[16]);
+    }
+
+    void item(const popup_box& b, int index, const char* label, bool highlighted, bool title) const {
+        const int x = b.item_x(index), y = b.item_y(index);
+        uint32_t ink = video.pixel_values[0];
+        if (title || highlighted) {
+            fill(x, y, b.item_width, b.item_height, video.pixel_values[title ? 0 : 1]);
+            ink = video.pixel_values[title ? 16 : 5];
+        }
+        text(x + 2 * s + 1, y + 2, label, ink);
+    }
+
+    void draw(const popup_layout& l, int hovered_item) const {
+        box(l.groups);
+        item(l.groups, 0, popup_title, false, true);
+        for (int g = 0; g < static_cast<int>(menu_groups.size()); ++g)
+            item(l.groups, 1 + g, group_label(g).c_str(), g == l.open_group, false);
+        if (l.open_group < 0) return;
+        box(l.items);
+        const menu_group& group = menu_groups[l.open_group];
+        for (int i = 0; i < group.count; ++i)
+            item(l.items, i, menu_commands[group.first + i].item, i == hovered_item, false);
+    }
+};
+
+} // namespace
+
+uint32_t soft_key_popup(int x, int y) {
+    if (video.screen == nullptr || !lock_screen()) return 0;
+    const std::size_t bytes = static_cast<std::size_t>(video.pitch) * video.screen->h;
+    const auto* pixels = static_cast<const uint8_t*>(video.screen->pixels);
+    const std::vector<uint8_t> under(pixels, pixels + bytes);
+    unlock_screen();
+
+    auto paint = [&](const popup_layout* layout, int hovered) {
+        if (!lock_screen()) return;
+        std::memcpy(video.screen->pixels, under.data(), bytes);
+        if (layout != nullptr) popup_painter{}.draw(*layout, hovered);
+        unlock_screen();
+        update_whole_screen();
+    };
+
+    popup_layout layout = layout_popup(x, y, -1);
+    int hovered = -1;
+    paint(&layout, hovered);
+    uint32_t chosen = 0;
+    bool open = true;
+    SDL_Event event;
+    while (open && SDL_WaitEvent(&event)) {
+        switch (event.type) {
+        case SDL_MOUSEMOTION: {
+            const int px = event.motion.x, py = event.motion.y;
+            popup_layout next = layout;
+            const int entry = layout.groups.item_at(px, py);
+            if (entry >= 1) next = layout_popup(x, y, entry - 1);
+            const int item = next.items.item_at(px, py);
+            if (next.open_group != layout.open_group || item != hovered) {
+                layout = next;
+                hovered = item;
+                paint(&layout, hovered);
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN: {
+            const int px = event.button.x, py = event.button.y;
+            if (const int item = layout.items.item_at(px, py); item >= 0) {
+                chosen = menu_commands[menu_groups[layout.open_group].first + item].command;
+                open = false;
+            } else if (layout.groups.contains(px, py)) {
+                if (const int entry = layout.groups.item_at(px, py); entry >= 1) {
+                    layout = layout_popup(x, y, entry - 1);
+                    hovered = -1;
+                    paint(&layout, hovered);
+                }
+            } else if (!layout.items.contains(px, py)) {
+                open = false; // a click outside closes
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONUP:
+            // Pressing on an entry and letting go over a command chooses it, too.
+            if (const int item = layout.items.item_at(event.button.x, event.button.y); item >= 0) {
+                chosen = menu_commands[menu_groups[layout.open_group].first + item].command;
+                open = false;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE) open = false;
+            break;
+        case SDL_QUIT:
+            SDL_PushEvent(&event); // for poll_input, once the pop-up is gone
+            open = false;
+            break;
+        default: break;
+        }
+    }
+    paint(nullptr, -1);
+    return chosen;
+}
+
+} // namespace vexo

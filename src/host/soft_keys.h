@@ -1,0 +1,71 @@
+#pragma once
+// The soft-key menu: commands for the keys a host keyboard lacks, and the pop-up that offers
+// them (opened with the right mouse button). A chosen command posts a press and then a release
+// message to the program's own window, which poll_input takes back one per frame.
+#include <array>
+#include <cstdint>
+
+namespace vexo {
+
+inline constexpr uint32_t wm_command = 0x0111;
+inline constexpr uint32_t key_press_message = 0x464;   // WM_USER + 100
+inline constexpr uint32_t key_release_message = 0x465; // WM_USER + 101
+
+struct menu_command {
+    uint16_t command;
+    const char* item;
+    uint16_t key_code;
+};
+
+inline constexpr std::array<menu_command, 31> menu_commands{{
+    {40009, "BASIC", 25}, {40010, "TEXT", 26}, {40011, "CONST", 43}, {40012, "ANS", 35},
+    {40013, "OFF", 1},    {40014, "ON", 81},   {40015, "2ndF", 73},  {40016, "sin", 74},
+    {40017, "cos", 75},   {40018, "tan", 78},  {40019, "F<->E", 79}, {40020, "CLS", 80},
+    {40021, "nPr", 65},   {40022, "->DEG", 66}, {40023, "ln", 76},   {40024, "log", 77},
+    {40025, "1/x", 71},   {40026, "MDF", 72},  {40027, "PI", 59},    {40028, "sqr", 67},
+    {40029, "squ", 68},   {40030, "yx^", 69},  {40031, "(", 70},     {40032, ")", 64},
+    {40033, "Kana", 28},  {40034, "RESET", 512}, {40035, "Up", 32},  {40036, "Down", 31},
+    {40037, "Left", 33},  {40038, "Right", 34}, {40039, "Space", 30},
+}};
+
+struct menu_group {
+    const char* title;
+    int first; // index into menu_commands
+    int count;
+};
+
+inline constexpr std::array<menu_group, 5> menu_groups{{
+    {"F1", 0, 6}, {"F2", 6, 6}, {"F3", 12, 6}, {"F4", 18, 6}, {"more", 24, 7},
+}};
+
+// The key code of a menu command; -1 when the command is not in the menu.
+int menu_command_key(uint32_t command);
+// As a menu command arriving at the window: posts the press and the release of its key.
+void run_menu_command(uint32_t command);
+
+// Where the pop-up puts its boxes and items, opened at (x, y) with a group's list shown.
+struct popup_box {
+    int x = 0, y = 0, w = 0, h = 0;
+    int columns = 1, rows_per_column = 1;
+    int item_width = 0, item_height = 0;
+    int count = 0;
+    bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+    // The item at a point, or -1.
+    int item_at(int px, int py) const;
+    // Top left corner of an item.
+    int item_x(int index) const;
+    int item_y(int index) const;
+};
+
+struct popup_layout {
+    popup_box groups;    // the "Keys" title, then F1 .. more
+    popup_box items;     // the open group's commands (count 0 when none is open)
+    int open_group = -1;
+};
+
+popup_layout layout_popup(int x, int y, int open_group);
+
+// Runs the pop-up until a command is chosen (returned) or it is closed (0). Needs the window.
+uint32_t soft_key_popup(int x, int y);
+
+} // namespace vexo

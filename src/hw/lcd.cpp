@@ -1,0 +1,188 @@
+// The LCD controllers of the three models, all drawing into one picture memory, lcd_vram,
+// laid out as the screen is seen: eight rows of vram_stride bytes, each byte eight dots
+// stacked downwards (bit 0 on top), and after the lcd_width dot columns of a row its status
+// byte, whose bits light the symbols round the dot matrix.
+#include "hw/lcd.h"
+
+#include "app/model.h"
+#include "app/settings.h"
+#include "host/video.h"
+
+namespace vexo {
+
+lcd_state lcd{};
+
+namespace {
+
+void vram_store(int index, uint8_t value) {
+    if (index >= 0 && index < lcd_vram_size) lcd.lcd_vram[static_cast<std::size_t>(index)] = value;
+}
+
+uint8_t vram_load(int index) {
+    if (index >= 0 && index < lcd_vram_size) return lcd.lcd_vram[static_cast<std::size_t>(index)];
+    return 0;
+}
+
+int last_column() { return settings.model_index == model_g815 ? 72 : 60; }
+
+} // namespace
+
+// The PC-E200 controller and the PC-G815 pair address 8 pages of columns (61 on the PC-E200;
+// 73 on the PC-G815, 60 in the second controller and 13 in the first). The screen shows four
+// of the pages as rows 0-3 from the left edge; the other four pages come back as the right
+// half of the same rows, drawn from the right edge inwards, so column c of such a page lands
+// at x = lcd_width - 1 - c. The last column of every page is wired to the status symbols.
+// The display start page rotates which page appears as row 0.
+int fold_index(int column, int page, int start) {
+    const int stride = settings.vram_stride;
+    const int width = settings.lcd_width;
+    const int row = ((page - start) % 8 + 8) % 8;
+    if (column == last_column()) return row * stride + width;
+    if (row < 4) return row * stride + column;
+    return (row - 4) * stride + (width - 1 - column);
+}
+
+namespace {
+
+// A new start page moves the picture so that every controller address keeps its byte.
+void start_page_change(int new_start) {
+    const auto before = lcd.lcd_vram;
+    const int old_start = lcd.lcd_start_page;
+    const int columns = last_column();
+    for (int page = 0; page < 8; ++page) {
+        for (int column = 0; column <= columns; ++column) {
+            const int from = fold_index(column, page, old_start);
+            if (from >= 0 && from < lcd_vram_size)
+                vram_store(fold_index(column, page, new_start), before[static_cast<std::size_t>(from)]);
+        }
+    }
+    lcd.lcd_start_page = static_cast<uint8_t>(new_start);
+}
+
+void fold_command(uint8_t value, uint8_t& column, uint8_t& page) {
+    if (value < 0x40) return;
+    if (value < 0x80)
+        column = value & 0x3F;
+    else if (value < 0xC0)
+        page = value & 7;
+    else
+        start_page_change((value / 8) & 7);
+}
+
+} // namespace
+
+void e200_command(uint8_t value) { fold_command(value, lcd.lcd_column, lcd.lcd_page); }
+
+void e200_write(uint8_t value) {
+    if (lcd.lcd_column >= 61 || lcd.lcd_page >= 8) return;
+    vram_store(fold_index(lcd.lcd_column, lcd.lcd_page, lcd.lcd_start_page), value);
+    ++lcd.lcd_column;
+}
+
+// Reads run one column behind the column register.
+uint8_t e200_read() {
+    if (lcd.lcd_column == 0 || lcd.lcd_column >= 61 || lcd.lcd_page >= 8) return 0;
+    const uint8_t value = vram_load(fold_index(lcd.lcd_column - 1, lcd.lcd_page, lcd.lcd_start_page));
+    ++lcd.lcd_column;
+    return value;
+}
+
+// The PC-G815's second controller drives columns 0-59, its first controller columns 60-72
+// (the right edge of the left half, then the status column). Both share the start page.
+void g815_command(int controller, uint8_t value) {
+    if (controller == 0)
+        fold_command(value, lcd.lcd_column, lcd.lcd_page);
+    else
+        fold_command(value, lcd.lcd_column2, lcd.lcd_page2);
+}
+
+void g815_write_second(uint8_t value) {
+    if (lcd.lcd_column2 >= 60 || lcd.lcd_page2 >= 8) return;
+    vram_store(fold_index(lcd.lcd_column2, lcd.lcd_page2, lcd.lcd_start_page), value);
+    ++lcd.lcd_column2;
+}
+
+uint8_t g815_read_second() {
+    if (lcd.lcd_column2 == 0 || lcd.lcd_column2 >= 61 || lcd.lcd_page2 >= 8) return 0;
+    const uint8_t value = vram_load(fold_index(lcd.lcd_column2 - 1, lcd.lcd_page2, lcd.lcd_start_page));
+    ++lcd.lcd_column2;
+    return value;
+}
+
+void g815_write_first(uint8_t value) {
+    if (lcd.lcd_column >= 13 || lcd.lcd_page >= 8) return;
+    vram_store(fold_index(lcd.lcd_column + 60, lcd.lcd_page, lcd.lcd_start_page), value);
+    ++lcd.lcd_column;
+}
+
+// One behind as well: at column 0 the first controller hands back the second's last column.
+uint8_t g815_read_first() {
+    if (lcd.lcd_column >= 14 || lcd.lcd_page >= 8) return 0;
+    const uint8_t value = vram_load(fold_index(lcd.lcd_column + 59, lcd.lcd_page, lcd.lcd_start_page));
+    ++lcd.lcd_column;
+    return value;
+}
+
+// The PC-G850 controller addresses its memory straight: page p, column c is byte
+// p * 145 + c, so columns 0-143 are the dots, 144 the status byte, and columns 145-165 run on
+// into the first bytes of the next row. Eight pages hold 64 dot lines, of which the display
+// shows 48 from the start line on. Contrast and the display modes are commands; those that
+// change the colours rebuild the palette at once.
+void g850_command(uint8_t value) {
+    bool rebuild = false;
+    if (value < 0x10) {
+        lcd.lcd_column = static_cast<uint8_t>((lcd.lcd_column & 0xF0) | (value & 0x0F));
+    } else if (value < 0x20) {
+        lcd.lcd_column = static_cast<uint8_t>((lcd.lcd_column & 0x0F) | (value & 0x0F) << 4);
+    } else if (value < 0x30) {
+        if (value == 0x24) lcd.lcd_blank = 1;
+        if (value == 0x25) lcd.lcd_blank = 0;
+        rebuild = true;
+    } else if (value < 0x40) {
+        // not a command of this controller
+    } else if (value < 0x80) {
+        lcd.lcd_start_line = value - 0x40;
+    } else if (value < 0xA0) {
+        lcd.lcd_contrast = value - 0x80;
+        rebuild = true;
+    } else if (value < 0xB0) {
+        switch (value) {
+        case 0xA4: lcd.lcd_all_on = 0; break;
+        case 0xA5: lcd.lcd_all_on = 1; break;
+        case 0xA6: lcd.lcd_reverse = 0; break;
+        case 0xA7: lcd.lcd_reverse = 1; break;
+        case 0xA8: lcd.lcd_boost = 1; break;
+        case 0xA9: lcd.lcd_boost = 0; break;
+        case 0xAE: lcd.lcd_display_off = 1; break;
+        case 0xAF: lcd.lcd_display_off = 0; break;
+        default: break;
+        }
+        rebuild = true;
+    } else if (value < 0xC0) {
+        lcd.lcd_page = value & 0x0F; // pages 8-15 leave data accesses inert
+    } else if (value == 0xE2) {
+        lcd.lcd_contrast = 0;
+        rebuild = true;
+    }
+    if (rebuild) palette_rebuild();
+}
+
+void g850_write(uint8_t value) {
+    if (lcd.lcd_column >= 166 || lcd.lcd_page >= 8) return;
+    vram_store(lcd.lcd_page * 145 + lcd.lcd_column, value);
+    ++lcd.lcd_column;
+}
+
+// The first read after a column is set is a dummy that yields 0x10.
+uint8_t g850_read() {
+    if (lcd.lcd_column == 0) {
+        lcd.lcd_column = 1;
+        return 0x10;
+    }
+    if (lcd.lcd_page >= 8 || lcd.lcd_column >= 165) return 0xFF;
+    const uint8_t value = vram_load(lcd.lcd_page * 145 + lcd.lcd_column - 1);
+    ++lcd.lcd_column;
+    return value;
+}
+
+} // namespace vexo

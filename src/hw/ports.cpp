@@ -1,0 +1,301 @@
+// I/O port decoding of the three models.
+//
+// Only the low eight bits of a port number reach the decoder. Every model shares the block
+// 0x10-0x1F: the keyboard matrix behind the strobe lines (0x11 low rows, 0x12 high rows, 0x10
+// the columns read back, 0x13 the SHIFT key on strobe line 3), the timer flag (0x14), the Xin
+// enable (0x15), the interrupt request and mask registers (0x16, 0x17), the 11-pin output
+// latch (0x18) and input lines (0x1F, with the ON key on bit 7), the ROM bank register (0x19)
+// and the power latch (0x1C). Before that block is looked at, each model claims its own
+// ports: the PC-E200 reaches its one LCD controller through two mirrored port groups at
+// 0x50-0x5B; the PC-G815 has two controllers at 0x54-0x57 (second, the left 60 columns) and
+// 0x58-0x5B (first, the right 13 columns), with 0x50/0x52 broadcasting to both; the PC-G850
+// owns all of 0x40-0x6F, its LCD controller on every even (command) and odd (data) port up
+// to 0x5F, and the 11-pin mode, PIO, clock, latch and bank registers above it. Whatever no
+// one claims reads 0x78 and ignores writes.
+#include "hw/ports.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/images.h"
+#include "app/model.h"
+#include "app/settings.h"
+#include "host/caption.h"
+#include "hw/lcd.h"
+#include "hw/sio.h"
+
+namespace vexo {
+
+port_state ports{};
+
+namespace {
+
+constexpr uint8_t unclaimed = 0x78;
+constexpr int key_read_cycles = 1100;
+constexpr int pin_write_cycles = 18;
+
+// T-states since the last strobe write: the main loop adds every budget to both terms.
+int64_t strobe_age(const z80_state* cpu) { return int64_t{ports.strobe_mark} - cpu->cycles_left; }
+
+void strobe_write(const z80_state* cpu, uint16_t lines) {
+    const int64_t age = strobe_age(cpu);
+    ports.strobe_mark = cpu->cycles_left;
+    const uint16_t held = age > settings.key_hold_cycles ? ports.strobe_last : ports.strobe_active;
+    ports.strobe_last = lines;
+    ports.strobe_active = static_cast<uint16_t>(lines | held);
+}
+
+uint8_t key_matrix_read(const z80_state* cpu) {
+    if (strobe_age(cpu) > settings.key_hold_cycles) ports.strobe_active = ports.strobe_last;
+    uint8_t columns = 0;
+    for (std::size_t row = 0; row < ports.key_matrix.size(); ++row)
+        if (ports.strobe_active & (1u << row)) columns |= ports.key_matrix[row];
+    return columns;
+}
+
+uint8_t pin_port_read() {
+    if (sio.sio_mode == 1) ports.pin_inputs = sio_input_step(pin_out_lines());
+    uint8_t value = ports.on_key & 0x80;
+    if (ports.xin_enable) value |= ports.pin_inputs & 0x04;
+    value |= (ports.pin_inputs >> 4) & 0x02; // ACK
+    value |= (ports.pin_inputs >> 4) & 0x01; // Din
+    return value;
+}
+
+// Each model's own ports; false when the model does not claim the port.
+bool e200_in(uint8_t port, uint8_t& value) {
+    switch (port) {
+    case 0x51:
+    case 0x59: value = 0; return true;
+    case 0x57:
+    case 0x5B: value = e200_read(); return true;
+    default: return false;
+    }
+}
+
+bool e200_out(uint8_t port, uint8_t value) {
+    switch (port) {
+    case 0x50:
+    case 0x58: e200_command(value); return true;
+    case 0x56:
+    case 0x5A: e200_write(value); return true;
+    default: return false;
+    }
+}
+
+bool g815_in(uint8_t port, uint8_t& value) {
+    switch (port) {
+    case 0x50:
+    case 0x52:
+    case 0x54:
+    case 0x56:
+    case 0x58:
+    case 0x5A: value = unclaimed; return true;
+    case 0x51:
+    case 0x55:
+    case 0x59: value = 0; return true;
+    case 0x57: value = g815_read_second(); return true;
+    case 0x5B: value = g815_read_first(); return true;
+    default: return false;
+    }
+}
+
+bool g815_out(uint8_t port, uint8_t value) {
+    switch (port) {
+    case 0x50:
+        g815_command(1, value);
+        g815_command(0, value);
+        return true;
+    case 0x52:
+        g815_write_second(value);
+        g815_write_first(value);
+        return true;
+    case 0x54: g815_command(1, value); return true;
+    case 0x56: g815_write_second(value); return true;
+    case 0x58: g815_command(0, value); return true;
+    case 0x5A: g815_write_first(value); return true;
+    default: return false;
+    }
+}
+
+bool g850_in(uint8_t port, uint8_t& value) {
+    if (port < 0x40 || port > 0x6F) return false;
+    if (port < 0x60) {
+        value = (port & 1) ? g850_read() : 0;
+        return true;
+    }
+    switch (port) {
+    case 0x60: value = ports.pin_mode; break;
+    case 0x62: value = ports.pin_inputs & static_cast<uint8_t>(~ports.pio_dir); break;
+    case 0x64: value = ports.latch_64; break;
+    case 0x65: value = ports.latch_65; break;
+    case 0x66: value = ports.latch_66; break;
+    case 0x67: value = ports.clock_half; break;
+    case 0x69: value = rom.rom_bank; break;
+    case 0x6B: value = ports.latch_6b; break;
+    case 0x6F: value = 0xFF; break;
+    default: value = 0; break; // 0x61, 0x63, 0x68, 0x6A, 0x6C-0x6E
+    }
+    return true;
+}
+
+bool g850_out(uint8_t port, uint8_t value) {
+    if (port < 0x40 || port > 0x6F) return false;
+    if (port < 0x60) {
+        if (port & 1)
+            g850_write(value);
+        else
+            g850_command(value);
+        return true;
+    }
+    switch (port) {
+    case 0x60:
+        ports.pin_mode = value & 3;
+        pin_caption();
+        break;
+    case 0x61:
+        ports.pio_dir = value;
+        pin_caption();
+        break;
+    case 0x62:
+        ports.pio_out = value;
+        pin_caption();
+        break;
+    case 0x64: ports.latch_64 = value & 1; break;
+    case 0x65: ports.latch_65 = value & 1; break;
+    case 0x66: ports.latch_66 = value & 1; break;
+    case 0x67: ports.clock_half = value & 1; break;
+    case 0x69:
+        if (value != rom.rom_bank) {
+            rom.rom_bank = value;
+            bank_show(value);
+        }
+        break;
+    case 0x6B: ports.latch_6b = value & 0x87; break;
+    default: break; // 0x6C and 0x6D accept a value to no effect; the rest ignore it
+    }
+    return true;
+}
+
+int common_in(const z80_state* cpu, uint8_t port, uint8_t& value) {
+    switch (port) {
+    case 0x10: value = key_matrix_read(cpu); return key_read_cycles;
+    case 0x13: value = (ports.strobe_active & 0x08) ? ports.shift_key : 0; break;
+    case 0x14: value = ports.timer_flag; break;
+    case 0x15: value = ports.xin_enable; break;
+    case 0x16: value = ports.irq_request; break;
+    case 0x17: value = ports.irq_mask; break;
+    case 0x18: value = ports.pin_outputs; break;
+    case 0x19: value = static_cast<uint8_t>((rom.ex_bank & 7) * 16 + (rom.rom_bank & 0x0F)); break;
+    case 0x1B: value = ports.latch_1b; break;
+    case 0x1D: value = 0x08; break;
+    case 0x1F: value = pin_port_read(); break;
+    case 0x11:
+    case 0x12:
+    case 0x1A:
+    case 0x1C:
+    case 0x1E: value = 0; break;
+    default: value = unclaimed; break;
+    }
+    return 0;
+}
+
+int common_out(const z80_state* cpu, uint8_t port, uint8_t value) {
+    switch (port) {
+    case 0x11:
+        strobe_write(cpu, value);
+        if (value & 0x10) ports.irq_request |= 0x01;
+        break;
+    case 0x12: strobe_write(cpu, static_cast<uint16_t>(value << 8)); break;
+    case 0x14: ports.timer_flag = 0; break;
+    case 0x15: ports.xin_enable = value & 0x80; break;
+    case 0x16: ports.irq_request = ports.irq_request & static_cast<uint8_t>(~value) & 0x0F; break;
+    case 0x17: ports.irq_mask = value; break;
+    case 0x18:
+        ports.pin_outputs = value & 0xC3;
+        pin_caption();
+        if (sio.sio_mode == 2) {
+            ports.pin_inputs = sio_output_step(pin_out_lines());
+            pin_caption();
+        }
+        return pin_write_cycles;
+    case 0x19: bank_select(value); break;
+    case 0x1B: ports.latch_1b = value & 0x04; break;
+    case 0x1C: ports.power_flag = value; break;
+    default: break;
+    }
+    return 0;
+}
+
+// The banks that are really in the store: a count larger than the store never reads past it.
+int banks_present() {
+    const auto stored = static_cast<int>(rom.rom_bank_store.size() / rom_bank_size);
+    return std::min(rom.rom_bank_count, stored);
+}
+
+void copy_bank(int bank, uint16_t window) {
+    std::memcpy(&z80_memory[window], &rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size],
+                rom_bank_size);
+}
+
+} // namespace
+
+int port_in(z80_state* cpu, uint8_t* destination, uint8_t port) {
+    uint8_t value = unclaimed;
+    bool claimed = false;
+    switch (settings.model_index) {
+    case model_e200: claimed = e200_in(port, value); break;
+    case model_g815: claimed = g815_in(port, value); break;
+    case model_g850: claimed = g850_in(port, value); break;
+    default: break;
+    }
+    const int extra = claimed ? 0 : common_in(cpu, port, value);
+    *destination = value;
+    return extra;
+}
+
+int port_out(z80_state* cpu, uint8_t port, uint8_t value) {
+    bool claimed = false;
+    switch (settings.model_index) {
+    case model_e200: claimed = e200_out(port, value); break;
+    case model_g815: claimed = g815_out(port, value); break;
+    case model_g850: claimed = g850_out(port, value); break;
+    default: break;
+    }
+    return claimed ? 0 : common_out(cpu, port, value);
+}
+
+uint8_t pin_out_lines() {
+    switch (ports.pin_mode) {
+    case 0: return static_cast<uint8_t>((ports.pin_outputs & 0x03) | ((ports.pin_outputs >> 4) & 0x08));
+    case 1: return ports.pio_out & static_cast<uint8_t>(~ports.pio_dir);
+    default: return 0;
+    }
+}
+
+void bank_select(uint8_t value) {
+    if (rom.rom_bank_count <= 0) return;
+    const auto bank = static_cast<uint8_t>((value & 0x0F) % rom.rom_bank_count);
+    if (bank != rom.rom_bank) {
+        rom.rom_bank = bank;
+        bank_show(bank);
+    }
+    const auto ex = static_cast<uint8_t>((value >> 4) & 7);
+    if (ex != rom.ex_bank) {
+        rom.ex_bank = ex;
+        if (ex == 0 && banks_present() > 0)
+            copy_bank(0, 0x8000);
+        else if (ex != 0)
+            std::memset(&z80_memory[0x8000], 0x2D, rom_bank_size);
+    }
+}
+
+void bank_show(int bank) {
+    if (rom.rom_bank_count <= 0) return;
+    if (bank >= 0 && bank < banks_present())
+        copy_bank(bank, 0xC000);
+    else
+        std::memset(&z80_memory[0xC000], 0xFF, rom_bank_size);
+}
+
+} // namespace vexo

@@ -1,0 +1,158 @@
+// Serial files on the 11-pin lines.
+//
+// The machine's own transfer routines work the lines by polling, so the stream is clocked by
+// the program itself: every read of port 0x1F with BUSY raised moves an input file on by one
+// step of the line pattern its receiver expects, and every write of port 0x18 with Dout
+// raised is one sample of what its sender drives onto Xout. One mode serves both directions.
+#include "hw/sio.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+
+#include "app/images.h"
+#include "platform/platform.h"
+
+namespace vexo {
+
+sio_state sio{};
+
+namespace {
+
+constexpr uint8_t busy_line = 0x01;
+constexpr uint8_t dout_line = 0x02;
+constexpr uint8_t xout_line = 0x08;
+
+constexpr uint8_t xin_ack = 0x24;
+constexpr uint8_t xin_only = 0x04;
+constexpr uint8_t ack_only = 0x20;
+constexpr uint8_t end_of_file = 0x1A;
+
+constexpr int input_steps = 14;
+constexpr int output_steps = 10;
+// Samples beyond the buffer are not stored; the counter stops there as well.
+constexpr int output_counter_limit = sio_buffer_size * output_steps;
+
+// 0 for a file that is missing, empty, or too long to stream whole.
+int read_input_file(const std::string& path) {
+    const unsigned read = read_binary(path.c_str(), sio.sio_buffer.data(), sio_buffer_size);
+    return read < static_cast<unsigned>(sio_buffer_size) ? static_cast<int>(read) : 0;
+}
+
+// One byte as the receiver sees it, 14 polls long: three start steps with Xin and ACK high,
+// the eight data bits inverted on Xin (least significant first), the inverted odd-parity bit,
+// and two steps with only ACK high.
+uint8_t next_input_step() {
+    const int index = sio.sio_counter / input_steps;
+    const int step = sio.sio_counter % input_steps;
+    if (index >= sio.sio_length) return 0;
+    const uint8_t byte = sio.sio_buffer[static_cast<std::size_t>(index)];
+    uint8_t lines;
+    if (step < 3)
+        lines = xin_ack;
+    else if (step < 11)
+        lines = (byte >> (step - 3)) & 1 ? 0 : xin_only;
+    else if (step == 11)
+        lines = (std::popcount(byte) & 1) ? xin_only : 0;
+    else
+        lines = ack_only;
+    ++sio.sio_counter;
+    return lines;
+}
+
+} // namespace
+
+int sio_open_input(const char* path) {
+    const std::string name = path ? path : "";
+    sio.sio_length = read_input_file(name);
+    if (sio.sio_length == 0) {
+        sio.sio_in_path.clear();
+        sio.sio_mode = 0;
+        return 0;
+    }
+    sio.sio_in_path = name;
+    sio.sio_mode = 1;
+    sio.sio_counter = 0;
+    return sio.sio_length;
+}
+
+int sio_open_output(const char* path) {
+    const std::string name = path ? path : "";
+    bool usable = false;
+    if (!name.empty()) {
+        if (std::FILE* existing = std::fopen(name.c_str(), "rb")) {
+            // An existing file stays as it is until the first reception replaces it.
+            std::fclose(existing);
+            usable = true;
+        } else if (std::FILE* created = std::fopen(name.c_str(), "wbx")) {
+            // The file could be made; it only comes into being when a reception ends.
+            std::fclose(created);
+            delete_file(name.c_str());
+            usable = true;
+        } else {
+            // A file that exists but cannot be read is kept too, never truncated to probe it.
+            usable = errno == EEXIST;
+        }
+    }
+    if (!usable) {
+        sio.sio_out_path.clear();
+        sio.sio_mode = 0;
+        return 0;
+    }
+    sio.sio_out_path = name;
+    sio.sio_mode = 2;
+    sio.sio_receiving = false;
+    sio.sio_counter = 0;
+    return 1;
+}
+
+uint8_t sio_input_step(uint8_t lines) {
+    if (sio.sio_mode != 1) return 0;
+    if (lines & busy_line) {
+        if (sio.sio_counter == 0) {
+            // A transfer begins: the file is read afresh, so it may change between transfers.
+            const int length = read_input_file(sio.sio_in_path);
+            if (length == 0) {
+                sio.sio_length = 0;
+                sio.sio_mode = 0;
+                return 0;
+            }
+            sio.sio_length = length;
+            if (sio.sio_buffer[static_cast<std::size_t>(length - 1)] != end_of_file)
+                sio.sio_buffer[static_cast<std::size_t>(sio.sio_length++)] = end_of_file;
+        }
+        return next_input_step();
+    }
+    if (!(lines & dout_line)) sio.sio_counter = 0; // BUSY and Dout both low rewind the stream
+    return 0;
+}
+
+// Each write with Dout high is one sample; ten make a byte: the start bit, eight data bits
+// (least significant first, a low Xout being a 1) and the stop bit. ACK stays high throughout.
+uint8_t sio_output_step(uint8_t lines) {
+    if (sio.sio_mode != 2) return 0;
+    if (!sio.sio_receiving) {
+        if (!(lines & dout_line)) return 0;
+        sio.sio_receiving = true;
+        sio.sio_counter = 0;
+        sio.sio_buffer.fill(0);
+        return ack_only;
+    }
+    if (lines & dout_line) {
+        if (sio.sio_counter < output_counter_limit) {
+            const int step = sio.sio_counter % output_steps;
+            if (step >= 1 && step <= 8 && !(lines & xout_line))
+                sio.sio_buffer[static_cast<std::size_t>(sio.sio_counter / output_steps)] |=
+                    static_cast<uint8_t>(1u << (step - 1));
+            ++sio.sio_counter;
+        }
+        return ack_only;
+    }
+    // Dout fell: the reception is over and its whole bytes replace the output file.
+    sio.sio_receiving = false;
+    if (sio.sio_counter >= 4)
+        write_binary(sio.sio_out_path.c_str(), sio.sio_buffer.data(), sio.sio_counter / output_steps);
+    return 0;
+}
+
+} // namespace vexo

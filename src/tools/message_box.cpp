@@ -1,0 +1,51 @@
+// The start-up message box: a text on the emulated LCD with a blinking mark.
+#include <cstdarg>
+#include <cstdio>
+
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "host/input.h"
+#include "host/render.h"
+#include "iocs/console.h"
+#include "iocs/dispatch.h"
+#include "tools/menu.h"
+#include "tools/tool_input.h"
+
+namespace vexo {
+
+void message_blink_step(const char* mark, int* frame) {
+    console_locate(0, 0);
+    ++*frame;
+    if (*frame < settings.refresh / 2) {
+        console_printf("%s", mark);
+    } else if (*frame < settings.refresh) {
+        console_printf(" ");
+    } else {
+        *frame = 0;
+    }
+}
+
+void show_message(const char* mark, const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+
+    menu_enter();
+    wait_key_release();
+    // Drawn over the machine's picture, which comes back when the box closes.
+    console_locate(1, 0);
+    console_printf("%s", text);
+    int frame = 0;
+    do {
+        message_blink_step(mark, &frame);
+        lcd_refresh();
+        poll_input();
+        frame_pace(frame_ms());
+    } while (key_scan() == 0);
+    wait_key_release();
+    menu_leave();
+}
+
+} // namespace vexo

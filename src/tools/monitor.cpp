@@ -1,0 +1,254 @@
+// The machine language monitor: a command line on the LCD with dump, edit, unassemble, run,
+// Intel HEX load and save, and the reservation of the machine-language area.
+#include "tools/monitor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/images.h"
+#include "app/machine.h"
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "cpu/disasm.h"
+#include "cpu/z80.h"
+#include "host/render.h"
+#include "hw/keys.h"
+#include "hw/sio.h"
+#include "iocs/console.h"
+#include "tools/tool_input.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr uint16_t default_address = 0x0100;
+
+uint16_t user_area_top() {
+    return static_cast<uint16_t>(z80_memory[user_area_top_address] | z80_memory[user_area_top_address + 1] << 8);
+}
+
+void set_user_area_top(uint16_t value) {
+    z80_memory[user_area_top_address] = static_cast<uint8_t>(value);
+    z80_memory[user_area_top_address + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint8_t byte_at(uint16_t base, int offset) { return z80_memory[static_cast<uint16_t>(base + offset)]; }
+
+// Bytes outside the font's printable range show as a dot.
+int shown_char(uint8_t byte) { return byte >= 0x10 && byte <= 0xF8 ? byte : '.'; }
+
+uint8_t line_sum(uint16_t base) {
+    uint8_t sum = 0;
+    for (int i = 0; i < 16; ++i) sum = static_cast<uint8_t>(sum + byte_at(base, i));
+    return sum;
+}
+
+// The value of a hexadecimal key of the editor, or -1. Shifted keys never match.
+int hex_key_value(uint8_t key) {
+    static constexpr uint8_t keys[16] = {tool_key::digit_0, tool_key::digit_1, tool_key::digit_2, tool_key::digit_3,
+                                         tool_key::digit_4, tool_key::digit_5, tool_key::digit_6, tool_key::digit_7,
+                                         tool_key::digit_8, tool_key::digit_9, tool_key::a,       tool_key::b,
+                                         tool_key::c,       tool_key::d,       tool_key::e,       tool_key::f};
+    for (int value = 0; value < 16; ++value)
+        if (keys[value] == key) return value;
+    return -1;
+}
+
+bool begins_with(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
+
+// A command address: the value, or the default when it is 0 or absent.
+uint16_t address_or(int value, uint16_t fallback) { return value > 0 ? static_cast<uint16_t>(value) : fallback; }
+
+void read_command() {
+    uint16_t lowest = 0;
+    const int count = load_program(&lowest, sio.sio_in_path.c_str());
+    if (count <= 0) {
+        console_printf("READ ERROR\n");
+    } else {
+        console_printf("INFO:%04X-%04X\n", lowest, lowest + count - 1);
+    }
+}
+
+void user_command(int value) {
+    if (value >= 0x0100 && value <= 0x7FFF) set_user_area_top(static_cast<uint16_t>(value + 1));
+    const uint16_t top = user_area_top();
+    if (top == 0) {
+        console_printf("FREE:NOT RESERVED\n");
+    } else {
+        console_printf("FREE:%04X-%04X\n", 0x0100, top - 1);
+    }
+}
+
+} // namespace
+
+const char* parse_hex_token(const char* text, int* value) {
+    if (!is_hex_digit(*text)) {
+        *value = -1;
+        return *text == '\0' || *text == ',' ? text : nullptr;
+    }
+    *value = parse_hex(text);
+    while (is_hex_digit(*text)) ++text;
+    return text;
+}
+
+bool parse_hex_arg(const char* line, int skip, int* value) {
+    const std::size_t length = std::strlen(line);
+    const std::size_t offset = skip < 0 ? 0 : std::min(static_cast<std::size_t>(skip), length);
+    return parse_hex_token(line + offset, value) != nullptr;
+}
+
+bool parse_hex_pair(const char* line, int skip, int* first, int* second) {
+    const std::size_t length = std::strlen(line);
+    const std::size_t offset = skip < 0 ? 0 : std::min(static_cast<std::size_t>(skip), length);
+    const char* rest = parse_hex_token(line + offset, first);
+    if (rest == nullptr || *rest != ',') return false;
+    return parse_hex_token(rest + 1, second) != nullptr;
+}
+
+void dump_page(uint16_t addr) {
+    const uint16_t a = addr & 0xFFF0;
+    console_locate(0, 0);
+    const auto b = [a](int i) { return byte_at(a, i); };
+    const auto ch = [a](int i) { return shown_char(byte_at(a, i)); };
+    console_printf("%04X : %02X %02X %02X %02X  %c%c%c%c(%02X)   %02X %02X %02X %02X  %c%c%c%c       "
+                   "%02X %02X %02X %02X  %c%c%c%c       %02X %02X %02X %02X  %c%c%c%c",
+                   a, b(0), b(1), b(2), b(3), ch(0), ch(1), ch(2), ch(3), line_sum(a), b(4), b(5), b(6), b(7),
+                   ch(4), ch(5), ch(6), ch(7), b(8), b(9), b(10), b(11), ch(8), ch(9), ch(10), ch(11), b(12),
+                   b(13), b(14), b(15), ch(12), ch(13), ch(14), ch(15));
+    if (settings.text_rows < 6) return;
+    if (a >= 0xFFF0) {
+        console_printf("------------------------%24s", "");
+        return;
+    }
+    // The checksum covers the whole next line although only half of it is shown.
+    const uint16_t next = static_cast<uint16_t>(a + 16);
+    console_printf("%04X : %02X %02X %02X %02X  %c%c%c%c(%02X)   %02X %02X %02X %02X  %c%c%c%c", next, b(16),
+                   b(17), b(18), b(19), ch(16), ch(17), ch(18), ch(19), line_sum(next), b(20), b(21), b(22),
+                   b(23), ch(20), ch(21), ch(22), ch(23));
+}
+
+void dump_view(uint16_t addr) {
+    for (;;) {
+        dump_page(addr);
+        const uint8_t key = tool_get_key();
+        if (key == key_off || key == key_cls || key == key_on) break;
+        if (key == key_down) addr = static_cast<uint16_t>(addr + 16);
+        if (key == key_up) addr = static_cast<uint16_t>(addr - 16);
+    }
+    tool_clear();
+}
+
+void edit_view(uint16_t addr) {
+    int n = 2 * (addr % 16);
+    const int refresh = settings.refresh > 0 ? settings.refresh : 1;
+    for (;;) {
+        if (n < 0) {
+            n += 32;
+            addr = static_cast<uint16_t>(addr - 16);
+        } else if (n >= 32) {
+            n -= 32;
+            addr = static_cast<uint16_t>(addr + 16);
+        }
+        // The editor stays in RAM, wrapping from 0000 to 7FF0 and back.
+        addr &= 0x7FF0;
+
+        const int byte = n / 2;
+        uint8_t key = 0;
+        for (int t = 0; key == 0; t = (t + 1) % refresh) {
+            if (t == 0) {
+                dump_page(addr);
+                console_locate(static_cast<uint8_t>(7 + 3 * (byte % 4) + n % 2), static_cast<uint8_t>(byte / 4));
+                console_printf("\x10");
+            } else if (t == refresh / 2) {
+                dump_page(addr);
+            }
+            key = key_repeat_poll();
+            lcd_refresh();
+            frame_pace(frame_ms());
+        }
+
+        if (key == key_off || key == key_cls || key == key_on) break;
+        switch (key) {
+        case key_down: n += 8; break;
+        case key_up: n -= 8; break;
+        case key_left: n -= 1; break;
+        case key_right: n += 1; break;
+        default: {
+            const int digit = hex_key_value(key);
+            if (digit < 0) break;
+            uint8_t& cell = z80_memory[addr + byte];
+            cell = n % 2 == 0 ? static_cast<uint8_t>((cell & 0x0F) | digit << 4)
+                              : static_cast<uint8_t>((cell & 0xF0) | digit);
+            n += 1;
+            break;
+        }
+        }
+    }
+    tool_clear();
+}
+
+void unassemble_view(uint16_t addr) {
+    for (;;) {
+        tool_clear();
+        uint16_t p = addr;
+        uint16_t second = addr;
+        for (int row = 0; row < settings.text_rows; ++row) {
+            // The instruction's bytes wrap after FFFF; a copy keeps them in one piece.
+            uint8_t code[4];
+            for (int i = 0; i < 4; ++i) code[i] = byte_at(p, i);
+            char text[32];
+            const int length = static_cast<int>(z80_disassemble(text, code) - code);
+            console_locate(0, static_cast<uint8_t>(row));
+            console_printf("%04X:%s", p, text);
+            p = static_cast<uint16_t>(p + length);
+            if (row == 0) second = p;
+        }
+        const uint8_t key = tool_get_key();
+        if (key == key_cls) break;
+        if (key == key_down) addr = second;
+    }
+    tool_clear();
+}
+
+void monitor_command(const char* line) {
+    int value = 0;
+    int second = 0;
+    if (line[0] == 'D' && parse_hex_arg(line, 1, &value)) return dump_view(address_or(value, default_address));
+    if (line[0] == 'E' && parse_hex_arg(line, 1, &value)) return edit_view(address_or(value, default_address));
+    if (line[0] == 'U' && parse_hex_arg(line, 1, &value)) return unassemble_view(address_or(value, cpu_state.PC));
+    if (line[0] == 'G' && parse_hex_arg(line, 1, &value) && value >= 0) {
+        prepare_program_start(static_cast<uint16_t>(value));
+        run_machine(1);
+        return;
+    }
+    if (line[0] == 'R') return read_command();
+    // The range must be a non-empty part of the address space: anything else would write an
+    // empty file over the old one, or read past the end of memory.
+    if (line[0] == 'W' && parse_hex_pair(line, 1, &value, &second) && value >= 0 && second > value &&
+        second <= 0x10000) {
+        if (hex_write_file(sio.sio_out_path.c_str(), z80_memory.data(), value, second - value) == 0)
+            console_printf("WRITE ERROR\n");
+        return;
+    }
+    if (begins_with(line, "USER") && parse_hex_arg(line, 4, &value)) return user_command(value);
+    console_printf(" SYNTAX ERROR\n");
+}
+
+void monitor() {
+    tool_clear();
+    console_printf("MACHINE LANGUAGE MONITOR");
+    console_printf("*");
+    char line[256];
+    for (;;) {
+        const uint8_t key = line_input(line);
+        if (key == key_off) return;
+        if (key == key_return) {
+            if (line[0] != '\0') monitor_command(line);
+        } else {
+            console_printf("\n");
+        }
+        console_printf("*");
+    }
+}
+
+} // namespace vexo

@@ -1,0 +1,55 @@
+// The SIO screen of the system menu.
+#include "tools/sio_menu.h"
+
+#include "app/settings.h"
+#include "hw/keys.h"
+#include "hw/sio.h"
+#include "iocs/console.h"
+#include "tools/file_chooser.h"
+#include "tools/tool_input.h"
+
+namespace vexo {
+
+int sio_next_mode(int mode) {
+    mode = mode >= 2 ? 0 : mode + 1;
+    if (mode == 1 && sio.sio_in_path.empty()) mode = 2;
+    if (mode == 2 && sio.sio_out_path.empty()) mode = 0;
+    return mode;
+}
+
+int sio_menu() {
+    for (;;) {
+        tool_clear();
+        console_printf("       <<< SIO >>>\n\n  In   Out   Switch\n\n\n");
+        console_locate(0, static_cast<uint8_t>(settings.text_rows - 2));
+        switch (sio.sio_mode) {
+        case 0: console_printf("MODE:STOP"); break;
+        case 1: console_printf("MODE:IN[%s]", sio.sio_in_path.c_str()); break;
+        case 2: console_printf("MODE:OUT[%s]", sio.sio_out_path.c_str()); break;
+        default: break;
+        }
+        const uint8_t key = tool_get_key();
+        switch (key) {
+        case key_off:
+        case tool_key::basic:
+        case tool_key::text: return 1;
+        case key_cls:
+        case key_on: wait_key_release(); return 1;
+        case tool_key::s: sio.sio_mode = sio_next_mode(sio.sio_mode); break;
+        case tool_key::i:
+        case tool_key::o: {
+            char name[tool_path_size] = "";
+            if (!choose_file(name)) break;
+            if (key == tool_key::i) {
+                sio_open_input(name);
+            } else {
+                sio_open_output(name);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+} // namespace vexo

@@ -1,0 +1,11 @@
+#pragma once
+// The SIO screen: the serial input and output files and the direction of the stream.
+
+namespace vexo {
+
+// Returns 1; the system menu closes after it.
+int sio_menu();
+// The next mode of the Switch key: STOP, IN, OUT, STOP, skipping a direction without a file.
+int sio_next_mode(int mode);
+
+} // namespace vexo

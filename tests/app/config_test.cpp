@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "app/config_names.h"
+#include "app/machine.h"
+#include "app/model.h"
+#include "app/settings.h"
+#include "app/temp_dir.h"
+#include "cpu/trace.h"
+#include "cpu/z80.h"
+#include "host/input.h"
+#include "hw/lcd.h"
+#include "hw/sio.h"
+#include "platform/platform.h"
+
+namespace vexo {
+namespace {
+
+using testing_support::temp_dir;
+
+class Config : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+
+    static void reset() {
+        settings = {};
+        config = {};
+        machine = {};
+        input = {};
+        cpu_state = {};
+        lcd = {};
+        sio = {};
+    }
+
+    // Runs the configuration with this file content and these arguments.
+    int configure(std::string_view file_content, std::vector<std::string> arguments = {}) {
+        return run(dir.write("vexoconfig.txt", file_content), std::move(arguments));
+    }
+    int configure_without_file(std::vector<std::string> arguments = {}) {
+        return run(dir.file("absent.txt"), std::move(arguments));
+    }
+    int run(const std::string& path, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "vexo");
+        std::vector<const char*> argv;
+        for (const std::string& a : arguments) argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        const int count = read_configuration(static_cast<int>(arguments.size()), argv.data(), path);
+        configure_machine();
+        return count;
+    }
+
+    std::vector<std::pair<std::string, std::string>> entries() const {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const config_entry& e : config.entries) out.emplace_back(e.key.data(), e.value.data());
+        return out;
+    }
+
+    temp_dir dir;
+};
+
+using entry_list = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(Config, CollectsArgumentsFirstThenFileLines) {
+    const char* file = "# a comment line\n"
+                       "\n"
+                       "   \t\n"
+                       "  rom_dir   ~/roms   # my roms\n"
+                       "machine\tg815\r\n"
+                       "lcd_on\n"
+                       "rom_dir=x\n"
+                       "\t#indented comment\n"
+                       "\r\n"
+                       "ram_path /a b/c.txt\t \n";
+    EXPECT_EQ(configure(file, {"-zoom=4", "prog.txt", "-verbose", "-sio_in=a=b c", "-=odd", "7000"}), 8);
+    EXPECT_EQ(entries(), (entry_list{{"zoom", "4"},
+                                     {"sio_in", "a=b c"},
+                                     {"", "odd"},
+                                     {"rom_dir", "~/roms"},
+                                     {"machine", "g815"},
+                                     {"lcd_on", ""},
+                                     {"rom_dir=x", ""},
+                                     {"ram_path", "/a b/c.txt"}}));
+    EXPECT_EQ(config.entries[0].line, -1);
+    EXPECT_EQ(config.entries[3].line, 4);
+}
+
+TEST_F(Config, NoFileAndNoSettingsFindsNothing) {
+    EXPECT_EQ(configure_without_file({"prog.txt", "-notasetting"}), 0);
+    EXPECT_EQ(settings.model_index, model_g850);
+    EXPECT_EQ(settings.zoom, 3);
+}
+
+TEST_F(Config, LongLinesAreReadInPiecesOfAtMost159Characters) {
+    // The first piece is a line of 'x's; the rest of the same line is read as a line of its own.
+    const std::string long_line = std::string(config_line_read, 'x') + "refresh 45\n";
+    // A piece that ends inside the value cuts the value there.
+    const std::string cut_value = "zoom " + std::string(config_line_read - 6, ' ') + "57\n";
+    configure((long_line + cut_value).c_str());
+    ASSERT_EQ(config.entries.size(), 4u);
+    EXPECT_EQ(std::string(config.entries[0].key.data()), std::string(31, 'x'));
+    EXPECT_EQ(settings.refresh, 45);
+    EXPECT_EQ(settings.zoom, 5);
+    EXPECT_EQ(std::string(config.entries[3].key.data()), "7");
+}
+
+TEST_F(Config, StopsAt255Entries) {
+    std::string file;
+    for (int i = 0; i < 248; ++i) file += "filler" + std::to_string(i) + " 1\n";
+    file += "refresh 45\n"; // entry 255 with the six from the command line
+    file += "zoom 5\n";     // entry 256: never collected
+    EXPECT_EQ(configure(file.c_str(), {"-a=1", "-b=1", "-c=1", "-d=1", "-e=1", "-f=1"}), 255);
+    EXPECT_EQ(settings.refresh, 45);
+    EXPECT_EQ(settings.zoom, 3);
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) many.push_back("-k" + std::to_string(i) + "=1");
+    EXPECT_EQ(configure("refresh 45\n", many), 255);
+    EXPECT_EQ(settings.refresh, 60);
+}
+
+TEST_F(Config, OverlongNamesAndValuesAreCut) {
+    const std::string long_name = std::string(40, 'n');
+    const std::string long_value = std::string(300, 'v');
+    configure((long_name + " " + long_value + "\n").c_str(), {"-" + long_name + "=" + long_value});
+    // The file line is read as three further pieces: 159, 159 and 24 characters.
+    ASSERT_EQ(config.entries.size(), 4u);
+    for (int i : {0, 1}) EXPECT_EQ(std::string(config.entries[i].key.data()), std::string(31, 'n'));
+    EXPECT_EQ(std::string(config.entries[0].value.data()), std::string(127, 'v'));
+    EXPECT_EQ(std::string(config.entries[1].value.data()), std::string(159 - 41, 'v'));
+    EXPECT_EQ(std::string(config.entries[2].key.data()), std::string(31, 'v'));
+}
+
+TEST_F(Config, BinaryGarbageAsConfigurationFileIsHarmless) {
+    std::mt19937 random(12345);
+    std::string garbage(200000, '\0');
+    for (char& c : garbage) c = static_cast<char>(random());
+    // NUL bytes end the text of a read but not the reading.
+    EXPECT_LE(configure(garbage), 255);
+    EXPECT_GE(settings.refresh, 1);
+    EXPECT_LE(settings.refresh, 360);
+    EXPECT_GE(settings.zoom, 1);
+}
+
+TEST_F(Config, LookupsReadValuesByTheirKind) {
+    configure("number   -12abc\n"
+              "letters  abc\n"
+              "empty\n"
+              "huge     99999999999\n"
+              "tiny     -99999999999\n"
+              "hex      ff\n"
+              "prefixed 0x1F\n"
+              "nothex   zz\n"
+              "choice   YeS\n"
+              "NUMBER   7\n");
+    EXPECT_EQ(config_int("number", 5), -12);
+    EXPECT_EQ(config_int("NuMbEr", 5), -12); // names ignore case, the first entry wins
+    EXPECT_EQ(config_int("letters", 5), 0);
+    EXPECT_EQ(config_int("empty", 5), 5);
+    EXPECT_EQ(config_int("missing", 5), 5);
+    EXPECT_EQ(config_int("huge", 5), INT_MAX);
+    EXPECT_EQ(config_int("tiny", 5), INT_MIN);
+    EXPECT_EQ(config_hex("hex", 5), 0xFF);
+    EXPECT_EQ(config_hex("prefixed", 5), 0x1F);
+    EXPECT_EQ(config_hex("nothex", 5), 5);
+    EXPECT_EQ(config_hex("empty", 5), 5);
+    EXPECT_EQ(config_choice("choice", yes_no_names, 7), 1);
+    EXPECT_EQ(config_choice("letters", yes_no_names, 7), 7);
+    EXPECT_EQ(config_choice("missing", yes_no_names, 7), 7);
+    EXPECT_STREQ(config_text("empty", "x"), "");
+    EXPECT_STREQ(config_text("missing", "x"), "x");
+}
+
+TEST_F(Config, SettingsTakeTheirDefaultsAndClamps) {
+    const std::string here = program_directory();
+    struct setting_case {
+        const char* name;
+        const char* file;
+        std::vector<std::string> arguments;
+        int settings_state::*field;
+        int expected;
+    } cases[] = {
+        {"refresh default", "", {}, &settings_state::refresh, 60},
+        {"refresh 500", "refresh 500\n", {}, &settings_state::refresh, 360},
+        {"refresh 45", "refresh 45\n", {}, &settings_state::refresh, 45},
+        {"refresh 0", "refresh 0\n", {}, &settings_state::refresh, 1},
+        {"refresh -5", "refresh -5\n", {}, &settings_state::refresh, 1},
+        {"machine absent", "", {}, &settings_state::model_index, 2},
+        {"machine G815", "machine G815\n", {}, &settings_state::model_index, 1},
+        {"machine e200", "machine e200\n", {}, &settings_state::model_index, 0},
+        {"machine g900", "machine g900\n", {}, &settings_state::model_index, 2},
+        {"iocs without rom", "", {}, &settings_state::emulate_iocs, 1},
+        {"iocs with rom", "rom_dir /roms\n", {}, &settings_state::emulate_iocs, 0},
+        {"iocs no", "emulate_iocs no\n", {}, &settings_state::emulate_iocs, 0},
+        {"iocs yes with rom", "rom_dir /r\nemulate_iocs 1\n", {}, &settings_state::emulate_iocs, 1},
+        {"lcd_scales 1", "lcd_scales 1\n", {}, &settings_state::lcd_scales, 2},
+        {"lcd_scales 0", "lcd_scales 0\n", {}, &settings_state::lcd_scales, 0},
+        {"lcd_scales 8", "lcd_scales 8\n", {}, &settings_state::lcd_scales, 8},
+        {"zoom default", "", {}, &settings_state::zoom, 3},
+        {"zoom -1", "zoom -1\n", {}, &settings_state::zoom, 2},
+        {"zoom 0", "zoom 0\n", {}, &settings_state::zoom, 1},
+        {"zoom 5", "zoom 5\n", {}, &settings_state::zoom, 5},
+        {"clock default G850", "", {}, &settings_state::clock_hz, 9000000},
+        {"clock default E200", "machine e200\n", {}, &settings_state::clock_hz, 4000000},
+        {"clock 6000", "machine e200\nclock 6000\n", {}, &settings_state::clock_hz, 6000000},
+        {"clock 0", "clock 0\n", {}, &settings_state::clock_hz, 9000000},
+        {"clock -1", "clock -1\n", {}, &settings_state::clock_hz, 9000000},
+        {"debug yes", "debug yes\n", {}, &settings_state::debug, 1},
+        {"debug true", "debug true\n", {}, &settings_state::debug, 0},
+        {"jiskey Y", "jiskey Y\n", {}, &settings_state::jiskey, 1},
+        {"software_key 1", "software_key 1\n", {}, &settings_state::software_key, 1},
+        {"serial_test yes", "serial_test yes\n", {}, &settings_state::serial_test, 1},
+        {"close_as_off y", "close_as_off y\n", {}, &settings_state::close_as_off, 1},
+        {"file_filter n", "file_filter n\n", {}, &settings_state::file_filter, 0},
+        {"command line first", "zoom 5\n", {"-zoom=2"}, &settings_state::zoom, 2},
+        {"file: first line wins", "zoom 5\nzoom 6\n", {}, &settings_state::zoom, 5},
+        {"key=value line is no setting", "zoom=5\n", {}, &settings_state::zoom, 3},
+    };
+    for (const setting_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        configure(c.file, c.arguments);
+        EXPECT_EQ(settings.*c.field, c.expected);
+    }
+}
+
+TEST_F(Config, ColoursAndPaths) {
+    configure("lcd_on 000000\nlcd_off\nlcd_back 123abc\n  rom_dir   ~/roms   # my roms\nram_path ~ram.txt\n"
+              "sio_in /x\n",
+              {"-sio_in=/y", "-ram_path=/abs/ram.txt"});
+    EXPECT_EQ(settings.lcd_on, 0x000000u);
+    EXPECT_EQ(settings.lcd_off, 0xAADDBBu);
+    EXPECT_EQ(settings.lcd_back, 0x123ABCu);
+    EXPECT_EQ(settings.rom_dir, program_directory() + "/roms");
+    EXPECT_TRUE(settings.rom_dir_set);
+    EXPECT_EQ(settings.ram_path, "/abs/ram.txt");
+
+    reset();
+    configure("rom_dir /y\nram_path ~ram.txt\n", {"-rom_dir=/x"});
+    EXPECT_EQ(settings.rom_dir, "/x");
+    EXPECT_EQ(settings.ram_path, program_directory() + "ram.txt"); // no separator is added
+    EXPECT_EQ(expand_path("/a/~b"), "/a/~b");
+    EXPECT_EQ(expand_path(""), "");
+}
+
+TEST_F(Config, SerialFilesThatCannotOpenAreForgotten) {
+    const std::string missing_dir = dir.file("no-such-dir");
+    configure(("sio_in " + missing_dir + "/in.bin\nsio_out " + missing_dir + "/out.bin\n").c_str());
+    EXPECT_EQ(settings.sio_in, "");
+    EXPECT_EQ(settings.sio_out, "");
+    EXPECT_EQ(sio.sio_mode, 0);
+
+    // Both open: they share one mode, and the input file, opened last, is the one in force.
+    reset();
+    const std::string in = dir.write("in.bin", "data");
+    const std::string out = dir.file("out.bin");
+    configure(("sio_in " + in + "\nsio_out " + out + "\n").c_str());
+    EXPECT_EQ(settings.sio_in, in);
+    EXPECT_EQ(settings.sio_out, out);
+    EXPECT_EQ(sio.sio_mode, 1);
+}
+
+TEST_F(Config, MachineGetsTraceIocsAndContrast) {
+    configure("debug 1\nemulate_iocs 0\nmachine e200\n");
+    EXPECT_EQ(trace_clock_hz, 4000000);
+    EXPECT_EQ(cpu_state.mem, z80_memory.data());
+    EXPECT_EQ(cpu_state.trace_on, 1);
+    EXPECT_EQ(cpu_state.iocs_on, 0);
+    EXPECT_EQ(lcd.lcd_contrast, 15);
+    reset();
+    lcd.lcd_contrast = 9;
+    configure("");
+    EXPECT_EQ(cpu_state.trace_on, 0);
+    EXPECT_EQ(cpu_state.iocs_on, 1);
+    EXPECT_EQ(lcd.lcd_contrast, 0);
+}
+
+TEST_F(Config, ProgramFileAndStartAddress) {
+    struct argument_case {
+        std::vector<std::string> arguments;
+        const char* program;
+        uint16_t start;
+    } cases[] = {
+        {{}, "", 0},
+        {{"prog.txt"}, "prog.txt", 0},
+        {{"prog.txt", "7000", "8000"}, "prog.txt", 0x8000},
+        {{"prog.txt", "zz"}, "prog.txt", 0},
+        {{"prog.txt", "7000", "zz"}, "prog.txt", 0x7000},
+        {{"-zoom=2", "prog.txt", "-x", "1a2b"}, "prog.txt", 0x1A2B},
+        {{"prog.txt", "12345"}, "prog.txt", 0x2345},
+    };
+    for (const argument_case& c : cases) {
+        SCOPED_TRACE(c.program);
+        reset();
+        machine.start_address = 0x1111;
+        configure_without_file(c.arguments);
+        EXPECT_EQ(machine.program_path, c.program);
+        EXPECT_EQ(machine.start_address, c.start);
+    }
+}
+
+TEST_F(Config, KeyBindingsWriteTheHostKeyMap) {
+    std::array<uint16_t, host_key_count> before{};
+    for (std::size_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint16_t>(1000 + i);
+    input.host_key_map = before;
+    configure("off escape\non escape\ncapslock capslock\nmenu F12\nreset f11\n11pin8 lctrl\n"
+              "2ndf tab\nbasic nosuchkey\n( [\n) ]\n");
+    const auto& map = input.host_key_map;
+    EXPECT_EQ(map[27], 81);  // "on" comes after "off"
+    EXPECT_EQ(map[301], 27); // the emulated capslock key
+    EXPECT_EQ(map[293], 3072);
+    EXPECT_EQ(map[292], 512);
+    EXPECT_EQ(map[306], 2816);
+    EXPECT_EQ(map[9], 73);
+    EXPECT_EQ(map[91], 70);
+    EXPECT_EQ(map[93], 64);
+    EXPECT_EQ(map[0], 2560); // entry 0 collects the unbound keys; 11pin7 is the last of them
+    for (int symbol : {8, 13, 32, 97, 122, 273, 300, 302}) {
+        SCOPED_TRACE(symbol);
+        EXPECT_EQ(map[static_cast<std::size_t>(symbol)], before[static_cast<std::size_t>(symbol)]);
+    }
+}
+
+TEST_F(Config, JiskeyMovesFiveHostKeys) {
+    // From the default map: [ is "(", ] is ")", the backslash "/", = "=", and : ^ @ are unbound.
+    auto& map = input.host_key_map;
+    ASSERT_EQ(map['['], 70);
+    ASSERT_EQ(map[']'], 64);
+    configure("jiskey 1\n");
+    EXPECT_EQ(map['\\'], 64); // ")"
+    EXPECT_EQ(map[']'], 70);  // "("
+    EXPECT_EQ(map['='], 0);
+    EXPECT_EQ(map['\''], 0);
+    EXPECT_EQ(map['['], 0);
+
+    // Bindings come first, so the moved entries carry them.
+    reset();
+    map = {};
+    configure("jiskey 1\n; @\n= ^\n* :\n");
+    EXPECT_EQ(map['['], 42);  // took "@", bound to ";"
+    EXPECT_EQ(map['='], 38);  // took "^"
+    EXPECT_EQ(map['\''], 55); // took ":"
+}
+
+TEST(ConfigNames, TablesKeepTheirStoredOrder) {
+    EXPECT_STREQ(emulated_key_names[63].name, "(");
+    EXPECT_EQ(emulated_key_names[63].value, 70);
+    EXPECT_STREQ(emulated_key_names[69].name, ")");
+    EXPECT_EQ(emulated_key_names[69].value, 64);
+    EXPECT_STREQ(emulated_key_names.back().name, "menu");
+    // Every matrix key 1..80 and the ON key has exactly one name.
+    for (int code = 1; code <= 81; ++code) {
+        int names = 0;
+        for (const config_name& n : emulated_key_names) names += n.value == code;
+        EXPECT_EQ(names, 1) << code;
+    }
+    // Host key symbols are SDL 1.2's, all within the map.
+    for (const config_name& n : host_key_names) {
+        EXPECT_GE(n.value, 0);
+        EXPECT_LT(n.value, host_key_count);
+    }
+}
+
+} // namespace
+} // namespace vexo

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "app/images.h"
+#include "app/machine.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/temp_dir.h"
+#include "cpu/z80.h"
+#include "host/input.h"
+#include "hw/ports.h"
+#include "iocs/dispatch.h"
+
+namespace vexo {
+namespace {
+
+using testing_support::temp_dir;
+
+void reset_everything() {
+    settings = {};
+    config = {};
+    machine = {};
+    rom = {};
+    ports = {};
+    input = {};
+    cpu_state = {};
+    cpu_bus = default_bus();
+    z80_memory = {};
+}
+
+// A program named with a start address runs, and the RAM image is written at the end.
+TEST(Startup, LoadsRunsAndSavesTheRamImage) {
+    reset_everything();
+    settings.pace = false;
+    temp_dir dir;
+    const std::string program = dir.write("prog.txt", ":01700000C9C6\n:00000001FF\n"); // 7000 RET
+    const std::string ram = dir.file("ram.txt");
+    dir.write("ram.txt", ":017100005533\n:00000001FF\n"); // kept from an earlier run
+    std::string ram_argument = "-ram_path=" + ram;
+    std::string address = "7000";
+    std::vector<char*> argv = {const_cast<char*>("vexo"), ram_argument.data(),
+                               const_cast<char*>(program.c_str()), address.data(), nullptr};
+    EXPECT_EQ(vexo_main(4, argv.data()), 0);
+
+    EXPECT_EQ(cpu_bus.port_in, &port_in);
+    EXPECT_EQ(cpu_bus.port_out, &port_out);
+    EXPECT_EQ(cpu_bus.iocs_dispatch, &iocs_dispatch);
+    EXPECT_EQ(cpu_state.mem, z80_memory.data());
+    EXPECT_EQ(z80_memory[0x0000], 0xC9); // reset put the restart vectors in place
+
+    z80_memory = {};
+    load_ram_image(ram.c_str());
+    EXPECT_EQ(z80_memory[0x7000], 0xC9);
+    EXPECT_EQ(z80_memory[0x7100], 0x55);
+    reset_everything();
+}
+
+} // namespace
+} // namespace vexo

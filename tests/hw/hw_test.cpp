@@ -1,0 +1,112 @@
+#include "hw_test.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace vexo::test {
+
+void use_model(int model_index) {
+    struct row {
+        int key_hold_cycles, clock_hz, cell_width, text_columns, text_rows, vram_stride, vram_rows;
+    };
+    static constexpr row rows[] = {
+        {480, 4000000, 5, 24, 4, 121, 4}, // PC-E200
+        {480, 4000000, 6, 24, 4, 145, 4}, // PC-G815
+        {130, 9000000, 6, 24, 6, 145, 8}, // PC-G850
+    };
+    const row& r = rows[model_index];
+    settings.model_index = model_index;
+    settings.key_hold_cycles = r.key_hold_cycles;
+    settings.clock_hz = r.clock_hz;
+    settings.cell_width = r.cell_width;
+    settings.text_columns = r.text_columns;
+    settings.text_rows = r.text_rows;
+    settings.vram_stride = r.vram_stride;
+    settings.vram_rows = r.vram_rows;
+    settings.lcd_width = r.cell_width * r.text_columns;
+    settings.lcd_height = r.text_rows * 8;
+}
+
+void reset_program_state() {
+    ports = {};
+    lcd = {};
+    sio = {};
+    settings = {};
+    settings.pace = false;
+    rom = {};
+    machine = {};
+    pace = {};
+    input = {};
+    z80_memory.fill(0);
+    cpu_state = {};
+    cpu_state.mem = z80_memory.data();
+    cpu_bus = default_bus();
+    cpu_bus.port_in = port_in;
+    cpu_bus.port_out = port_out;
+}
+
+bool cpu_available() {
+    // NOP, HALT at 0x0100: the interpreter leaves PC behind the HALT.
+    z80_state probe{};
+    const uint8_t saved[2] = {z80_memory[0x100], z80_memory[0x101]};
+    z80_memory[0x100] = 0x00;
+    z80_memory[0x101] = 0x76;
+    probe.PC = 0x100;
+    probe.cycles_left = 100;
+    z80_run(&probe);
+    z80_memory[0x100] = saved[0];
+    z80_memory[0x101] = saved[1];
+    return probe.PC == 0x102 && probe.halted == 1;
+}
+
+bool file_io_available() {
+    const std::filesystem::path probe = std::filesystem::temp_directory_path() / "vexo-hw-io-probe";
+    write_file(probe.string(), {1, 2, 3});
+    uint8_t back[3] = {};
+    const unsigned read = read_binary(probe.string().c_str(), back, 3);
+    std::filesystem::remove(probe);
+    return read == 3 && back[2] == 3;
+}
+
+void hw_test::SetUp() {
+    reset_program_state();
+    cpu = {};
+    cpu.mem = z80_memory.data();
+    cpu.cycles_left = 100000;
+    ports.strobe_mark = cpu.cycles_left + 100000; // the last strobe write is long past
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexo-hw-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) FAIL() << "cannot make a scratch directory";
+    scratch = pattern;
+}
+
+void hw_test::TearDown() {
+    std::error_code ignored;
+    std::filesystem::permissions(scratch, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(scratch, ignored);
+    reset_program_state();
+}
+
+uint8_t hw_test::in(uint8_t port, int* extra) {
+    uint8_t value = 0xA5;
+    const int cycles = port_in(&cpu, &value, port);
+    if (extra) *extra = cycles;
+    return value;
+}
+
+int hw_test::out(uint8_t port, uint8_t value) { return port_out(&cpu, port, value); }
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+} // namespace vexo::test

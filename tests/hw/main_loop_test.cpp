@@ -1,0 +1,262 @@
+// The frame loop and its pacing, run on a clock of the test's own so that nothing sleeps.
+#include <initializer_list>
+
+#include "hw_test.h"
+
+namespace vexo::test {
+namespace {
+
+struct fake_time {
+    static inline uint32_t now = 0;
+    static inline uint32_t slept = 0;
+    static inline int reads = 0;
+    static void install(uint32_t start) {
+        now = start;
+        slept = 0;
+        reads = 0;
+        pace.clock = {[] {
+                          ++reads;
+                          return now;
+                      },
+                      [](uint32_t ms) {
+                          slept += ms;
+                          now += ms;
+                      }};
+    }
+};
+
+class main_loop_test : public hw_test {
+  protected:
+    void SetUp() override {
+        hw_test::SetUp();
+        fake_time::install(1000);
+        settings.pace = true; // on the fake clock
+        cpu_state.im = 1;
+    }
+    static void poke(uint16_t at, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t byte : bytes)
+            z80_memory[at++] = byte;
+    }
+    // Every frame reads the clock once per frame_pace.
+    static int paced_frames() { return fake_time::reads; }
+};
+
+TEST_F(main_loop_test, frame_pace_waits_for_the_frame_or_restarts_the_schedule) {
+    struct case_ {
+        const char* name;
+        uint32_t mark, now;
+        int ms;
+        int result;
+        uint32_t slept, new_mark;
+    };
+    const case_ cases[] = {
+        {"the first frame after start-up", 0, 1000, 16, 1, 0, 1000},
+        {"early: sleeps the rest", 1000, 1005, 16, 0, 11, 1016},
+        {"exactly due", 1000, 1016, 16, 1, 0, 1016},
+        {"late: not made up", 1000, 1100, 16, 1, 0, 1100},
+        {"a due time past the wrap of the tick count looks late", 0xFFFFFFF8u, 0xFFFFFFFCu, 16, 1, 0,
+         0xFFFFFFFCu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_time::install(c.now);
+        pace.pace_mark = c.mark;
+        EXPECT_EQ(frame_pace(c.ms), c.result);
+        EXPECT_EQ(fake_time::slept, c.slept);
+        EXPECT_EQ(pace.pace_mark, c.new_mark);
+    }
+    settings.pace = false;
+    fake_time::install(1005);
+    pace.pace_mark = 1000;
+    EXPECT_EQ(frame_pace(16), 1);
+    EXPECT_EQ(fake_time::slept, 0u) << "unpaced runs never sleep";
+}
+
+// One frame of a machine that is already switched off: the budget shows in strobe_mark.
+TEST_F(main_loop_test, a_frame_is_one_frame_of_the_clock) {
+    struct case_ {
+        int refresh, clock_hz, clock_half;
+        int32_t budget;
+        uint32_t frame_ms;
+    };
+    const case_ cases[] = {
+        {60, 9000000, 0, 150000, 16}, {60, 9000000, 1, 75000, 16},    {360, 9000000, 0, 25000, 2},
+        {60, 4000000, 0, 66666, 16},  {1, 4000000, 1, 2000000, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.refresh << " frames/s at " << c.clock_hz << " Hz, half " << c.clock_half);
+        fake_time::install(5000);
+        pace.pace_mark = 5000;
+        settings.refresh = c.refresh;
+        settings.clock_hz = c.clock_hz;
+        ports.clock_half = static_cast<uint8_t>(c.clock_half);
+        ports.strobe_mark = 0;
+        ports.power_flag = 0;
+        cpu_state.iff = 0;
+        cpu_state.halted = 1;
+        EXPECT_EQ(run_machine(0), 0);
+        EXPECT_EQ(ports.strobe_mark, c.budget);
+        EXPECT_EQ(fake_time::slept, c.frame_ms);
+        EXPECT_EQ(cpu_state.stack_limit, 0xFFFF);
+        EXPECT_EQ(pace.frames, 1u);
+        pace.frames = 0;
+    }
+}
+
+TEST_F(main_loop_test, a_frame_that_overran_is_paid_off_in_whole_frames) {
+    VEXO_REQUIRE_CPU();
+    settings.clock_hz = 480; // 8 T-states a frame at 60 frames per second
+    poke(0x0000, {
+                     0xDD, 0x22, 0x00, 0x70, // LD (7000h),IX   20 T-states: 1.5 budgets over
+                     0x76,                   // HALT            with power_flag 0 and DI: off
+                 });
+    ports.strobe_mark = 0;
+    run_machine(0);
+    EXPECT_EQ(paced_frames(), 3) << "one wait for the first frame, two before the CPU runs again";
+    EXPECT_EQ(ports.strobe_mark, 3 * 8);
+    EXPECT_EQ(pace.frames, 2u);
+    EXPECT_EQ(cpu_state.PC, 0x0005);
+}
+
+// EI and HALT in a loop; the interrupt routine switches the machine off.
+class interrupt_test : public main_loop_test {
+  protected:
+    void SetUp() override {
+        main_loop_test::SetUp();
+        poke(0x0000, {
+                         0xFB,       // 0000 EI
+                         0x76,       // 0001 HALT
+                         0x18, 0xFD, // 0002 JR 0001h
+                     });
+        poke(0x0038, {
+                         0xAF,       // 0038 XOR A
+                         0xD3, 0x1C, // 0039 OUT (1Ch),A   power latch cleared
+                         0x76,       // 003B HALT          interrupts are off inside: the run ends
+                     });
+        cpu_state.SP = 0x7F00;
+        ports.power_flag = 1;
+    }
+};
+
+TEST_F(interrupt_test, the_timer_fires_every_period_plus_one_frames) {
+    VEXO_REQUIRE_CPU();
+    struct case_ {
+        int refresh;
+        uint64_t frames; // the frame whose end takes the tick, plus the one that runs the handler
+    };
+    const case_ cases[] = {{60, 28 + 1}, {10, 5 + 1}, {1, 1 + 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.refresh << " frames/s");
+        cpu_state.PC = 0;
+        cpu_state.halted = 0;
+        cpu_state.iff = 0;
+        ports.power_flag = 1;
+        ports.irq_request = 0;
+        ports.timer_flag = 0;
+        ports.irq_mask = 0x04;
+        pace.frames = 0;
+        settings.refresh = c.refresh;
+        run_machine(0);
+        EXPECT_EQ(pace.frames, c.frames);
+        EXPECT_EQ(ports.timer_flag, 1);
+        EXPECT_EQ(ports.irq_request, 0x04);
+        EXPECT_EQ(ports.power_flag, 0);
+    }
+}
+
+TEST_F(interrupt_test, the_mask_decides_which_causes_interrupt) {
+    VEXO_REQUIRE_CPU();
+    ports.irq_mask = 0x02; // the ON key only
+    input.script = {{scripted_event::wait, 2},
+                    {scripted_event::press, 9}, // A: a matrix key
+                    {scripted_event::press, key_shift},
+                    {scripted_event::wait, 60}, // past two timer periods
+                    {scripted_event::press, key_on}};
+    run_machine(0);
+    EXPECT_EQ(ports.irq_request, 0x02) << "neither the keys nor the timer were let through";
+    EXPECT_EQ(ports.timer_flag, 0);
+    EXPECT_EQ(ports.key_matrix[1], 0x01);
+    EXPECT_EQ(ports.shift_key, 0x01);
+    EXPECT_GT(pace.frames, 56u) << "two timer periods went by";
+}
+
+TEST_F(interrupt_test, a_key_press_is_offered_when_the_mask_allows_it) {
+    VEXO_REQUIRE_CPU();
+    ports.irq_mask = 0x01;
+    input.script = {{scripted_event::wait, 3}, {scripted_event::press, 30}};
+    run_machine(0);
+    EXPECT_EQ(ports.irq_request, 0x01);
+    EXPECT_EQ(ports.power_flag, 0);
+    EXPECT_EQ(z80_read16(&cpu_state, cpu_state.SP), 0x0002) << "taken in the HALT, returning behind it";
+}
+
+TEST_F(main_loop_test, a_halt_while_powered_keeps_the_machine_halted_until_a_reset) {
+    VEXO_REQUIRE_CPU();
+    poke(0x0000, {
+                     0xF3, // DI
+                     0x76, // HALT
+                 });
+    ports.power_flag = 1;
+    ports.irq_mask = 0x0F;
+    input.script = {{scripted_event::wait, 5},
+                    {scripted_event::press, 40},
+                    {scripted_event::wait, 3},
+                    {scripted_event::press, key_reset}};
+    EXPECT_EQ(run_machine(0), 0) << "without a ROM directory a reset ends the run";
+    EXPECT_GE(pace.frames, 5u + 1 + 3);
+    EXPECT_EQ(cpu_state.im, 1) << "the reset wrote the power-on values";
+}
+
+TEST_F(main_loop_test, a_request_the_cpu_cannot_take_stays_visible) {
+    VEXO_REQUIRE_CPU();
+    poke(0x1000, {
+                     0xF3,             // 1000 DI
+                     0x11, 0x60, 0xEA, // 1001 LD DE,60000    about ten frames of 26 T-states a turn
+                     0x1B,             // 1004 DEC DE
+                     0x7A,             // 1005 LD A,D
+                     0xB3,             // 1006 OR E
+                     0x20, 0xFB,       // 1007 JR NZ,1004h
+                     0xC9,             // 1009 RET
+                 });
+    cpu_state.PC = 0x1000;
+    cpu_state.SP = 0x7FF6;
+    ports.power_flag = 1;
+    ports.irq_mask = 0x01;
+    input.script = {{scripted_event::wait, 2}, {scripted_event::press, 40}};
+    run_machine(1);
+    EXPECT_EQ(cpu_state.D | cpu_state.E, 0) << "the loop ran to its end undisturbed";
+    EXPECT_EQ(ports.irq_request, 0x01);
+    EXPECT_GT(pace.frames, 8u);
+}
+
+TEST_F(main_loop_test, a_program_ends_with_its_final_return) {
+    VEXO_REQUIRE_CPU();
+    poke(0x1000, {
+                     0x00, // 1000 NOP
+                     0xC9, // 1001 RET
+                 });
+    poke(0x2000, {
+                     0xAF,       // 2000 XOR A
+                     0xD3, 0x1C, // 2001 OUT (1Ch),A
+                     0x76,       // 2003 HALT
+                 });
+    z80_write16(&cpu_state, 0x7FF6, 0x2000);
+    struct case_ {
+        int program_mode;
+        uint16_t stack_limit, pc;
+    };
+    for (const case_& c : {case_{1, 0x7FF6, 0x2000}, case_{0, 0xFFFF, 0x2004}}) {
+        SCOPED_TRACE(testing::Message() << "program mode " << c.program_mode);
+        cpu_state.PC = 0x1000;
+        cpu_state.SP = 0x7FF6;
+        cpu_state.halted = 0;
+        ports.power_flag = 1;
+        run_machine(c.program_mode);
+        EXPECT_EQ(cpu_state.stack_limit, c.stack_limit);
+        EXPECT_EQ(cpu_state.PC, c.pc);
+    }
+}
+
+} // namespace
+} // namespace vexo::test

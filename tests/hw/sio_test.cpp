@@ -1,0 +1,290 @@
+// Serial files clocked through the 11-pin lines.
+#include <unistd.h>
+
+#include "hw_test.h"
+#include "platform/platform.h"
+
+namespace vexo::test {
+namespace {
+
+constexpr uint8_t busy = 0x01;
+constexpr uint8_t dout = 0x02;
+constexpr uint8_t xout = 0x08;
+
+class sio_test : public hw_test {
+  protected:
+    void SetUp() override {
+        hw_test::SetUp();
+        if (!file_io_available()) GTEST_SKIP() << "whole-file reads and writes are not in place yet";
+    }
+
+    // Polls with BUSY high and decodes what arrives, 14 polls a byte, checking the framing
+    // and the odd parity of every byte; stops at the first poll that finds the stream over.
+    std::vector<uint8_t> receive() {
+        std::vector<uint8_t> bytes;
+        while (sio_input_step(busy) == 0x24) {
+            EXPECT_EQ(sio_input_step(busy), 0x24);
+            EXPECT_EQ(sio_input_step(busy), 0x24);
+            uint8_t byte = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const uint8_t lines = sio_input_step(busy);
+                EXPECT_TRUE(lines == 0x00 || lines == 0x04);
+                if (lines == 0x00) byte |= static_cast<uint8_t>(1u << bit);
+            }
+            const bool parity_bit = sio_input_step(busy) == 0x00; // Xin carries it inverted
+            EXPECT_EQ((std::popcount(byte) + parity_bit) % 2, 1) << "odd parity";
+            EXPECT_EQ(sio_input_step(busy), 0x20);
+            EXPECT_EQ(sio_input_step(busy), 0x20);
+            bytes.push_back(byte);
+            if (bytes.size() > sio_buffer_size) break;
+        }
+        return bytes;
+    }
+
+    // One reception: Dout rises, ten samples a byte, then `extra` samples more, Dout falls.
+    static void send(const std::vector<uint8_t>& bytes, int extra = 0) {
+        EXPECT_EQ(sio_output_step(dout), 0x20) << "a reception starts with ACK high";
+        for (uint8_t byte : bytes) {
+            EXPECT_EQ(sio_output_step(dout), 0x20); // start bit
+            for (int bit = 0; bit < 8; ++bit)
+                EXPECT_EQ(sio_output_step((byte >> bit) & 1 ? dout : dout | xout), 0x20);
+            EXPECT_EQ(sio_output_step(dout | xout), 0x20); // stop bit
+        }
+        for (int i = 0; i < extra; ++i)
+            sio_output_step(dout);
+        EXPECT_EQ(sio_output_step(0), 0x00) << "ACK falls with the end of the reception";
+    }
+
+    static bool deleting_works() {
+        const std::string probe = (std::filesystem::temp_directory_path() / "vexo-hw-delete-probe").string();
+        write_file(probe, {1});
+        return delete_file(probe.c_str()) && !file_exists(probe);
+    }
+};
+
+TEST_F(sio_test, each_byte_is_fourteen_steps_with_odd_parity) {
+    struct case_ {
+        uint8_t byte;
+        std::array<uint8_t, 14> steps;
+    };
+    const case_ cases[] = {
+        {0x41, {0x24, 0x24, 0x24, 0x00, 0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04, 0x00, 0x20, 0x20}},
+        {0x80, {0x24, 0x24, 0x24, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04, 0x20, 0x20}},
+        {0x00, {0x24, 0x24, 0x24, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x20, 0x20}},
+        {0xFE, {0x24, 0x24, 0x24, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x20, 0x20}},
+    };
+    const std::string path = scratch_file("in.bin");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << int{c.byte});
+        write_file(path, {c.byte});
+        ASSERT_EQ(sio_open_input(path.c_str()), 1);
+        std::array<uint8_t, 14> steps{};
+        for (auto& step : steps)
+            step = sio_input_step(busy);
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
+TEST_F(sio_test, a_stream_ends_with_one_end_of_file_byte) {
+    struct case_ {
+        std::vector<uint8_t> file, streamed;
+    };
+    const case_ cases[] = {
+        {{0x41, 0x42}, {0x41, 0x42, 0x1A}},
+        {{0x41, 0x1A}, {0x41, 0x1A}},
+        {{0x1A, 0x00}, {0x1A, 0x00, 0x1A}},
+    };
+    const std::string path = scratch_file("in.bin");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file.size() << " bytes");
+        write_file(path, c.file);
+        EXPECT_EQ(sio_open_input(path.c_str()), static_cast<int>(c.file.size()));
+        EXPECT_EQ(sio.sio_mode, 1);
+        EXPECT_EQ(sio.sio_in_path, path);
+        EXPECT_EQ(receive(), c.streamed);
+        EXPECT_EQ(sio.sio_length, static_cast<int>(c.streamed.size()));
+    }
+}
+
+TEST_F(sio_test, the_stream_waits_at_its_end_and_rewinds_when_busy_and_dout_fall) {
+    const std::string path = scratch_file("in.bin");
+    write_file(path, {0x31, 0x32});
+    ASSERT_EQ(sio_open_input(path.c_str()), 2);
+    EXPECT_EQ(receive(), (std::vector<uint8_t>{0x31, 0x32, 0x1A}));
+    EXPECT_EQ(sio.sio_counter, 3 * 14);
+    EXPECT_EQ(sio_input_step(busy), 0x00);
+    EXPECT_EQ(sio.sio_counter, 3 * 14) << "polls past the end leave the counter alone";
+
+    write_file(path, {0x33});
+    EXPECT_EQ(sio_input_step(dout), 0x00);
+    EXPECT_EQ(sio.sio_counter, 3 * 14) << "Dout still high: no rewind";
+    EXPECT_EQ(sio_input_step(0), 0x00);
+    EXPECT_EQ(sio.sio_counter, 0);
+    EXPECT_EQ(receive(), (std::vector<uint8_t>{0x33, 0x1A})) << "the next transfer reads the file again";
+
+    // BUSY falling mid-byte drops the lines; the next poll goes on where the stream was.
+    sio_input_step(0);
+    EXPECT_EQ(sio_input_step(busy), 0x24);
+    EXPECT_EQ(sio_input_step(busy | dout), 0x24);
+    EXPECT_EQ(sio_input_step(dout), 0x00);
+    EXPECT_EQ(sio_input_step(busy), 0x24);
+    EXPECT_EQ(sio.sio_counter, 3);
+}
+
+TEST_F(sio_test, unusable_input_files_stop_streaming_in_both_directions) {
+    const std::string out_path = scratch_file("out.bin");
+    const std::string empty = scratch_file("empty.bin");
+    const std::string huge = scratch_file("huge.bin");
+    write_file(empty, {});
+    write_file(huge, std::vector<uint8_t>(sio_buffer_size, 0x55));
+    for (const std::string& path : {scratch_file("missing.bin"), empty, huge, std::string()}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(sio_open_output(out_path.c_str()), 1);
+        EXPECT_EQ(sio_open_input(path.c_str()), 0);
+        EXPECT_EQ(sio.sio_mode, 0);
+        EXPECT_EQ(sio.sio_length, 0);
+        EXPECT_TRUE(sio.sio_in_path.empty());
+        EXPECT_EQ(sio_output_step(dout), 0x00) << "the output stream stopped as well";
+    }
+}
+
+TEST_F(sio_test, the_largest_input_file_still_gets_its_end_of_file_byte) {
+    const std::string path = scratch_file("big.bin");
+    std::vector<uint8_t> bytes(sio_buffer_size - 1);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 % 251);
+    write_file(path, bytes);
+    ASSERT_EQ(sio_open_input(path.c_str()), sio_buffer_size - 1);
+    const std::vector<uint8_t> streamed = receive();
+    ASSERT_EQ(streamed.size(), static_cast<std::size_t>(sio_buffer_size));
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), streamed.begin()));
+    EXPECT_EQ(streamed.back(), 0x1A);
+}
+
+TEST_F(sio_test, an_input_file_that_vanishes_between_transfers_stops_streaming) {
+    const std::string path = scratch_file("in.bin");
+    write_file(path, {0x10});
+    ASSERT_EQ(sio_open_input(path.c_str()), 1);
+    std::filesystem::remove(path);
+    EXPECT_EQ(sio_input_step(busy), 0x00);
+    EXPECT_EQ(sio.sio_mode, 0);
+    EXPECT_EQ(sio.sio_length, 0);
+}
+
+TEST_F(sio_test, a_reception_writes_its_whole_bytes_when_dout_falls) {
+    const std::string path = scratch_file("out.bin");
+    ASSERT_EQ(sio_open_output(path.c_str()), 1);
+    EXPECT_EQ(sio.sio_mode, 2);
+    EXPECT_EQ(sio_output_step(0), 0x00) << "nothing happens while Dout is low";
+    if (deleting_works()) {
+        EXPECT_FALSE(file_exists(path)) << "the file only appears when a reception ends";
+    }
+
+    send({0x4B, 0xA5}, 5); // 25 samples: the half byte at the end is dropped
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x4B, 0xA5}));
+
+    send({0x01, 0x02, 0x03});
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x01, 0x02, 0x03}));
+    send({0x7E});
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x7E})) << "each reception replaces the file";
+
+    send({}, 3); // three samples are too few to count as a reception
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x7E}));
+}
+
+TEST_F(sio_test, an_existing_output_file_is_kept_until_a_reception_ends) {
+    const std::string path = scratch_file("out.bin");
+    write_file(path, {9, 8, 7});
+    ASSERT_EQ(sio_open_output(path.c_str()), 1);
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{9, 8, 7}));
+    EXPECT_EQ(sio.sio_out_path, path);
+    send({0x55});
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x55}));
+}
+
+TEST_F(sio_test, an_unreadable_output_file_is_neither_truncated_nor_removed) {
+    if (geteuid() == 0) GTEST_SKIP() << "every file is readable to root";
+    const std::string path = scratch_file("locked.bin");
+    write_file(path, {1, 2, 3, 4});
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write);
+    EXPECT_EQ(sio_open_output(path.c_str()), 1);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+TEST_F(sio_test, an_output_file_that_cannot_be_made_stops_streaming) {
+    const std::string in_path = scratch_file("in.bin");
+    write_file(in_path, {0x20});
+    for (const std::string& path : {scratch_file("no/such/dir/out.bin"), std::string()}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(sio_open_input(in_path.c_str()), 1);
+        EXPECT_EQ(sio_open_output(path.c_str()), 0);
+        EXPECT_EQ(sio.sio_mode, 0);
+        EXPECT_TRUE(sio.sio_out_path.empty());
+        EXPECT_EQ(sio_input_step(busy), 0x00);
+    }
+}
+
+TEST_F(sio_test, one_mode_serves_both_directions) {
+    const std::string in_path = scratch_file("in.bin");
+    const std::string out_path = scratch_file("out.bin");
+    write_file(in_path, {0x20});
+    ASSERT_EQ(sio_open_output(out_path.c_str()), 1);
+    ASSERT_EQ(sio_open_input(in_path.c_str()), 1);
+    EXPECT_EQ(sio.sio_mode, 1) << "the input file, opened last, is in force";
+    EXPECT_EQ(sio_output_step(dout), 0x00);
+    EXPECT_FALSE(sio.sio_receiving);
+    ASSERT_EQ(sio_open_output(out_path.c_str()), 1);
+    EXPECT_EQ(sio_input_step(busy), 0x00);
+}
+
+TEST_F(sio_test, a_reception_longer_than_the_buffer_keeps_what_fits) {
+    const std::string path = scratch_file("out.bin");
+    ASSERT_EQ(sio_open_output(path.c_str()), 1);
+    sio_output_step(dout);
+    const int samples = sio_buffer_size * 10 + 95;
+    for (int i = 0; i < samples; ++i)
+        sio_output_step(i % 10 == 1 ? dout : dout | xout); // bit 0 of each byte
+    EXPECT_EQ(sio.sio_counter, sio_buffer_size * 10);
+    sio_output_step(0);
+    const std::vector<uint8_t> written = read_file(path);
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(sio_buffer_size));
+    EXPECT_EQ(std::count(written.begin(), written.end(), 0x01), sio_buffer_size);
+}
+
+// The port handlers call the steps: port 0x1F reads in input mode, port 0x18 writes in output
+// mode, with the lines of the pin mode in effect.
+TEST_F(sio_test, the_pin_ports_clock_the_streams) {
+    const std::string in_path = scratch_file("in.bin");
+    write_file(in_path, {0xFF});
+    ASSERT_EQ(sio_open_input(in_path.c_str()), 1);
+    out(0x15, 0x80); // Xin enabled
+    EXPECT_EQ(in(0x1F), 0x00) << "BUSY low";
+    out(0x18, 0x01);
+    EXPECT_EQ(in(0x1F), 0x06) << "Xin and ACK";
+    EXPECT_EQ(ports.pin_inputs, 0x24);
+    out(0x15, 0x00);
+    EXPECT_EQ(in(0x1F), 0x02) << "Xin hidden while not enabled";
+    EXPECT_EQ(sio.sio_counter, 2);
+    use_model(2);
+    out(0x60, 0x02); // UART mode: no lines for the stream
+    EXPECT_EQ(in(0x1F), 0x00);
+    EXPECT_EQ(sio.sio_counter, 0) << "BUSY and Dout low as the stream sees them: rewound";
+
+    const std::string out_path = scratch_file("out.bin");
+    ASSERT_EQ(sio_open_output(out_path.c_str()), 1);
+    out(0x60, 0x00);
+    EXPECT_EQ(out(0x18, 0x02), 18);
+    EXPECT_TRUE(sio.sio_receiving);
+    EXPECT_EQ(in(0x1F), 0x02) << "ACK while receiving";
+    out(0x18, 0x82); // start bit
+    for (int bit = 0; bit < 8; ++bit)
+        out(0x18, bit == 3 ? 0x02 : 0x82); // Xout low is a 1
+    out(0x18, 0x82);                       // stop bit
+    out(0x18, 0x80);
+    EXPECT_EQ(in(0x1F), 0x00);
+    EXPECT_EQ(read_file(out_path), (std::vector<uint8_t>{0x08}));
+}
+
+} // namespace
+} // namespace vexo::test
