@@ -5,6 +5,8 @@ CMAKE_GEN  ?= -G Ninja
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all setup run test test-release test-san bench clean
+# The set-up must finish before anything builds; the builds themselves run in parallel inside.
+.NOTPARALLEL:
 
 all:
 	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null

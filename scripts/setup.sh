@@ -10,6 +10,13 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 echo "vexo: installing$missing"
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+    sudo="sudo"
+else
+    echo "vexo: installing these needs root or sudo:$missing" >&2
+    exit 1
+fi
 $sudo apt-get update -q
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing

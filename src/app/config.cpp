@@ -12,17 +12,13 @@
 #include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
+#include "cpu/trace.h"
 #include "cpu/z80.h"
 #include "host/input.h"
 #include "host/video.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
 #include "platform/platform.h"
-
-#if __has_include("cpu/trace.h")
-#include "cpu/trace.h"
-#define VEXO_HAVE_TRACE_CLOCK 1
-#endif
 
 namespace vexo {
 
@@ -73,7 +69,8 @@ bool read_hex(const char* text, uint32_t* out) {
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && hex_digit_value(text[2]) >= 0) text += 2;
     if (hex_digit_value(*text) < 0) return false;
     uint32_t value = 0;
-    for (int digit; (digit = hex_digit_value(*text)) >= 0; ++text) value = value << 4 | static_cast<uint32_t>(digit);
+    for (int digit; (digit = hex_digit_value(*text)) >= 0; ++text)
+        value = value << 4 | static_cast<uint32_t>(digit);
     *out = negative ? 0u - value : value;
     return true;
 }
@@ -236,10 +233,12 @@ int collect_entries(int argc, const char* const* argv, const std::string& file_p
         if (equals == std::string_view::npos) continue;
         if (!add_entry(-i, argument.substr(1, equals - 1), argument.substr(equals + 1))) break;
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(file_path.c_str(), "r"), std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(file_path.c_str(), "r"),
+                                                               std::fclose);
     if (file) {
         std::array<char, config_line_read + 1> line{};
-        for (int line_number = 1; static_cast<int>(config.entries.size()) < config_entry_limit; ++line_number) {
+        for (int line_number = 1; static_cast<int>(config.entries.size()) < config_entry_limit;
+             ++line_number) {
             if (!std::fgets(line.data(), static_cast<int>(line.size()), file.get())) break;
             collect_line(line_number, line.data());
         }
@@ -262,9 +261,7 @@ void configure_machine() {
     cpu_state.mem = z80_memory.data();
     cpu_state.trace_on = settings.debug;
     cpu_state.iocs_on = settings.emulate_iocs;
-#ifdef VEXO_HAVE_TRACE_CLOCK
     trace_clock_hz = settings.clock_hz; // the trace prints times from the clock in effect
-#endif
     lcd.lcd_contrast = settings.model_index == model_g850 ? 0 : 15;
 }
 

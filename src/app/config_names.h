@@ -6,6 +6,7 @@
 
 namespace vexo {
 
+// clang-format off
 inline constexpr auto yes_no_names = std::to_array<config_name>({
     {"y", 1}, {"yes", 1}, {"1", 1}, {"n", 0}, {"no", 0}, {"0", 0},
 });
@@ -13,6 +14,7 @@ inline constexpr auto yes_no_names = std::to_array<config_name>({
 inline constexpr auto machine_names = std::to_array<config_name>({
     {"e200", 0}, {"g815", 1}, {"g850", 2},
 });
+// clang-format on
 
 // Host keys by SDL 1.2 key symbol.
 // clang-format off

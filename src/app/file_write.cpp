@@ -62,8 +62,9 @@ bool write_file_replacing(const char* path, std::string_view bytes) {
     const int fd = create_temporary(target, &temporary);
     if (fd < 0) return false;
     // A file that is replaced keeps its permissions.
-    struct stat existing{};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd, existing.st_mode & 07777);
     const bool written = write_all(fd, bytes) && file_write.sync(fd) == 0;
     const bool closed = file_write.close(fd) == 0;
     if (written && closed && file_write.rename(temporary.c_str(), target.c_str()) == 0) return true;

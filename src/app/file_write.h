@@ -9,11 +9,11 @@ namespace vexo {
 
 // The steps of a write, replaceable so that a test can make any of them fail.
 struct file_write_ops {
-    int (*create)(const char* path);                          // a new file: descriptor, or -1
+    int (*create)(const char* path);                           // a new file: descriptor, or -1
     long (*write)(int fd, const void* data, std::size_t size); // bytes written, or -1
-    int (*sync)(int fd);                                      // 0 when the bytes reached the disk
-    int (*close)(int fd);                                     // 0 on success
-    int (*rename)(const char* from, const char* to);          // 0 on success
+    int (*sync)(int fd);                                       // 0 when the bytes reached the disk
+    int (*close)(int fd);                                      // 0 on success
+    int (*rename)(const char* from, const char* to);           // 0 on success
 };
 
 file_write_ops default_file_write_ops();

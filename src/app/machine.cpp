@@ -91,7 +91,7 @@ void prepare_program_start(uint16_t address) {
 
 int load_program(uint16_t* out_start, const char* path) {
     if (path == nullptr || *path == '\0') return 0;
-    // The original platform cannot name a longer path; refusing it beats opening a cut one.
+    // Program paths hold at most 259 characters: a longer one is refused rather than cut.
     if (std::strlen(path) > program_path_limit) return -1;
     uint16_t lowest = 0;
     const int span = hex_read(path, z80_memory.data(), &lowest, 0x8000);

@@ -213,7 +213,8 @@ static_assert(soft_key_codes_distinct());
 
 const machine_model& machine_model_get(int model_index) {
     // Callers pass 0, 1 or 2; anything else gets the PC-G850, as an unknown machine name does.
-    if (model_index < 0 || model_index >= static_cast<int>(machine_models.size())) return machine_models[model_g850];
+    if (model_index < 0 || model_index >= static_cast<int>(machine_models.size()))
+        return machine_models[model_g850];
     return machine_models[static_cast<std::size_t>(model_index)];
 }
 

@@ -43,14 +43,15 @@ int load_rom(const char* directory) {
     std::copy_n(z80_memory.begin(), machine.base_image.size(), machine.base_image.begin());
 
     int count = 0;
-    while (count < rom_bank_limit && load_rom_file(nullptr, directory, count, rom_bank_size) == rom_bank_size) ++count;
+    while (count < rom_bank_limit && load_rom_file(nullptr, directory, count, rom_bank_size) == rom_bank_size)
+        ++count;
     rom.rom_bank_count = count;
     if (count == 0) return 0;
 
     rom.rom_bank_store.assign(static_cast<std::size_t>(count) * rom_bank_size, 0);
     for (int bank = 0; bank < count; ++bank)
-        load_rom_file(rom.rom_bank_store.data() + static_cast<std::size_t>(bank) * rom_bank_size, directory, bank,
-                      rom_bank_size);
+        load_rom_file(rom.rom_bank_store.data() + static_cast<std::size_t>(bank) * rom_bank_size, directory,
+                      bank, rom_bank_size);
     rom.rom_bank = 0;
     rom.ex_bank = 0;
     std::copy_n(rom.rom_bank_store.begin(), rom_bank_size, z80_memory.begin() + 0x8000);

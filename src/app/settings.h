@@ -38,8 +38,8 @@ struct settings_state {
     int lcd_lines = 64;
     int iocs_columns = 24;
     int vram_rows = 8;
-    int lcd_width = 144;  // cell_width * text_columns
-    int lcd_height = 48;  // text_rows * 8
+    int lcd_width = 144; // cell_width * text_columns
+    int lcd_height = 48; // text_rows * 8
 
     // Frames wait for real time; tests and unthrottled runs switch this off.
     bool pace = true;

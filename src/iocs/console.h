@@ -21,6 +21,11 @@ inline uint8_t& console_top_page() { return z80_memory[console_top_page_address]
 // 256 glyphs of 7 column bytes, bit 0 on top.
 extern const std::array<uint8_t, 256 * 7> console_font;
 
+// The lcd_vram row (0..vram_rows - 1) that holds text row `row`: shifted by the top page on the
+// PC-G850, whose controller scrolls by display start; in display order on the other models.
+int console_vram_row(uint8_t row);
+
+// A column at or past text_columns draws nothing: text never leaves its row.
 void console_put_glyph(uint8_t col, uint8_t row, uint8_t code);
 void console_clear_row(uint8_t row);
 void console_clear();
@@ -31,6 +36,7 @@ bool console_put_next(uint8_t* col, uint8_t* row, uint8_t code);
 void console_scroll_up();
 void console_locate(uint8_t col, uint8_t row);
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void console_print_at(uint8_t col, uint8_t row, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void console_print_at(uint8_t col, uint8_t row, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 } // namespace vexo

@@ -24,7 +24,7 @@ bool list_directory(const char* directory, const std::function<bool(const dir_en
         if (found->d_type == DT_DIR) {
             entry.is_directory = true;
         } else if (found->d_type == DT_UNKNOWN || found->d_type == DT_LNK) {
-            struct stat info{};
+            struct stat info {};
             const std::string full = base + "/" + entry.name;
             entry.is_directory = stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
         }

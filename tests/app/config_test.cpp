@@ -11,9 +11,11 @@
 #include "app/model.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
+#include "cpu/trace.h"
 #include "cpu/z80.h"
 #include "host/input.h"
 #include "hw/lcd.h"
+#include "hw/sio.h"
 #include "platform/platform.h"
 
 namespace vexo {
@@ -33,6 +35,7 @@ class Config : public ::testing::Test {
         input = {};
         cpu_state = {};
         lcd = {};
+        sio = {};
     }
 
     // Runs the configuration with this file content and these arguments.
@@ -250,10 +253,21 @@ TEST_F(Config, SerialFilesThatCannotOpenAreForgotten) {
     configure(("sio_in " + missing_dir + "/in.bin\nsio_out " + missing_dir + "/out.bin\n").c_str());
     EXPECT_EQ(settings.sio_in, "");
     EXPECT_EQ(settings.sio_out, "");
+    EXPECT_EQ(sio.sio_mode, 0);
+
+    // Both open: they share one mode, and the input file, opened last, is the one in force.
+    reset();
+    const std::string in = dir.write("in.bin", "data");
+    const std::string out = dir.file("out.bin");
+    configure(("sio_in " + in + "\nsio_out " + out + "\n").c_str());
+    EXPECT_EQ(settings.sio_in, in);
+    EXPECT_EQ(settings.sio_out, out);
+    EXPECT_EQ(sio.sio_mode, 1);
 }
 
 TEST_F(Config, MachineGetsTraceIocsAndContrast) {
     configure("debug 1\nemulate_iocs 0\nmachine e200\n");
+    EXPECT_EQ(trace_clock_hz, 4000000);
     EXPECT_EQ(cpu_state.mem, z80_memory.data());
     EXPECT_EQ(cpu_state.trace_on, 1);
     EXPECT_EQ(cpu_state.iocs_on, 0);
@@ -297,8 +311,8 @@ TEST_F(Config, KeyBindingsWriteTheHostKeyMap) {
     configure("off escape\non escape\ncapslock capslock\nmenu F12\nreset f11\n11pin8 lctrl\n"
               "2ndf tab\nbasic nosuchkey\n( [\n) ]\n");
     const auto& map = input.host_key_map;
-    EXPECT_EQ(map[27], 81);   // "on" comes after "off"
-    EXPECT_EQ(map[301], 27);  // the emulated capslock key
+    EXPECT_EQ(map[27], 81);  // "on" comes after "off"
+    EXPECT_EQ(map[301], 27); // the emulated capslock key
     EXPECT_EQ(map[293], 3072);
     EXPECT_EQ(map[292], 512);
     EXPECT_EQ(map[306], 2816);
@@ -313,12 +327,10 @@ TEST_F(Config, KeyBindingsWriteTheHostKeyMap) {
 }
 
 TEST_F(Config, JiskeyMovesFiveHostKeys) {
+    // From the default map: [ is "(", ] is ")", the backslash "/", = "=", and : ^ @ are unbound.
     auto& map = input.host_key_map;
-    map = {};
-    map['['] = 70;  // (
-    map[']'] = 64;  // )
-    map['\\'] = 63; // /
-    map['='] = 38;  // =
+    ASSERT_EQ(map['['], 70);
+    ASSERT_EQ(map[']'], 64);
     configure("jiskey 1\n");
     EXPECT_EQ(map['\\'], 64); // ")"
     EXPECT_EQ(map[']'], 70);  // "("

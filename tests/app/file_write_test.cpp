@@ -95,7 +95,7 @@ TEST_F(FileWrite, ReplacesTheFileAndKeepsItsPermissions) {
     const uint8_t bytes[] = {'n', 'e', 'w'};
     EXPECT_EQ(write_binary(path.c_str(), bytes, 3), 3);
     EXPECT_EQ(temp_dir::read(path), "new");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(dir.entry_count(), 1u);

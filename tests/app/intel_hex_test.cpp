@@ -11,6 +11,7 @@ namespace vexo {
 namespace {
 
 using testing_support::temp_dir;
+using namespace std::string_literals;
 
 // A data record with a correct checksum.
 std::string record(unsigned address, const std::vector<uint8_t>& data) {
@@ -77,7 +78,7 @@ TEST_F(IntelHex, FailuresYieldZero) {
         {"data not hex", ":03000000010Z03F7\n"},
         {"data cut short", ":0300000001\n"},
         {"carriage return inside the data", ":03000000\r\n"},
-        {"nul byte inside the data", std::string(":0300000001\0" "203F7\n", 18)},
+        {"nul byte inside the data", ":0300000001\000203F7\n"s},
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +145,8 @@ TEST_F(IntelHex, AnyBytesAreReadSafely) {
         for (int i = 0; i < changes; ++i) text[random() % text.size()] = static_cast<char>(random());
         if (round % 4 == 0) {
             text.assign(1 + random() % 600, '\0');
-            for (char& c : text) c = static_cast<char>(random() % 4 ? ":0123456789ABCDEF\n"[random() % 18] : random());
+            for (char& c : text)
+                c = static_cast<char>(random() % 4 ? ":0123456789ABCDEF\n"[random() % 18] : random());
         }
         const int limit = 1 + static_cast<int>(random() % 0x8000);
         const int span = read(text, limit);
@@ -200,7 +202,8 @@ TEST_F(IntelHex, RelocatedReadPutsTheLowestAddressAtTheStart) {
     EXPECT_EQ(hex_read_relocated(path.c_str(), nullptr, nullptr, rom_bank_size), rom_bank_size);
 
     // Bytes beyond lowest + length stay out of a destination of exactly length bytes.
-    const std::string low = dir.write("low.txt", record(0x2000, counting(16)) + record(0x2008, counting(16, 100)));
+    const std::string low =
+        dir.write("low.txt", record(0x2000, counting(16)) + record(0x2008, counting(16, 100)));
     std::vector<uint8_t> small(10, 0);
     EXPECT_EQ(hex_read_relocated(low.c_str(), small.data(), &lowest, 10), 10);
     EXPECT_EQ(lowest, 0x2000);

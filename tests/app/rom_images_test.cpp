@@ -16,7 +16,8 @@ using testing_support::temp_dir;
 // Bank n filled with a pattern of its own, so misplaced banks show.
 std::string bank_bytes(int bank, std::size_t size = rom_bank_size) {
     std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(bank) * 31) & 0xFF);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(bank) * 31) & 0xFF);
     return bytes;
 }
 
@@ -27,8 +28,9 @@ std::string bank_hex(const std::string& bytes, unsigned base) {
     std::copy(data.begin(), data.end(), memory.begin() + base);
     const temp_dir scratch;
     const std::string path = scratch.file("bank.txt");
-    EXPECT_EQ(hex_write_file(path.c_str(), memory.data(), static_cast<int>(base), static_cast<int>(data.size())),
-              static_cast<int>(data.size()));
+    EXPECT_EQ(
+        hex_write_file(path.c_str(), memory.data(), static_cast<int>(base), static_cast<int>(data.size())),
+        static_cast<int>(data.size()));
     return temp_dir::read(path);
 }
 
@@ -36,6 +38,18 @@ std::string base_bytes(std::size_t size) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(0x40 + i);
     return bytes;
+}
+
+// rom00.bin to rom0a.bin, then a bank 11 whose name has an upper-case digit.
+std::vector<std::pair<std::string, std::string>> eleven_banks_then_upper_case() {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int bank = 0; bank < 11; ++bank) {
+        char name[16];
+        std::snprintf(name, sizeof name, "rom%02x.bin", static_cast<unsigned>(bank));
+        files.emplace_back(name, bank_bytes(bank));
+    }
+    files.emplace_back("rom0B.bin", bank_bytes(11));
+    return files;
 }
 
 class RomImages : public ::testing::Test {
@@ -92,7 +106,7 @@ TEST_F(RomImages, HexBanksMayStartAnywhere) {
 TEST_F(RomImages, BankCountStopsAtTheFirstShortOrMissingBank) {
     struct count_case {
         const char* name;
-        std::vector<std::pair<const char*, std::string>> files;
+        std::vector<std::pair<std::string, std::string>> files;
         int count;
     } cases[] = {
         {"rom02 absent", {{"rom00.bin", bank_bytes(0)}, {"rom01.bin", bank_bytes(1)}}, 2},
@@ -102,12 +116,7 @@ TEST_F(RomImages, BankCountStopsAtTheFirstShortOrMissingBank) {
         {"longer binary reads its first 16 KB", {{"rom00.bin", bank_bytes(0, 20000)}}, 1},
         {"HEX covering more than a bank", {{"rom00.txt", bank_hex(bank_bytes(0, 16400), 0)}}, 0},
         {"HEX covering less than a bank", {{"rom00.txt", bank_hex(bank_bytes(0, 16000), 0)}}, 0},
-        {"names are lower-case hex",
-         {{"rom00.bin", bank_bytes(0)}, {"rom01.bin", bank_bytes(1)}, {"rom02.bin", bank_bytes(2)},
-          {"rom03.bin", bank_bytes(3)}, {"rom04.bin", bank_bytes(4)}, {"rom05.bin", bank_bytes(5)},
-          {"rom06.bin", bank_bytes(6)}, {"rom07.bin", bank_bytes(7)}, {"rom08.bin", bank_bytes(8)},
-          {"rom09.bin", bank_bytes(9)}, {"rom0a.bin", bank_bytes(10)}, {"rom0B.bin", bank_bytes(11)}},
-         11},
+        {"names are lower-case hex", eleven_banks_then_upper_case(), 11},
     };
     for (const count_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,8 +41,8 @@ TEST(Startup, LoadsRunsAndSavesTheRamImage) {
     dir.write("ram.txt", ":017100005533\n:00000001FF\n"); // kept from an earlier run
     std::string ram_argument = "-ram_path=" + ram;
     std::string address = "7000";
-    std::vector<char*> argv = {const_cast<char*>("vexo"), ram_argument.data(), const_cast<char*>(program.c_str()),
-                               address.data(), nullptr};
+    std::vector<char*> argv = {const_cast<char*>("vexo"), ram_argument.data(),
+                               const_cast<char*>(program.c_str()), address.data(), nullptr};
     EXPECT_EQ(vexo_main(4, argv.data()), 0);
 
     EXPECT_EQ(cpu_bus.port_in, &port_in);

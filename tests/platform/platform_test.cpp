@@ -59,8 +59,8 @@ TEST(ListDirectory, ReportsNamesKindsAndHiddenEntries) {
         const char* name;
         bool is_directory, hidden;
     } expected[] = {
-        {"..", true, false},       {"b.txt", false, false}, {".secret", false, true},
-        {"sub", true, false},      {"link", true, false},   {"file-link", false, false},
+        {"..", true, false},  {"b.txt", false, false}, {".secret", false, true},
+        {"sub", true, false}, {"link", true, false},   {"file-link", false, false},
     };
     for (const expectation& e : expected) {
         SCOPED_TRACE(e.name);
@@ -78,7 +78,8 @@ TEST(ListDirectory, StopsWhenAskedAndFailsOnMissingDirectories) {
     EXPECT_EQ(visits, 2);
 
     visits = 0;
-    EXPECT_FALSE(list_directory((dir.path() / "missing").c_str(), [&](const dir_entry&) { return ++visits, true; }));
+    EXPECT_FALSE(
+        list_directory((dir.path() / "missing").c_str(), [&](const dir_entry&) { return ++visits, true; }));
     EXPECT_FALSE(list_directory(dir.file("a").c_str(), [&](const dir_entry&) { return ++visits, true; }));
     EXPECT_FALSE(list_directory(nullptr, [&](const dir_entry&) { return ++visits, true; }));
     EXPECT_EQ(visits, 0);

@@ -1,0 +1,145 @@
+// Which called addresses run natively. The CPU offers every taken CALL, JP and RST (and the
+// interrupt entry) here with PC already at the target; a result of 0 or more means the routine was
+// performed and the CPU returns to the caller, charging the result as T-states.
+#include "iocs/dispatch.h"
+
+#include <bit>
+#include <span>
+
+#include "app/main_loop.h"
+#include "app/model.h"
+#include "app/settings.h"
+#include "host/input.h"
+#include "host/render.h"
+#include "hw/keys.h"
+#include "hw/ports.h"
+#include "iocs/console.h"
+#include "iocs/graphics.h"
+#include "iocs/services.h"
+
+namespace vexo {
+
+namespace {
+
+struct service_entry {
+    uint16_t address;
+    int (*service)(z80_state* cpu);
+};
+
+int g850_8aad(z80_state*) { return 1500; }
+
+// clang-format off
+constexpr service_entry common_services[] = {
+    {0xBCFD, iocs_wait_key},
+    {0xBD09, iocs_prompt_a},
+    {0xBD0F, iocs_prompt_hl},
+    {0xBE53, iocs_scan_key},
+    {0xBE56, iocs_key_to_char},
+    {0xBE5F, iocs_put_char},
+    {0xBE62, iocs_put_char_or_space},
+    {0xBE65, iocs_move_rows_down},
+    {0xBFD0, iocs_put_dots},
+    {0xBFEB, iocs_scroll},
+    {0xBFEE, iocs_repeat_char},
+    {0xBFF1, iocs_put_text},
+    {0xC110, iocs_power_off},
+};
+
+constexpr service_entry g815_services[] = {
+    {0x93CD, graphics_bank_call},
+    {0x9490, graphics_bank_call},
+};
+
+constexpr service_entry g850_services[] = {
+    {0x8AAD, g850_8aad},
+    {0x93CB, graphics_bank_call},
+    {0x93CD, graphics_bank_call},
+    {0xBB6B, graphics_bank_call},
+    {0xBCC4, iocs_wait_char},
+};
+// clang-format on
+
+constexpr int missing_rom_cost = 100;
+
+const service_entry* find_service(std::span<const service_entry> table, uint16_t target) {
+    for (const service_entry& entry : table)
+        if (entry.address == target) return &entry;
+    return nullptr;
+}
+
+std::span<const service_entry> model_services() {
+    switch (settings.model_index) {
+    case model_g815: return g815_services;
+    case model_g850: return g850_services;
+    default: return {};
+    }
+}
+
+// One frame of a native wait: host events, the picture, the frame's moment.
+void wait_one_frame() {
+    poll_input();
+    lcd_refresh();
+    frame_pace(frame_ms());
+}
+
+} // namespace
+
+int iocs_dispatch(z80_state* cpu, uint16_t target) {
+    if (target > 0x0040 && target < 0x8000) return -1; // RAM: the program's own code
+    if (target == 0x0030) return show_registers(cpu);
+    if (target == 0x0038) {
+        // Dismisses the interrupt at once, with interrupts enabled again.
+        cpu->halted = 0;
+        cpu->iff = 3;
+        ports.irq_mask = 0x0F;
+        return 1000;
+    }
+    const service_entry* entry = find_service(common_services, target);
+    if (entry == nullptr) entry = find_service(model_services(), target);
+    if (entry != nullptr) return entry->service(cpu);
+    // A routine of the missing ROM returns at once.
+    return target >= 0x8000 && !settings.rom_dir_set ? missing_rom_cost : -1;
+}
+
+uint8_t key_scan() {
+    if (ports.on_key != 0) return key_on;
+    const auto& matrix = ports.key_matrix;
+    std::size_t first = 0;
+    while (first < matrix.size() && matrix[first] == 0)
+        ++first;
+    if (first == matrix.size()) return 0;
+
+    int value = key_several;
+    if (std::has_single_bit(matrix[first]))
+        value = 1 + 8 * static_cast<int>(first) + std::countr_zero(matrix[first]);
+    for (std::size_t i = first + 1; i < matrix.size(); ++i)
+        if (matrix[i] != 0) value = key_several;
+    if (ports.shift_key != 0) value |= 0x80;
+    return static_cast<uint8_t>(value);
+}
+
+uint8_t key_wait() {
+    // A key still down from before must be let go first.
+    uint8_t value = key_scan();
+    while (value != 0) {
+        wait_one_frame();
+        value = key_scan();
+    }
+    while (value == 0) {
+        wait_one_frame();
+        value = key_scan();
+    }
+    return value;
+}
+
+int show_registers(z80_state* cpu) {
+    console_clear();
+    console_print_at(0, 0, "PC=%04X  AF=%02X %02X", cpu->PC, cpu->A, cpu->F);
+    console_print_at(0, 1, "SP=%04X  BC=%02X %02X", cpu->SP, cpu->B, cpu->C);
+    console_print_at(0, 2, "IX=%04X  DE=%02X %02X", cpu->IX, cpu->D, cpu->E);
+    console_print_at(0, 3, "IY=%04X  HL=%02X %02X", cpu->IY, cpu->H, cpu->L);
+    key_wait();
+    return 1000;
+}
+
+} // namespace vexo

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "app/settings.h"
+#include "app/temp_dir.h"
+#include "host/input.h"
+
+namespace vexo {
+namespace {
+
+using testing_support::temp_dir;
+
+const char* const setting_names[] = {
+    "debug",    "refresh", "sio_in",  "sio_out",      "serial_test", "jiskey", "software_key",
+    "ram_path", "rom_dir", "machine", "emulate_iocs", "lcd_scales",  "clock",  "zoom",
+    "lcd_back", "lcd_off", "lcd_on",  "close_as_off", "file_filter",
+};
+
+std::string sample_text() {
+    const char* source = std::getenv("VEXO_SOURCE");
+    if (!source) return {};
+    std::ifstream in(std::string(source) + "/data/vexoconfig.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Everything a setting can change, side by side.
+std::vector<std::string> observed() {
+    const settings_state& s = settings;
+    std::vector<std::string> v;
+    for (int value : {s.debug, s.refresh, s.serial_test, s.jiskey, s.software_key, int(s.rom_dir_set),
+                      s.model_index, s.emulate_iocs, s.lcd_scales, s.clock_hz, s.zoom, int(s.lcd_back),
+                      int(s.lcd_off), int(s.lcd_on), s.close_as_off, s.file_filter})
+        v.push_back(std::to_string(value));
+    for (const std::string* text : {&s.sio_in, &s.sio_out, &s.ram_path, &s.rom_dir}) v.push_back(*text);
+    return v;
+}
+
+std::vector<std::string> configured_with(const std::string& text, const temp_dir& dir) {
+    settings = {};
+    input = {};
+    const char* argv[] = {"vexo", nullptr};
+    read_configuration(1, argv, dir.write("vexoconfig.txt", text));
+    return observed();
+}
+
+TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLock) {
+    const std::string sample = sample_text();
+    if (sample.empty()) GTEST_SKIP() << "VEXO_SOURCE is set by ctest";
+    temp_dir dir;
+    const std::vector<std::string> defaults = configured_with("", dir);
+    const auto default_map = input.host_key_map;
+
+    EXPECT_EQ(configured_with(sample, dir), defaults);
+    ASSERT_EQ(config.entries.size(), 1u);
+    EXPECT_STREQ(config.entries[0].key.data(), "capslock");
+    auto expected_map = default_map;
+    expected_map[0] = input.host_key_map[0]; // where the unbound keys went
+    expected_map[301] = 27;                  // host Caps Lock presses the emulated capslock key
+    EXPECT_EQ(input.host_key_map, expected_map);
+
+    // Each setting is shown as "# name default"; those lines, switched on, change nothing.
+    std::istringstream lines(sample);
+    std::string uncommented;
+    std::vector<std::string> documented;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("# ", 0) != 0) continue;
+        const std::string rest = line.substr(2);
+        const std::string name = rest.substr(0, rest.find(' '));
+        for (const char* setting : setting_names)
+            if (name == setting) {
+                documented.push_back(name);
+                uncommented += rest + "\n";
+            }
+    }
+    EXPECT_EQ(documented.size(), std::size(setting_names)) << uncommented;
+    EXPECT_EQ(configured_with(uncommented, dir), defaults) << uncommented;
+    settings = {};
+    input = {};
+    config = {};
+}
+
+} // namespace
+} // namespace vexo

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hw/keys.h"
+#include "iocs/dispatch.h"
+#include "iocs_fixture.h"
+#include "support/lcd_text.h"
+
+namespace vexo {
+namespace {
+
+class dispatch_test : public iocs_test {};
+
+std::string padded(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
+
+TEST_F(dispatch_test, which_addresses_run_natively) {
+    struct address_case {
+        const char* name;
+        int model;
+        bool rom;
+        uint16_t target;
+        int result;
+    };
+    const address_case cases[] = {
+        {"RAM just above the vectors", model_g850, false, 0x0041, -1},
+        {"top of RAM", model_g850, false, 0x7FFF, -1},
+        {"RAM with ROM images", model_g850, true, 0x4000, -1},
+        {"0040", model_g850, false, 0x0040, -1},
+        {"restart vector 00", model_e200, false, 0x0000, -1},
+        {"restart vector 20", model_g850, false, 0x0020, -1},
+        {"restart vector 28", model_g815, true, 0x0028, -1},
+        {"missing ROM returns at once", model_e200, false, 0x9000, 100},
+        {"first ROM address, missing", model_g850, false, 0x8000, 100},
+        {"last ROM address, missing", model_g850, false, 0xFFFF, 100},
+        {"ROM code runs with images", model_e200, true, 0x9000, -1},
+        {"common service also with images", model_e200, true, 0xBE5F, 1800},
+        {"common service on the PC-G815", model_g815, false, 0xBE56, 500},
+        {"PC-G850 8AAD", model_g850, false, 0x8AAD, 1500},
+        {"PC-G850 8AAD with images", model_g850, true, 0x8AAD, 1500},
+        {"8AAD is ROM on the PC-G815", model_g815, false, 0x8AAD, 100},
+        {"8AAD is ROM on the PC-E200 with images", model_e200, true, 0x8AAD, -1},
+        {"PC-G815 graphics entry, no selector", model_g815, false, 0x9490, 1000},
+        {"PC-G815 graphics entry with images", model_g815, true, 0x93CD, -1},
+        {"PC-G850 graphics entry 93CB", model_g850, false, 0x93CB, 1000},
+        {"PC-G850 graphics entry BB6B", model_g850, false, 0xBB6B, 1000},
+        {"PC-G850 graphics entry with images", model_g850, true, 0xBB6B, -1},
+        {"9490 is ROM on the PC-G850", model_g850, false, 0x9490, 100},
+        {"93CB is ROM on the PC-G815", model_g815, false, 0x93CB, 100},
+        {"93CD is ROM on the PC-E200", model_e200, false, 0x93CD, 100},
+        {"BCC4 is ROM on the PC-G815", model_g815, false, 0xBCC4, 100},
+        {"BCC4 is ROM on the PC-E200 with images", model_e200, true, 0xBCC4, -1},
+    };
+    for (const address_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_iocs_world();
+        use_model(c.model);
+        settings.rom_dir_set = c.rom;
+        z80_state cpu{};
+        cpu.SP = 0x7FF0;
+        cpu.PC = c.target;
+        EXPECT_EQ(iocs_dispatch(&cpu, c.target), c.result);
+    }
+}
+
+TEST_F(dispatch_test, interrupt_entry_is_dismissed_with_interrupts_on) {
+    for (bool rom : {false, true}) {
+        reset_iocs_world();
+        settings.rom_dir_set = rom;
+        ports.irq_mask = 0x03;
+        z80_state cpu{};
+        cpu.halted = 1;
+        cpu.iff = 0;
+        EXPECT_EQ(iocs_dispatch(&cpu, 0x0038), 1000);
+        EXPECT_EQ(cpu.halted, 0);
+        EXPECT_EQ(cpu.iff, 3);
+        EXPECT_EQ(ports.irq_mask, 0x0F);
+    }
+}
+
+TEST_F(dispatch_test, key_scan_values) {
+    struct scan_case {
+        const char* name;
+        std::vector<int> keys;
+        uint8_t value;
+    };
+    const scan_case cases[] = {
+        {"nothing", {}, 0},
+        {"a", {9}, 9},
+        {"off, the first key", {key_off}, 1},
+        {"cls, the last key", {key_cls}, 80},
+        {"shift and a", {key_shift, 9}, 0x89},
+        {"shift and cls", {key_shift, key_cls}, 0xD0},
+        {"shift alone", {key_shift}, 0},
+        {"a and s in one row", {9, 10}, 82},
+        {"keys in two rows", {2, 9}, 82},
+        {"several keys with shift", {key_shift, 9, 10}, 0xD2},
+        {"on", {key_on}, 81},
+        {"on with another key", {key_on, 9}, 81},
+        {"on with shift", {key_on, key_shift}, 81},
+    };
+    for (const scan_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_iocs_world();
+        for (int key : c.keys)
+            key_press(key);
+        EXPECT_EQ(key_scan(), c.value);
+    }
+}
+
+TEST_F(dispatch_test, key_wait_waits_for_a_fresh_press) {
+    key_press(9); // held from before
+    input.script = {
+        {scripted_event::press, 10}, // two keys down: still not released
+        {scripted_event::release, 9}, {scripted_event::wait, 3},   {scripted_event::release, 10},
+        {scripted_event::wait, 2},    {scripted_event::press, 11}, {scripted_event::release, 11},
+    };
+    EXPECT_EQ(key_wait(), 11);
+    ASSERT_EQ(input.script.size(), 1u) << "returns as soon as the key is down";
+    EXPECT_EQ(input.script.front().kind, scripted_event::release);
+}
+
+TEST_F(dispatch_test, register_display_shows_the_registers_and_waits_for_a_key) {
+    z80_state cpu{};
+    cpu.set_af(0x12A5);
+    cpu.set_bc(0xB0C0);
+    cpu.set_de(0xD0E0);
+    cpu.set_hl(0x0F1E);
+    cpu.IX = 0x1234;
+    cpu.IY = 0xFEDC;
+    cpu.SP = 0x7FEE;
+    cpu.PC = 0x0030;
+    console_print_at(0, 5, "left over");
+    key_press(key_return); // already down when the display appears
+    input.script = {
+        {scripted_event::press, 9},  {scripted_event::release, key_return}, {scripted_event::release, 9},
+        {scripted_event::press, 30}, {scripted_event::release, 30},
+    };
+    EXPECT_EQ(iocs_dispatch(&cpu, 0x0030), 1000);
+    EXPECT_EQ(input.script.size(), 1u) << "only the fresh press ends the wait";
+    const std::vector<std::string> want = {
+        padded("PC=0030  AF=12 A5"),
+        padded("SP=7FEE  BC=B0 C0"),
+        padded("IX=1234  DE=D0 E0"),
+        padded("IY=FEDC  HL=0F 1E"),
+        padded(""),
+        padded(""),
+    };
+    EXPECT_EQ(lcd_text_rows(), want);
+}
+
+} // namespace
+} // namespace vexo

@@ -1,0 +1,94 @@
+// Every service driven with random registers and random RAM locations: each access must stay in
+// lcd_vram and the address space (the sanitizer build checks the memory; this checks that nothing
+// beyond the LCD memory changes).
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <random>
+#include <utility>
+
+#include "hw/keys.h"
+#include "iocs/dispatch.h"
+#include "iocs/graphics.h"
+#include "iocs/services.h"
+#include "iocs_fixture.h"
+
+namespace vexo {
+namespace {
+
+class random_registers : public iocs_test {};
+
+TEST_F(random_registers, services_stay_inside_their_memory) {
+    const uint16_t services[] = {0x0030, 0x0038, 0xBCFD, 0xBD09, 0xBD0F, 0xBE53, 0xBE56,
+                                 0xBE5F, 0xBE62, 0xBE65, 0xBFD0, 0xBFEB, 0xBFEE, 0xBFF1,
+                                 0xC110, 0x93CB, 0x93CD, 0x9490, 0xBB6B, 0xBCC4, 0x8AAD};
+    const uint16_t ram_locations[] = {console_top_page_address, caps_flags_address, key_mode_flags_address,
+                                      gr_mode_address, gr_mode_alt_address};
+    const uint16_t ram_words[] = {gr_end_x_address, gr_end_y_address, gr_cursor_x_address,
+                                  gr_cursor_y_address};
+    const std::pair<uint8_t, uint16_t> selectors[] = {
+        {2, 0xF892},  {2, 0xF9F8},  {13, 0xC442}, {13, 0xC4A9}, {13, 0xC532}, {13, 0xC595},
+        {13, 0xC5FC}, {13, 0xC76E}, {13, 0xFFD6}, {13, 0xC4CB}, {13, 0xFFD9}, {13, 0xFFD3},
+        {13, 0xFFD0}, {14, 0xC92E}, {14, 0xFFA3}, {14, 0xCA08}, {14, 0xFFCA}};
+    std::mt19937 random(20240611);
+    const auto byte = [&] { return static_cast<uint8_t>(random()); };
+    const auto word = [&] { return static_cast<uint16_t>(random()); };
+
+    for (int model : {model_e200, model_g815, model_g850}) {
+        SCOPED_TRACE(model_name(model));
+        reset_iocs_world();
+        use_model(model);
+        for (uint8_t& b : z80_memory)
+            b = byte();
+        for (const uint16_t service : services) {
+            SCOPED_TRACE(testing::Message() << std::hex << service);
+            for (int round = 0; round < 400; ++round) {
+                for (uint16_t address : ram_locations)
+                    z80_memory[address] = byte();
+                // Extremes often, so lines and boxes run between the coordinate limits.
+                for (uint16_t address : ram_words) {
+                    const uint16_t value = random() % 4 == 0 ? (random() % 2 ? 0x8000 : 0x7FFF) : word();
+                    z80_memory[address] = static_cast<uint8_t>(value);
+                    z80_memory[address + 1u] = static_cast<uint8_t>(value >> 8);
+                }
+                z80_state cpu{};
+                cpu.set_af(word());
+                cpu.set_bc(word());
+                // Mostly a text position, or a dot position for the graphics routines, in range or just past
+                // it.
+                cpu.set_de(random() % 4 == 0 ? word()
+                                             : static_cast<uint16_t>(byte() % 10 << 8 | byte() % 26));
+                cpu.set_hl(random() % 4 == 0 ? 0x8000 : word());
+                cpu.IX = word();
+                cpu.IY = word();
+                cpu.SP = word();
+                cpu.PC = service;
+                // The graphics entries read their selector behind the return address: name a
+                // routine of the tables most of the time.
+                const uint16_t back =
+                    static_cast<uint16_t>(z80_memory[cpu.SP] | z80_memory[uint16_t(cpu.SP + 1)] << 8);
+                if (random() % 8 != 0) {
+                    const auto& pick = selectors[random() % std::size(selectors)];
+                    z80_memory[back] = pick.first;
+                    z80_memory[uint16_t(back + 1)] = static_cast<uint8_t>(pick.second);
+                    z80_memory[uint16_t(back + 2)] = static_cast<uint8_t>(pick.second >> 8);
+                }
+                // Keys for the services that wait: some at random, then return.
+                input.script.clear();
+                for (int i = static_cast<int>(random() % 4); i > 0; --i)
+                    type_keys({static_cast<int>(1 + random() % 80)});
+                type_keys({key_return});
+                const lcd_state before = lcd;
+                const int cost = iocs_dispatch(&cpu, service);
+                EXPECT_GE(cost, 0);
+                EXPECT_EQ(lcd.lcd_column, before.lcd_column);
+                EXPECT_EQ(lcd.lcd_page, before.lcd_page);
+                EXPECT_EQ(lcd.lcd_contrast, before.lcd_contrast);
+                ports.key_matrix = {};
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace vexo
