@@ -140,6 +140,20 @@ class workspace {
     bool ready_ = false;
 };
 
+// The bytes of an Intel HEX text by address (records of type 00 only, checksums not checked).
+inline std::map<int, int> hex_bytes(const std::string& text) {
+    std::map<int, int> bytes;
+    std::istringstream in(text);
+    auto at = [](const std::string& line, std::size_t i) { return std::stoi(line.substr(i, 2), nullptr, 16); };
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 11 || line[0] != ':' || at(line, 7) != 0) continue;
+        const int count = at(line, 1), address = at(line, 3) << 8 | at(line, 5);
+        for (int i = 0; i < count && 9 + 2 * i + 2 <= static_cast<int>(line.size()); ++i)
+            bytes[address + i] = at(line, static_cast<std::size_t>(9 + 2 * i));
+    }
+    return bytes;
+}
+
 // The source tree's examples/ and test data.
 inline std::string source_path(const std::string& relative) {
     const char* source = std::getenv("VEXO_SOURCE");
