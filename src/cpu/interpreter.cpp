@@ -18,6 +18,14 @@
 #include "cpu/timing.h"
 #include "cpu/z80.h"
 
+#if defined(__GNUC__) && !defined(VEXO_THREADED_DISPATCH)
+#define VEXO_THREADED_DISPATCH 1
+#endif
+
+// Vectorising this code packs registers into vector lanes and unpacks them around every
+// instruction, which makes the interpreter several times slower.
+#pragma GCC optimize("no-tree-vectorize")
+
 namespace vexo {
 
 namespace {
@@ -101,6 +109,12 @@ inline uint8_t bit_page_result(unsigned op, unsigned v, uint8_t& f) {
     }
 }
 
+#if VEXO_THREADED_DISPATCH
+// Label addresses and computed gotos are a GNU extension.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+
 template <bool Trace, bool Count>
 slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     uint64_t executed = 0;
@@ -113,6 +127,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     uint16_t stack_limit = cpu->stack_limit;
     slice_end end = slice_end::budget;
     int64_t own = 0; // T-states of a control transfer offered to the dispatcher
+    uint8_t op = 0;
 
 #define U16(x) static_cast<uint16_t>(x)
 #define RD8(a) z80_memory[U16(a)]
@@ -208,7 +223,37 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     PC = U16(PC + length_table[cls][n]);                                                                      \
     cyc -= cycle_table[cls][n];                                                                               \
     break
-#define NEXT(n) STEP(class_plain, n)
+
+    // Dispatch. With GNU C++ every handler ends in its own indirect jump through a table of label
+    // addresses, which the host predicts far better than the one jump of a switch; elsewhere the
+    // loop is a plain switch.
+#if VEXO_THREADED_DISPATCH
+#define OPCODE(n) op_##n:
+#define DISPATCH()                                                                                            \
+    {                                                                                                         \
+        if constexpr (Trace) {                                                                                \
+            SAVE();                                                                                           \
+            cpu_bus.trace(cpu);                                                                               \
+        }                                                                                                     \
+        if constexpr (Count) ++executed;                                                                      \
+        op = z80_memory[PC];                                                                                  \
+        goto* plain_handlers[op];                                                                             \
+    }
+#define FINISH()                                                                                              \
+    if (cyc <= 0) goto slice_out;                                                                             \
+    DISPATCH()
+#else
+#define OPCODE(n) case n:
+#define FINISH()                                                                                              \
+    if (cyc <= 0) goto slice_out;                                                                             \
+    continue
+#endif
+
+    // A plain instruction's end: its PC advance and T-states, then the next instruction.
+#define NEXT(n)                                                                                               \
+    PC = U16(PC + length_table[class_plain][n]);                                                              \
+    cyc -= cycle_table[class_plain][n];                                                                       \
+    FINISH()
 
     // Pops PC as a return does; a return leaving SP above the limit ends the slice uncharged.
 #define RETURN(cls, n)                                                                                        \
@@ -234,15 +279,15 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     constexpr uint8_t condition_flags[4] = {flag_z, flag_c, flag_p, flag_s};
 
 #define JR_IF(n, cond)                                                                                        \
-    case n:                                                                                                   \
+    OPCODE(n)                                                                                                 \
         if (cond) {                                                                                           \
             PC = U16(PC + 2 + static_cast<int8_t>(RD8(PC + 1)));                                              \
             cyc -= cycle_table[class_plain][n] + timing_extra::relative_taken;                                \
-            break;                                                                                            \
+            FINISH();                                                                                         \
         }                                                                                                     \
         NEXT(n);
 #define JP_IF(n, cond)                                                                                        \
-    case n:                                                                                                   \
+    OPCODE(n)                                                                                                 \
         if (cond) {                                                                                           \
             PC = RD16(PC + 1);                                                                                \
             own = cycle_table[class_plain][n];                                                                \
@@ -250,7 +295,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         }                                                                                                     \
         NEXT(n);
 #define CALL_IF(n, cond)                                                                                      \
-    case n:                                                                                                   \
+    OPCODE(n)                                                                                                 \
         if (cond) {                                                                                           \
             uint16_t target_ = RD16(PC + 1);                                                                  \
             PUSH(PC + 3);                                                                                     \
@@ -260,95 +305,109 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         }                                                                                                     \
         NEXT(n);
 #define RET_IF(n, cond)                                                                                       \
-    case n:                                                                                                   \
+    OPCODE(n)                                                                                                 \
         if (cond) {                                                                                           \
             RETURN(class_plain, n);                                                                           \
-            break;                                                                                            \
+            FINISH();                                                                                         \
         }                                                                                                     \
         NEXT(n);
 #define RST(n)                                                                                                \
-    case n:                                                                                                   \
+    OPCODE(n)                                                                                                 \
         PUSH(PC + 1);                                                                                         \
         PC = (n) & 0x38;                                                                                      \
         own = cycle_table[class_plain][n] + timing_extra::restart;                                            \
         goto transfer;
 
 #define LD_R_R(n)                                                                                             \
-    case n:                                                                                                   \
+    OPCODE(n)                                                                                                 \
         SET_R((n) >> 3 & 7, GET_R((n) & 7));                                                                  \
         NEXT(n);
 #define ALU_R(n)                                                                                              \
-    case n:                                                                                                   \
+    OPCODE(n)                                                                                                 \
         ALU((n) >> 3 & 7, GET_R((n) & 7));                                                                    \
         NEXT(n);
 
+#if VEXO_THREADED_DISPATCH
+#define ROW(h)                                                                                                \
+    &&op_0x##h##0, &&op_0x##h##1, &&op_0x##h##2, &&op_0x##h##3, &&op_0x##h##4, &&op_0x##h##5, &&op_0x##h##6,  \
+        &&op_0x##h##7, &&op_0x##h##8, &&op_0x##h##9, &&op_0x##h##A, &&op_0x##h##B, &&op_0x##h##C,             \
+        &&op_0x##h##D, &&op_0x##h##E, &&op_0x##h##F
+    static const void* const plain_handlers[256] = {ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), ROW(5),
+                                                    ROW(6), ROW(7), ROW(8), ROW(9), ROW(A), ROW(B),
+                                                    ROW(C), ROW(D), ROW(E), ROW(F)};
+#undef ROW
+    DISPATCH();
+    {
+        {
+#else
     for (;;) {
         if constexpr (Trace) {
             SAVE();
             cpu_bus.trace(cpu);
         }
         if constexpr (Count) ++executed;
-        const uint8_t op = z80_memory[PC];
+        op = z80_memory[PC];
         switch (op) {
+#endif
         // 0X
-        case 0x00: NEXT(0x00);
-        case 0x01: BC = RD16(PC + 1); NEXT(0x01);
-        case 0x02: WR8(BC, A); NEXT(0x02);
-        case 0x03: BC = U16(BC + 1); NEXT(0x03);
-        case 0x04: SET_HI(BC, INC8(HI(BC))); NEXT(0x04);
-        case 0x05: SET_HI(BC, DEC8(HI(BC))); NEXT(0x05);
-        case 0x06: SET_HI(BC, RD8(PC + 1)); NEXT(0x06);
-        case 0x07:
+        OPCODE(0x00) NEXT(0x00);
+        OPCODE(0x01) BC = RD16(PC + 1); NEXT(0x01);
+        OPCODE(0x02) WR8(BC, A); NEXT(0x02);
+        OPCODE(0x03) BC = U16(BC + 1); NEXT(0x03);
+        OPCODE(0x04) SET_HI(BC, INC8(HI(BC))); NEXT(0x04);
+        OPCODE(0x05) SET_HI(BC, DEC8(HI(BC))); NEXT(0x05);
+        OPCODE(0x06) SET_HI(BC, RD8(PC + 1)); NEXT(0x06);
+        OPCODE(0x07)
             A = static_cast<uint8_t>(A << 1 | A >> 7);
             F = static_cast<uint8_t>((F & (flag_s | flag_z | flag_p)) | (A & flag_c));
             NEXT(0x07);
-        case 0x08: {
+        OPCODE(0x08) {
             uint16_t t = cpu->AF_alt;
             cpu->AF_alt = U16(A << 8 | F);
             A = HI(t), F = LO(t);
             NEXT(0x08);
         }
-        case 0x09: HL = add16(F, HL, BC); NEXT(0x09);
-        case 0x0A: A = RD8(BC); NEXT(0x0A);
-        case 0x0B: BC = U16(BC - 1); NEXT(0x0B);
-        case 0x0C: SET_LO(BC, INC8(LO(BC))); NEXT(0x0C);
-        case 0x0D: SET_LO(BC, DEC8(LO(BC))); NEXT(0x0D);
-        case 0x0E: SET_LO(BC, RD8(PC + 1)); NEXT(0x0E);
-        case 0x0F:
+        OPCODE(0x09) HL = add16(F, HL, BC); NEXT(0x09);
+        OPCODE(0x0A) A = RD8(BC); NEXT(0x0A);
+        OPCODE(0x0B) BC = U16(BC - 1); NEXT(0x0B);
+        OPCODE(0x0C) SET_LO(BC, INC8(LO(BC))); NEXT(0x0C);
+        OPCODE(0x0D) SET_LO(BC, DEC8(LO(BC))); NEXT(0x0D);
+        OPCODE(0x0E) SET_LO(BC, RD8(PC + 1)); NEXT(0x0E);
+        OPCODE(0x0F)
             F = static_cast<uint8_t>((F & (flag_s | flag_z | flag_p)) | (A & flag_c));
             A = static_cast<uint8_t>(A >> 1 | A << 7);
             NEXT(0x0F);
         // 1X
-        case 0x10: {
+        OPCODE(0x10) {
             uint8_t b = static_cast<uint8_t>(HI(BC) - 1);
             SET_HI(BC, b);
             if (b != 0) {
                 PC = U16(PC + 2 + static_cast<int8_t>(RD8(PC + 1)));
                 cyc -= cycle_table[class_plain][0x10] + timing_extra::relative_taken;
-                break;
+                FINISH();
             }
             NEXT(0x10);
         }
-        case 0x11: DE = RD16(PC + 1); NEXT(0x11);
-        case 0x12: WR8(DE, A); NEXT(0x12);
-        case 0x13: DE = U16(DE + 1); NEXT(0x13);
-        case 0x14: SET_HI(DE, INC8(HI(DE))); NEXT(0x14);
-        case 0x15: SET_HI(DE, DEC8(HI(DE))); NEXT(0x15);
-        case 0x16: SET_HI(DE, RD8(PC + 1)); NEXT(0x16);
-        case 0x17: {
+        OPCODE(0x11) DE = RD16(PC + 1); NEXT(0x11);
+        OPCODE(0x12) WR8(DE, A); NEXT(0x12);
+        OPCODE(0x13) DE = U16(DE + 1); NEXT(0x13);
+        OPCODE(0x14) SET_HI(DE, INC8(HI(DE))); NEXT(0x14);
+        OPCODE(0x15) SET_HI(DE, DEC8(HI(DE))); NEXT(0x15);
+        OPCODE(0x16) SET_HI(DE, RD8(PC + 1)); NEXT(0x16);
+        OPCODE(0x17) {
             uint8_t carry = A >> 7;
             A = static_cast<uint8_t>(A << 1 | (F & flag_c));
             F = static_cast<uint8_t>((F & (flag_s | flag_z | flag_p)) | carry);
             NEXT(0x17);
         }
         JR_IF(0x18, true)
-        case 0x19: HL = add16(F, HL, DE); NEXT(0x19);
-        case 0x1A: A = RD8(DE); NEXT(0x1A);
-        case 0x1B: DE = U16(DE - 1); NEXT(0x1B);
-        case 0x1C: SET_LO(DE, INC8(LO(DE))); NEXT(0x1C);
-        case 0x1D: SET_LO(DE, DEC8(LO(DE))); NEXT(0x1D);
-        case 0x1E: SET_LO(DE, RD8(PC + 1)); NEXT(0x1E);
-        case 0x1F: {
+        OPCODE(0x19) HL = add16(F, HL, DE); NEXT(0x19);
+        OPCODE(0x1A) A = RD8(DE); NEXT(0x1A);
+        OPCODE(0x1B) DE = U16(DE - 1); NEXT(0x1B);
+        OPCODE(0x1C) SET_LO(DE, INC8(LO(DE))); NEXT(0x1C);
+        OPCODE(0x1D) SET_LO(DE, DEC8(LO(DE))); NEXT(0x1D);
+        OPCODE(0x1E) SET_LO(DE, RD8(PC + 1)); NEXT(0x1E);
+        OPCODE(0x1F) {
             uint8_t carry = A & 1;
             A = static_cast<uint8_t>(A >> 1 | (F & flag_c) << 7);
             F = static_cast<uint8_t>((F & (flag_s | flag_z | flag_p)) | carry);
@@ -356,13 +415,13 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         }
         // 2X
         JR_IF(0x20, COND(0))
-        case 0x21: HL = RD16(PC + 1); NEXT(0x21);
-        case 0x22: WR16(RD16(PC + 1), HL); NEXT(0x22);
-        case 0x23: HL = U16(HL + 1); NEXT(0x23);
-        case 0x24: SET_HI(HL, INC8(HI(HL))); NEXT(0x24);
-        case 0x25: SET_HI(HL, DEC8(HI(HL))); NEXT(0x25);
-        case 0x26: SET_HI(HL, RD8(PC + 1)); NEXT(0x26);
-        case 0x27: {
+        OPCODE(0x21) HL = RD16(PC + 1); NEXT(0x21);
+        OPCODE(0x22) WR16(RD16(PC + 1), HL); NEXT(0x22);
+        OPCODE(0x23) HL = U16(HL + 1); NEXT(0x23);
+        OPCODE(0x24) SET_HI(HL, INC8(HI(HL))); NEXT(0x24);
+        OPCODE(0x25) SET_HI(HL, DEC8(HI(HL))); NEXT(0x25);
+        OPCODE(0x26) SET_HI(HL, RD8(PC + 1)); NEXT(0x26);
+        OPCODE(0x27) {
             uint16_t correction = daa_correction(A, F & flag_n, F & flag_h, F & flag_c);
             uint8_t result = static_cast<uint8_t>(A + correction);
             F = static_cast<uint8_t>(szp_table[result] | (F & flag_n) | (((A & 0x0F) + (correction & 0x0F)) & flag_h) |
@@ -371,33 +430,33 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             NEXT(0x27);
         }
         JR_IF(0x28, COND(1))
-        case 0x29: HL = add16(F, HL, HL); NEXT(0x29);
-        case 0x2A: HL = RD16(RD16(PC + 1)); NEXT(0x2A);
-        case 0x2B: HL = U16(HL - 1); NEXT(0x2B);
-        case 0x2C: SET_LO(HL, INC8(LO(HL))); NEXT(0x2C);
-        case 0x2D: SET_LO(HL, DEC8(LO(HL))); NEXT(0x2D);
-        case 0x2E: SET_LO(HL, RD8(PC + 1)); NEXT(0x2E);
-        case 0x2F:
+        OPCODE(0x29) HL = add16(F, HL, HL); NEXT(0x29);
+        OPCODE(0x2A) HL = RD16(RD16(PC + 1)); NEXT(0x2A);
+        OPCODE(0x2B) HL = U16(HL - 1); NEXT(0x2B);
+        OPCODE(0x2C) SET_LO(HL, INC8(LO(HL))); NEXT(0x2C);
+        OPCODE(0x2D) SET_LO(HL, DEC8(LO(HL))); NEXT(0x2D);
+        OPCODE(0x2E) SET_LO(HL, RD8(PC + 1)); NEXT(0x2E);
+        OPCODE(0x2F)
             A = static_cast<uint8_t>(~A);
             F |= flag_h | flag_n;
             NEXT(0x2F);
         // 3X
         JR_IF(0x30, COND(2))
-        case 0x31: SP = RD16(PC + 1); NEXT(0x31);
-        case 0x32: WR8(RD16(PC + 1), A); NEXT(0x32);
-        case 0x33: SP = U16(SP + 1); NEXT(0x33);
-        case 0x34: WR8(HL, INC8(RD8(HL))); NEXT(0x34);
-        case 0x35: WR8(HL, DEC8(RD8(HL))); NEXT(0x35);
-        case 0x36: WR8(HL, RD8(PC + 1)); NEXT(0x36);
-        case 0x37: F = static_cast<uint8_t>((F & ~(flag_h | flag_n)) | flag_c); NEXT(0x37);
+        OPCODE(0x31) SP = RD16(PC + 1); NEXT(0x31);
+        OPCODE(0x32) WR8(RD16(PC + 1), A); NEXT(0x32);
+        OPCODE(0x33) SP = U16(SP + 1); NEXT(0x33);
+        OPCODE(0x34) WR8(HL, INC8(RD8(HL))); NEXT(0x34);
+        OPCODE(0x35) WR8(HL, DEC8(RD8(HL))); NEXT(0x35);
+        OPCODE(0x36) WR8(HL, RD8(PC + 1)); NEXT(0x36);
+        OPCODE(0x37) F = static_cast<uint8_t>((F & ~(flag_h | flag_n)) | flag_c); NEXT(0x37);
         JR_IF(0x38, COND(3))
-        case 0x39: HL = add16(F, HL, SP); NEXT(0x39);
-        case 0x3A: A = RD8(RD16(PC + 1)); NEXT(0x3A);
-        case 0x3B: SP = U16(SP - 1); NEXT(0x3B);
-        case 0x3C: A = static_cast<uint8_t>(INC8(A)); NEXT(0x3C);
-        case 0x3D: A = static_cast<uint8_t>(DEC8(A)); NEXT(0x3D);
-        case 0x3E: A = RD8(PC + 1); NEXT(0x3E);
-        case 0x3F:
+        OPCODE(0x39) HL = add16(F, HL, SP); NEXT(0x39);
+        OPCODE(0x3A) A = RD8(RD16(PC + 1)); NEXT(0x3A);
+        OPCODE(0x3B) SP = U16(SP - 1); NEXT(0x3B);
+        OPCODE(0x3C) A = static_cast<uint8_t>(INC8(A)); NEXT(0x3C);
+        OPCODE(0x3D) A = static_cast<uint8_t>(DEC8(A)); NEXT(0x3D);
+        OPCODE(0x3E) A = RD8(PC + 1); NEXT(0x3E);
+        OPCODE(0x3F)
             F = static_cast<uint8_t>(((F & (flag_s | flag_z | flag_p | flag_c)) | (F & flag_c) << 4) ^ flag_c);
             NEXT(0x3F);
         // 4X-7X
@@ -409,7 +468,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         LD_R_R(0x68) LD_R_R(0x69) LD_R_R(0x6A) LD_R_R(0x6B) LD_R_R(0x6C) LD_R_R(0x6D) LD_R_R(0x6E) LD_R_R(0x6F)
         LD_R_R(0x70) LD_R_R(0x71) LD_R_R(0x72) LD_R_R(0x73) LD_R_R(0x74) LD_R_R(0x75) /* HALT */   LD_R_R(0x77)
         LD_R_R(0x78) LD_R_R(0x79) LD_R_R(0x7A) LD_R_R(0x7B) LD_R_R(0x7C) LD_R_R(0x7D) LD_R_R(0x7E) LD_R_R(0x7F)
-        case 0x76:
+        OPCODE(0x76)
             // The clock stops at the HALT: its T-states are never charged.
             PC = U16(PC + length_table[class_plain][0x76]);
             end = slice_end::halt;
@@ -425,17 +484,17 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         ALU_R(0xB8) ALU_R(0xB9) ALU_R(0xBA) ALU_R(0xBB) ALU_R(0xBC) ALU_R(0xBD) ALU_R(0xBE) ALU_R(0xBF)
         // CX
         RET_IF(0xC0, COND(0))
-        case 0xC1: BC = RD16(SP); SP = U16(SP + 2); NEXT(0xC1);
+        OPCODE(0xC1) BC = RD16(SP); SP = U16(SP + 2); NEXT(0xC1);
         JP_IF(0xC2, COND(0))
         JP_IF(0xC3, true)
         CALL_IF(0xC4, COND(0))
-        case 0xC5: PUSH(BC); NEXT(0xC5);
-        case 0xC6: ALU(0, RD8(PC + 1)); NEXT(0xC6);
+        OPCODE(0xC5) PUSH(BC); NEXT(0xC5);
+        OPCODE(0xC6) ALU(0, RD8(PC + 1)); NEXT(0xC6);
         RST(0xC7)
         RET_IF(0xC8, COND(1))
         RET_IF(0xC9, true)
         JP_IF(0xCA, COND(1))
-        case 0xCB: {
+        OPCODE(0xCB) {
             PC = U16(PC + length_table[class_plain][0xCB]);
             const uint8_t op2 = RD8(PC);
             const unsigned r = op2 & 7;
@@ -458,23 +517,23 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             }
             PC = U16(PC + length_table[class_cb][op2]);
             cyc -= cycle_table[class_cb][op2];
-            break;
+            FINISH();
         }
         CALL_IF(0xCC, COND(1))
         CALL_IF(0xCD, true)
-        case 0xCE: ALU(1, RD8(PC + 1)); NEXT(0xCE);
+        OPCODE(0xCE) ALU(1, RD8(PC + 1)); NEXT(0xCE);
         RST(0xCF)
         // DX
         RET_IF(0xD0, COND(2))
-        case 0xD1: DE = RD16(SP); SP = U16(SP + 2); NEXT(0xD1);
+        OPCODE(0xD1) DE = RD16(SP); SP = U16(SP + 2); NEXT(0xD1);
         JP_IF(0xD2, COND(2))
-        case 0xD3: PORT_OUT(RD8(PC + 1), A); NEXT(0xD3);
+        OPCODE(0xD3) PORT_OUT(RD8(PC + 1), A); NEXT(0xD3);
         CALL_IF(0xD4, COND(2))
-        case 0xD5: PUSH(DE); NEXT(0xD5);
-        case 0xD6: ALU(2, RD8(PC + 1)); NEXT(0xD6);
+        OPCODE(0xD5) PUSH(DE); NEXT(0xD5);
+        OPCODE(0xD6) ALU(2, RD8(PC + 1)); NEXT(0xD6);
         RST(0xD7)
         RET_IF(0xD8, COND(3))
-        case 0xD9: {
+        OPCODE(0xD9) {
             uint16_t t = cpu->BC_alt;
             cpu->BC_alt = BC, BC = t;
             t = cpu->DE_alt;
@@ -484,37 +543,37 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             NEXT(0xD9);
         }
         JP_IF(0xDA, COND(3))
-        case 0xDB: PORT_IN(&cpu->A, RD8(PC + 1)); NEXT(0xDB);
+        OPCODE(0xDB) PORT_IN(&cpu->A, RD8(PC + 1)); NEXT(0xDB);
         CALL_IF(0xDC, COND(3))
-        case 0xDE: ALU(3, RD8(PC + 1)); NEXT(0xDE);
+        OPCODE(0xDE) ALU(3, RD8(PC + 1)); NEXT(0xDE);
         RST(0xDF)
         // EX
         RET_IF(0xE0, COND(4))
-        case 0xE1: HL = RD16(SP); SP = U16(SP + 2); NEXT(0xE1);
+        OPCODE(0xE1) HL = RD16(SP); SP = U16(SP + 2); NEXT(0xE1);
         JP_IF(0xE2, COND(4))
-        case 0xE3: {
+        OPCODE(0xE3) {
             uint16_t t = RD16(SP);
             WR16(SP, HL);
             HL = t;
             NEXT(0xE3);
         }
         CALL_IF(0xE4, COND(4))
-        case 0xE5: PUSH(HL); NEXT(0xE5);
-        case 0xE6: ALU(4, RD8(PC + 1)); NEXT(0xE6);
+        OPCODE(0xE5) PUSH(HL); NEXT(0xE5);
+        OPCODE(0xE6) ALU(4, RD8(PC + 1)); NEXT(0xE6);
         RST(0xE7)
         RET_IF(0xE8, COND(5))
-        case 0xE9:
+        OPCODE(0xE9)
             PC = HL;
             own = cycle_table[class_plain][0xE9];
             goto transfer;
         JP_IF(0xEA, COND(5))
-        case 0xEB: {
+        OPCODE(0xEB) {
             uint16_t t = DE;
             DE = HL, HL = t;
             NEXT(0xEB);
         }
         CALL_IF(0xEC, COND(5))
-        case 0xED: {
+        OPCODE(0xED) {
             PC = U16(PC + length_table[class_plain][0xED]);
             const uint8_t op2 = RD8(PC);
 #define STEP_ED(n) STEP(class_ed, n)
@@ -668,34 +727,34 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 #undef NEG
 #undef RETN
 #undef IM
-            break;
+            FINISH();
         }
         RST(0xEF)
-        case 0xEE: ALU(5, RD8(PC + 1)); NEXT(0xEE);
+        OPCODE(0xEE) ALU(5, RD8(PC + 1)); NEXT(0xEE);
         // FX
         RET_IF(0xF0, COND(6))
-        case 0xF1: {
+        OPCODE(0xF1) {
             uint16_t t = RD16(SP);
             SP = U16(SP + 2);
             A = HI(t), F = LO(t);
             NEXT(0xF1);
         }
         JP_IF(0xF2, COND(6))
-        case 0xF3: cpu->iff = 0; NEXT(0xF3);
+        OPCODE(0xF3) cpu->iff = 0; NEXT(0xF3);
         CALL_IF(0xF4, COND(6))
-        case 0xF5: PUSH(A << 8 | F); NEXT(0xF5);
-        case 0xF6: ALU(6, RD8(PC + 1)); NEXT(0xF6);
+        OPCODE(0xF5) PUSH(A << 8 | F); NEXT(0xF5);
+        OPCODE(0xF6) ALU(6, RD8(PC + 1)); NEXT(0xF6);
         RST(0xF7)
         RET_IF(0xF8, COND(7))
-        case 0xF9: SP = HL; NEXT(0xF9);
+        OPCODE(0xF9) SP = HL; NEXT(0xF9);
         JP_IF(0xFA, COND(7))
-        case 0xFB: cpu->iff = 3; NEXT(0xFB);
+        OPCODE(0xFB) cpu->iff = 3; NEXT(0xFB);
         CALL_IF(0xFC, COND(7))
-        case 0xFE: ALU(7, RD8(PC + 1)); NEXT(0xFE);
+        OPCODE(0xFE) ALU(7, RD8(PC + 1)); NEXT(0xFE);
         RST(0xFF)
         // DD and FD: the same code with IX or IY in XY.
-        case 0xDD:
-        case 0xFD: {
+        OPCODE(0xDD)
+        OPCODE(0xFD) {
             PC = U16(PC + length_table[class_plain][op]);
             uint16_t XY = op == 0xDD ? IX : IY;
             const uint8_t op2 = RD8(PC);
@@ -805,11 +864,9 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 #undef ALU_X
             if (op == 0xDD) IX = XY;
             else IY = XY;
-            break;
+            FINISH();
         }
         }
-        if (cyc > 0) continue;
-        break;
 
     transfer:
         // A taken JP, CALL or RST: PC holds the target, own its T-states.
@@ -830,15 +887,14 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
                     end = slice_end::service_halt;
                     goto done;
                 }
-                if (cyc > 0) continue;
-                break;
+                FINISH();
             }
         }
         cyc -= own;
-        if (cyc > 0) continue;
-        break;
+        FINISH();
     }
 
+slice_out:
 done:
     if (end == slice_end::budget && bias != 0) {
         cyc += bias;
@@ -869,6 +925,9 @@ done:
 #undef PORT_OUT
 #undef STEP
 #undef NEXT
+#undef OPCODE
+#undef DISPATCH
+#undef FINISH
 #undef RETURN
 #undef PUSH
 #undef COND
@@ -885,6 +944,10 @@ done:
 #undef XL
 #undef XADDR
 }
+
+#if VEXO_THREADED_DISPATCH
+#pragma GCC diagnostic pop
+#endif
 
 template <bool Count>
 int run(z80_state* cpu, uint64_t* instructions) {

@@ -181,9 +181,9 @@ constexpr font_strip small_strips[] = {
       ".X. X.X X.. XX. X.X .X. X.X .XX XX. XXX"}},
     {"sincotadrl",
      {"... .X. ... ... ... .X. ... ..X ... X..",
-      "... ... ... ... ... XXX ... ..X ... X..",
-      ".XX .X. XX. .XX .X. .X. .XX .XX .XX X..",
-      ".X. .X. X.X X.. X.X .X. X.X X.X X.. X..",
+      ".XX ... ... ... ... XXX ... ..X ... X..",
+      "X.. .X. XX. .XX .X. .X. .XX .XX .XX X..",
+      "..X .X. X.X X.. X.X .X. X.X X.X X.. X..",
       "XX. .X. X.X .XX .X. ..X .XX .XX X.. XX."}},
     {"gxyELPDGMI",
      {"... ... ... XXX X.. XX. XX. .XX XXX XXX",
@@ -262,7 +262,9 @@ constexpr std::array<legend, 3 * symbol_count> symbol_layouts = [] {
         const symbol_legend& s = symbol_legends[i];
         const bool kana = i == 8;
         // One pixel per dot: letters abut. Two: the plain font. Three: bold, stretched to 12 rows.
-        all[i] = {s.tiny_text, s.w1, s.h1, &font_3x4, kana ? 1 : 0, 0, false, s.inverse};
+        // Where the box has room (the kana, BATT), a blank column between the letters.
+        const bool room = kana || i == 16;
+        all[i] = {s.tiny_text, s.w1, s.h1, &font_3x4, room ? 1 : 0, 0, false, s.inverse};
         all[symbol_count + i] = {s.text, s.w2, s.h2, &font_5x7, 1, 0, false, s.inverse};
         all[2 * symbol_count + i] = {s.text, s.w3, s.h3, &font_5x7, 3, 12, true, s.inverse};
     }

@@ -13,7 +13,9 @@ void install_colours(int n) {
     const int used = n + 18;
     if (video.bytes_per_pixel == 1) {
         for (int i = 0; i < 256; ++i) video.pixel_values[i] = static_cast<uint32_t>(i);
-        SDL_SetPalette(video.screen, SDL_PHYSPAL, video.palette_colours.data(), 0, used);
+        // Logical as well as physical: the compatibility layer shows 8-bit surfaces through the
+        // logical palette.
+        SDL_SetPalette(video.screen, SDL_LOGPAL | SDL_PHYSPAL, video.palette_colours.data(), 0, used);
     } else {
         for (int i = 0; i < used; ++i) {
             const SDL_Color& c = video.palette_colours[i];

@@ -42,7 +42,8 @@ namespace {
 
 constexpr const char* popup_title = "Keys";
 
-int text_scale() { return video.layout.zoom >= 4 ? 2 : 1; }
+// Text grows with the window: 1 pixel per font dot at zoom 1 and 2, 2 at zoom 3 and 4, up to 4.
+int text_scale() { return std::clamp(video.layout.zoom * 2 / 3, 1, 4); }
 
 int screen_width() { return video.screen != nullptr ? video.screen->w : 0; }
 int screen_height() { return video.screen != nullptr ? video.screen->h : 0; }

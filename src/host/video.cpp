@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/settings.h"
 #include "host/caption.h"
@@ -81,6 +82,11 @@ void set_video_mode_for(const machine_model& model) {
     if (video.screen == nullptr) video_failure("SDL_SetVideoMode");
     video.bytes_per_pixel = video.screen->format->BytesPerPixel;
     video.pitch = video.screen->pitch;
+    // A new surface may hold anything; what no one draws (between the keys) is to be black.
+    if (lock_screen()) {
+        std::memset(video.screen->pixels, 0, static_cast<std::size_t>(video.pitch) * video.screen->h);
+        unlock_screen();
+    }
 
     const int w = video.screen->w, h = video.screen->h;
     layout.window_rect = clip_to_surface(layout.window_rect, w, h);

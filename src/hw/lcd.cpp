@@ -61,9 +61,12 @@ void start_page_change(int new_start) {
 
 void fold_command(uint8_t value, uint8_t& column, uint8_t& page) {
     if (value < 0x40) return;
-    if (value < 0x80) column = value & 0x3F;
-    else if (value < 0xC0) page = value & 7;
-    else start_page_change((value / 8) & 7);
+    if (value < 0x80)
+        column = value & 0x3F;
+    else if (value < 0xC0)
+        page = value & 7;
+    else
+        start_page_change((value / 8) & 7);
 }
 
 } // namespace
@@ -87,8 +90,10 @@ uint8_t e200_read() {
 // The PC-G815's second controller drives columns 0-59, its first controller columns 60-72
 // (the right edge of the left half, then the status column). Both share the start page.
 void g815_command(int controller, uint8_t value) {
-    if (controller == 0) fold_command(value, lcd.lcd_column, lcd.lcd_page);
-    else fold_command(value, lcd.lcd_column2, lcd.lcd_page2);
+    if (controller == 0)
+        fold_command(value, lcd.lcd_column, lcd.lcd_page);
+    else
+        fold_command(value, lcd.lcd_column2, lcd.lcd_page2);
 }
 
 void g815_write_second(uint8_t value) {

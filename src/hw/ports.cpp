@@ -35,9 +35,7 @@ constexpr int key_read_cycles = 1100;
 constexpr int pin_write_cycles = 18;
 
 // T-states since the last strobe write: the main loop adds every budget to both terms.
-int64_t strobe_age(const z80_state* cpu) {
-    return int64_t{ports.strobe_mark} - cpu->cycles_left;
-}
+int64_t strobe_age(const z80_state* cpu) { return int64_t{ports.strobe_mark} - cpu->cycles_left; }
 
 void strobe_write(const z80_state* cpu, uint16_t lines) {
     const int64_t age = strobe_age(cpu);
@@ -67,24 +65,35 @@ uint8_t pin_port_read() {
 // Each model's own ports; false when the model does not claim the port.
 bool e200_in(uint8_t port, uint8_t& value) {
     switch (port) {
-    case 0x51: case 0x59: value = 0; return true;
-    case 0x57: case 0x5B: value = e200_read(); return true;
+    case 0x51:
+    case 0x59: value = 0; return true;
+    case 0x57:
+    case 0x5B: value = e200_read(); return true;
     default: return false;
     }
 }
 
 bool e200_out(uint8_t port, uint8_t value) {
     switch (port) {
-    case 0x50: case 0x58: e200_command(value); return true;
-    case 0x56: case 0x5A: e200_write(value); return true;
+    case 0x50:
+    case 0x58: e200_command(value); return true;
+    case 0x56:
+    case 0x5A: e200_write(value); return true;
     default: return false;
     }
 }
 
 bool g815_in(uint8_t port, uint8_t& value) {
     switch (port) {
-    case 0x50: case 0x52: case 0x54: case 0x56: case 0x58: case 0x5A: value = unclaimed; return true;
-    case 0x51: case 0x55: case 0x59: value = 0; return true;
+    case 0x50:
+    case 0x52:
+    case 0x54:
+    case 0x56:
+    case 0x58:
+    case 0x5A: value = unclaimed; return true;
+    case 0x51:
+    case 0x55:
+    case 0x59: value = 0; return true;
     case 0x57: value = g815_read_second(); return true;
     case 0x5B: value = g815_read_first(); return true;
     default: return false;
@@ -93,8 +102,14 @@ bool g815_in(uint8_t port, uint8_t& value) {
 
 bool g815_out(uint8_t port, uint8_t value) {
     switch (port) {
-    case 0x50: g815_command(1, value); g815_command(0, value); return true;
-    case 0x52: g815_write_second(value); g815_write_first(value); return true;
+    case 0x50:
+        g815_command(1, value);
+        g815_command(0, value);
+        return true;
+    case 0x52:
+        g815_write_second(value);
+        g815_write_first(value);
+        return true;
     case 0x54: g815_command(1, value); return true;
     case 0x56: g815_write_second(value); return true;
     case 0x58: g815_command(0, value); return true;
@@ -127,14 +142,25 @@ bool g850_in(uint8_t port, uint8_t& value) {
 bool g850_out(uint8_t port, uint8_t value) {
     if (port < 0x40 || port > 0x6F) return false;
     if (port < 0x60) {
-        if (port & 1) g850_write(value);
-        else g850_command(value);
+        if (port & 1)
+            g850_write(value);
+        else
+            g850_command(value);
         return true;
     }
     switch (port) {
-    case 0x60: ports.pin_mode = value & 3; pin_caption(); break;
-    case 0x61: ports.pio_dir = value; pin_caption(); break;
-    case 0x62: ports.pio_out = value; pin_caption(); break;
+    case 0x60:
+        ports.pin_mode = value & 3;
+        pin_caption();
+        break;
+    case 0x61:
+        ports.pio_dir = value;
+        pin_caption();
+        break;
+    case 0x62:
+        ports.pio_out = value;
+        pin_caption();
+        break;
     case 0x64: ports.latch_64 = value & 1; break;
     case 0x65: ports.latch_65 = value & 1; break;
     case 0x66: ports.latch_66 = value & 1; break;
@@ -164,7 +190,11 @@ int common_in(const z80_state* cpu, uint8_t port, uint8_t& value) {
     case 0x1B: value = ports.latch_1b; break;
     case 0x1D: value = 0x08; break;
     case 0x1F: value = pin_port_read(); break;
-    case 0x11: case 0x12: case 0x1A: case 0x1C: case 0x1E: value = 0; break;
+    case 0x11:
+    case 0x12:
+    case 0x1A:
+    case 0x1C:
+    case 0x1E: value = 0; break;
     default: value = unclaimed; break;
     }
     return 0;
@@ -237,8 +267,7 @@ int port_out(z80_state* cpu, uint8_t port, uint8_t value) {
 
 uint8_t pin_out_lines() {
     switch (ports.pin_mode) {
-    case 0:
-        return static_cast<uint8_t>((ports.pin_outputs & 0x03) | ((ports.pin_outputs >> 4) & 0x08));
+    case 0: return static_cast<uint8_t>((ports.pin_outputs & 0x03) | ((ports.pin_outputs >> 4) & 0x08));
     case 1: return ports.pio_out & static_cast<uint8_t>(~ports.pio_dir);
     default: return 0;
     }
@@ -254,15 +283,19 @@ void bank_select(uint8_t value) {
     const auto ex = static_cast<uint8_t>((value >> 4) & 7);
     if (ex != rom.ex_bank) {
         rom.ex_bank = ex;
-        if (ex == 0 && banks_present() > 0) copy_bank(0, 0x8000);
-        else if (ex != 0) std::memset(&z80_memory[0x8000], 0x2D, rom_bank_size);
+        if (ex == 0 && banks_present() > 0)
+            copy_bank(0, 0x8000);
+        else if (ex != 0)
+            std::memset(&z80_memory[0x8000], 0x2D, rom_bank_size);
     }
 }
 
 void bank_show(int bank) {
     if (rom.rom_bank_count <= 0) return;
-    if (bank >= 0 && bank < banks_present()) copy_bank(bank, 0xC000);
-    else std::memset(&z80_memory[0xC000], 0xFF, rom_bank_size);
+    if (bank >= 0 && bank < banks_present())
+        copy_bank(bank, 0xC000);
+    else
+        std::memset(&z80_memory[0xC000], 0xFF, rom_bank_size);
 }
 
 } // namespace vexo

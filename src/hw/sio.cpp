@@ -48,10 +48,14 @@ uint8_t next_input_step() {
     if (index >= sio.sio_length) return 0;
     const uint8_t byte = sio.sio_buffer[static_cast<std::size_t>(index)];
     uint8_t lines;
-    if (step < 3) lines = xin_ack;
-    else if (step < 11) lines = (byte >> (step - 3)) & 1 ? 0 : xin_only;
-    else if (step == 11) lines = (std::popcount(byte) & 1) ? xin_only : 0;
-    else lines = ack_only;
+    if (step < 3)
+        lines = xin_ack;
+    else if (step < 11)
+        lines = (byte >> (step - 3)) & 1 ? 0 : xin_only;
+    else if (step == 11)
+        lines = (std::popcount(byte) & 1) ? xin_only : 0;
+    else
+        lines = ack_only;
     ++sio.sio_counter;
     return lines;
 }

@@ -11,9 +11,5 @@ __attribute__((weak)) bool console_newline(uint8_t*, uint8_t*) { return false; }
 __attribute__((weak)) bool console_advance(uint8_t*, uint8_t*) { return false; }
 __attribute__((weak)) void console_back(uint8_t*, uint8_t*) {}
 __attribute__((weak)) void console_scroll_up() {}
-__attribute__((weak)) const uint8_t* z80_disassemble(char* out, const uint8_t* code) {
-    out[0] = '\0';
-    return code + 1;
-}
 
 } // namespace vexo

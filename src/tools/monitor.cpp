@@ -9,21 +9,13 @@
 #include "app/machine.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
+#include "cpu/disasm.h"
 #include "cpu/z80.h"
 #include "host/render.h"
 #include "hw/keys.h"
 #include "hw/sio.h"
 #include "iocs/console.h"
 #include "tools/tool_input.h"
-
-// Until the disassembler's header is on this branch its one function is declared here.
-#if __has_include("cpu/disasm.h")
-#include "cpu/disasm.h"
-#else
-namespace vexo {
-const uint8_t* z80_disassemble(char* out, const uint8_t* code);
-}
-#endif
 
 namespace vexo {
 

@@ -38,7 +38,7 @@ void reset_program_state() {
     rom = {};
     machine = {};
     pace = {};
-    input.script.clear();
+    input = {};
     z80_memory.fill(0);
     cpu_state = {};
     cpu_state.mem = z80_memory.data();

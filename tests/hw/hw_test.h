@@ -15,8 +15,8 @@
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/input.h"
-#include "hw/lcd.h"
 #include "hw/keys.h"
+#include "hw/lcd.h"
 #include "hw/ports.h"
 #include "hw/sio.h"
 
@@ -34,11 +34,11 @@ bool cpu_available();
 bool file_io_available();
 
 // Skips the calling test while the CPU is a stand-in (the skip must sit in the test body).
-#define VEXO_REQUIRE_CPU() \
+#define VEXO_REQUIRE_CPU()                                                                                   \
     if (!::vexo::test::cpu_available()) GTEST_SKIP() << "the CPU interpreter is not in place yet"
 
 class hw_test : public testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

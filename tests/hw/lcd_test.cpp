@@ -16,12 +16,12 @@ TEST_F(lcd_test, folding_maps_pages_to_rows_and_mirrors_the_right_half) {
     const case_ cases[] = {
         {0, 0, 0, 0, 0},
         {0, 5, 3, 0, 3 * e200_stride + 5},
-        {0, 0, 4, 0, 119},                                // page 4 starts at the right edge
-        {0, 59, 5, 0, 1 * e200_stride + 60},              // and runs leftwards
-        {0, 60, 3, 0, 3 * e200_stride + 120},             // the last column is the status byte
-        {0, 60, 6, 0, 6 * e200_stride + 120},             // of every row, rows 4-7 included
-        {0, 7, 1, 1, 7},                                  // start page 1: page 1 is row 0
-        {0, 7, 0, 1, 3 * e200_stride + 112},              // and page 0 wraps to row 7
+        {0, 0, 4, 0, 119},                    // page 4 starts at the right edge
+        {0, 59, 5, 0, 1 * e200_stride + 60},  // and runs leftwards
+        {0, 60, 3, 0, 3 * e200_stride + 120}, // the last column is the status byte
+        {0, 60, 6, 0, 6 * e200_stride + 120}, // of every row, rows 4-7 included
+        {0, 7, 1, 1, 7},                      // start page 1: page 1 is row 0
+        {0, 7, 0, 1, 3 * e200_stride + 112},  // and page 0 wraps to row 7
         {1, 0, 4, 0, 143},
         {1, 72, 0, 0, 144},
         {1, 60, 2, 0, 2 * g8xx_stride + 60},
@@ -62,7 +62,8 @@ TEST_F(lcd_test, e200_writes_land_where_the_page_folds) {
 
 TEST_F(lcd_test, e200_reads_run_one_column_behind) {
     use_model(0);
-    for (int x = 0; x < 8; ++x) lcd.lcd_vram[static_cast<std::size_t>(x)] = static_cast<uint8_t>(0x10 + x);
+    for (int x = 0; x < 8; ++x)
+        lcd.lcd_vram[static_cast<std::size_t>(x)] = static_cast<uint8_t>(0x10 + x);
     out(0x58, 0x80);
     out(0x58, 0x40);
     EXPECT_EQ(in(0x5B), 0x00);
@@ -85,7 +86,7 @@ TEST_F(lcd_test, a_new_start_page_moves_the_picture_by_whole_rows) {
     out(0x58, 0x80);
     out(0x5A, 0xB0); // column 0, page 0: row 0
     out(0x58, 0x7C);
-    out(0x5A, 0x55); // status byte of page 0
+    out(0x5A, 0x55);                           // status byte of page 0
     lcd.lcd_vram[4 * e200_stride + 10] = 0x99; // no controller address reaches this byte
     ASSERT_EQ(lcd.lcd_vram[e200_stride], 0xA1);
 
@@ -109,7 +110,7 @@ TEST_F(lcd_test, a_new_start_page_moves_the_picture_by_whole_rows) {
 
 TEST_F(lcd_test, g815_broadcast_writes_reach_both_controllers) {
     use_model(1);
-    out(0x50, 0x80);    // both page registers 0
+    out(0x50, 0x80);      // both page registers 0
     out(0x54, 0x40 + 59); // second controller, column 59
     out(0x58, 0x40 + 12); // first controller, column 12
     out(0x52, 0x81);
@@ -140,7 +141,8 @@ TEST_F(lcd_test, g815_controllers_keep_their_own_registers) {
 
 TEST_F(lcd_test, g815_reads_run_one_behind_and_the_first_starts_in_the_second) {
     use_model(1);
-    for (int x = 57; x < 64; ++x) lcd.lcd_vram[static_cast<std::size_t>(x)] = static_cast<uint8_t>(x);
+    for (int x = 57; x < 64; ++x)
+        lcd.lcd_vram[static_cast<std::size_t>(x)] = static_cast<uint8_t>(x);
     out(0x50, 0x80);
     out(0x54, 0x40 + 58);
     EXPECT_EQ(in(0x57), 57);
@@ -249,7 +251,8 @@ TEST_F(lcd_test, g850_commands_set_the_display_state) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         lcd = {};
-        for (uint8_t command : c.commands) out(0x40, command);
+        for (uint8_t command : c.commands)
+            out(0x40, command);
         EXPECT_EQ(lcd.lcd_column, c.expected.lcd_column);
         EXPECT_EQ(lcd.lcd_page, c.expected.lcd_page);
         EXPECT_EQ(lcd.lcd_start_line, c.expected.lcd_start_line);

@@ -26,7 +26,7 @@ struct fake_time {
 };
 
 class main_loop_test : public hw_test {
-protected:
+  protected:
     void SetUp() override {
         hw_test::SetUp();
         fake_time::install(1000);
@@ -34,7 +34,8 @@ protected:
         cpu_state.im = 1;
     }
     static void poke(uint16_t at, std::initializer_list<uint8_t> bytes) {
-        for (uint8_t byte : bytes) z80_memory[at++] = byte;
+        for (uint8_t byte : bytes)
+            z80_memory[at++] = byte;
     }
     // Every frame reads the clock once per frame_pace.
     static int paced_frames() { return fake_time::reads; }
@@ -53,7 +54,8 @@ TEST_F(main_loop_test, frame_pace_waits_for_the_frame_or_restarts_the_schedule) 
         {"early: sleeps the rest", 1000, 1005, 16, 0, 11, 1016},
         {"exactly due", 1000, 1016, 16, 1, 0, 1016},
         {"late: not made up", 1000, 1100, 16, 1, 0, 1100},
-        {"a due time past the wrap of the tick count looks late", 0xFFFFFFF8u, 0xFFFFFFFCu, 16, 1, 0, 0xFFFFFFFCu},
+        {"a due time past the wrap of the tick count looks late", 0xFFFFFFF8u, 0xFFFFFFFCu, 16, 1, 0,
+         0xFFFFFFFCu},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,11 +80,12 @@ TEST_F(main_loop_test, a_frame_is_one_frame_of_the_clock) {
         uint32_t frame_ms;
     };
     const case_ cases[] = {
-        {60, 9000000, 0, 150000, 16}, {60, 9000000, 1, 75000, 16}, {360, 9000000, 0, 25000, 2},
+        {60, 9000000, 0, 150000, 16}, {60, 9000000, 1, 75000, 16},    {360, 9000000, 0, 25000, 2},
         {60, 4000000, 0, 66666, 16},  {1, 4000000, 1, 2000000, 1000},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.refresh << " frames/s at " << c.clock_hz << " Hz, half " << c.clock_half);
+        SCOPED_TRACE(testing::Message()
+                     << c.refresh << " frames/s at " << c.clock_hz << " Hz, half " << c.clock_half);
         fake_time::install(5000);
         pace.pace_mark = 5000;
         settings.refresh = c.refresh;
@@ -118,7 +121,7 @@ TEST_F(main_loop_test, a_frame_that_overran_is_paid_off_in_whole_frames) {
 
 // EI and HALT in a loop; the interrupt routine switches the machine off.
 class interrupt_test : public main_loop_test {
-protected:
+  protected:
     void SetUp() override {
         main_loop_test::SetUp();
         poke(0x0000, {
@@ -165,8 +168,10 @@ TEST_F(interrupt_test, the_timer_fires_every_period_plus_one_frames) {
 TEST_F(interrupt_test, the_mask_decides_which_causes_interrupt) {
     VEXO_REQUIRE_CPU();
     ports.irq_mask = 0x02; // the ON key only
-    input.script = {{scripted_event::wait, 2},       {scripted_event::press, 9},   // A: a matrix key
-                    {scripted_event::press, key_shift}, {scripted_event::wait, 60}, // past two timer periods
+    input.script = {{scripted_event::wait, 2},
+                    {scripted_event::press, 9}, // A: a matrix key
+                    {scripted_event::press, key_shift},
+                    {scripted_event::wait, 60}, // past two timer periods
                     {scripted_event::press, key_on}};
     run_machine(0);
     EXPECT_EQ(ports.irq_request, 0x02) << "neither the keys nor the timer were let through";
@@ -194,11 +199,35 @@ TEST_F(main_loop_test, a_halt_while_powered_keeps_the_machine_halted_until_a_res
                  });
     ports.power_flag = 1;
     ports.irq_mask = 0x0F;
-    input.script = {{scripted_event::wait, 5}, {scripted_event::press, 40}, {scripted_event::wait, 3},
+    input.script = {{scripted_event::wait, 5},
+                    {scripted_event::press, 40},
+                    {scripted_event::wait, 3},
                     {scripted_event::press, key_reset}};
     EXPECT_EQ(run_machine(0), 0) << "without a ROM directory a reset ends the run";
     EXPECT_GE(pace.frames, 5u + 1 + 3);
-    EXPECT_EQ(ports.irq_request & 0x01, 0x01) << "a key press the CPU could not take stays visible";
+    EXPECT_EQ(cpu_state.im, 1) << "the reset wrote the power-on values";
+}
+
+TEST_F(main_loop_test, a_request_the_cpu_cannot_take_stays_visible) {
+    VEXO_REQUIRE_CPU();
+    poke(0x1000, {
+                     0xF3,             // 1000 DI
+                     0x11, 0x60, 0xEA, // 1001 LD DE,60000    about ten frames of 26 T-states a turn
+                     0x1B,             // 1004 DEC DE
+                     0x7A,             // 1005 LD A,D
+                     0xB3,             // 1006 OR E
+                     0x20, 0xFB,       // 1007 JR NZ,1004h
+                     0xC9,             // 1009 RET
+                 });
+    cpu_state.PC = 0x1000;
+    cpu_state.SP = 0x7FF6;
+    ports.power_flag = 1;
+    ports.irq_mask = 0x01;
+    input.script = {{scripted_event::wait, 2}, {scripted_event::press, 40}};
+    run_machine(1);
+    EXPECT_EQ(cpu_state.D | cpu_state.E, 0) << "the loop ran to its end undisturbed";
+    EXPECT_EQ(ports.irq_request, 0x01);
+    EXPECT_GT(pace.frames, 8u);
 }
 
 TEST_F(main_loop_test, a_program_ends_with_its_final_return) {

@@ -30,20 +30,49 @@ TEST_F(ports_test, each_model_claims_its_own_ports_before_the_common_block) {
     };
     const read_case cases[] = {
         // nothing answers outside the models' ports and the common block
-        {0, 0x00, 0x78}, {1, 0x30, 0x78}, {2, 0x80, 0x78}, {0, 0xFF, 0x78}, {2, 0x0F, 0x78},
+        {0, 0x00, 0x78},
+        {1, 0x30, 0x78},
+        {2, 0x80, 0x78},
+        {0, 0xFF, 0x78},
+        {2, 0x0F, 0x78},
         {2, 0x70, 0x78},
         // the common block
-        {0, 0x1D, 0x08}, {1, 0x1D, 0x08}, {2, 0x1D, 0x08}, {2, 0x1A, 0x00}, {2, 0x1C, 0x00},
-        {2, 0x1E, 0x00}, {0, 0x11, 0x00}, {0, 0x12, 0x00},
+        {0, 0x1D, 0x08},
+        {1, 0x1D, 0x08},
+        {2, 0x1D, 0x08},
+        {2, 0x1A, 0x00},
+        {2, 0x1C, 0x00},
+        {2, 0x1E, 0x00},
+        {0, 0x11, 0x00},
+        {0, 0x12, 0x00},
         // PC-E200: status reads are never busy; the rest of 0x50-0x5F is nobody's
-        {0, 0x51, 0x00}, {0, 0x59, 0x00}, {0, 0x50, 0x78}, {0, 0x55, 0x78}, {0, 0x5C, 0x78},
-        {0, 0x40, 0x78}, {0, 0x6F, 0x78}, {0, 0x60, 0x78},
+        {0, 0x51, 0x00},
+        {0, 0x59, 0x00},
+        {0, 0x50, 0x78},
+        {0, 0x55, 0x78},
+        {0, 0x5C, 0x78},
+        {0, 0x40, 0x78},
+        {0, 0x6F, 0x78},
+        {0, 0x60, 0x78},
         // PC-G815
-        {1, 0x51, 0x00}, {1, 0x55, 0x00}, {1, 0x59, 0x00}, {1, 0x50, 0x78}, {1, 0x54, 0x78},
-        {1, 0x41, 0x78}, {1, 0x6F, 0x78},
+        {1, 0x51, 0x00},
+        {1, 0x55, 0x00},
+        {1, 0x59, 0x00},
+        {1, 0x50, 0x78},
+        {1, 0x54, 0x78},
+        {1, 0x41, 0x78},
+        {1, 0x6F, 0x78},
         // PC-G850: the whole of 0x40-0x6F, unlisted ports reading 0
-        {2, 0x40, 0x00}, {2, 0x5E, 0x00}, {2, 0x61, 0x00}, {2, 0x63, 0x00}, {2, 0x68, 0x00},
-        {2, 0x6A, 0x00}, {2, 0x6C, 0x00}, {2, 0x6D, 0x00}, {2, 0x6E, 0x00}, {2, 0x6F, 0xFF},
+        {2, 0x40, 0x00},
+        {2, 0x5E, 0x00},
+        {2, 0x61, 0x00},
+        {2, 0x63, 0x00},
+        {2, 0x68, 0x00},
+        {2, 0x6A, 0x00},
+        {2, 0x6C, 0x00},
+        {2, 0x6D, 0x00},
+        {2, 0x6E, 0x00},
+        {2, 0x6F, 0xFF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << " port 0x" << std::hex << int{c.port});
@@ -61,11 +90,19 @@ TEST_F(ports_test, registers_keep_only_their_bits) {
         uint8_t read_back;
     };
     const latch_case cases[] = {
-        {0, 0x15, 0xFF, 0x80}, {0, 0x17, 0xAB, 0xAB}, {1, 0x18, 0xFF, 0xC3}, {1, 0x1B, 0xFF, 0x04},
-        {2, 0x60, 0xFF, 0x03}, {2, 0x64, 0xFE, 0x00}, {2, 0x65, 0xFF, 0x01}, {2, 0x66, 0x03, 0x01},
-        {2, 0x67, 0xFF, 0x01}, {2, 0x6B, 0xFF, 0x87},
+        {0, 0x15, 0xFF, 0x80},
+        {0, 0x17, 0xAB, 0xAB},
+        {1, 0x18, 0xFF, 0xC3},
+        {1, 0x1B, 0xFF, 0x04},
+        {2, 0x60, 0xFF, 0x03},
+        {2, 0x64, 0xFE, 0x00},
+        {2, 0x65, 0xFF, 0x01},
+        {2, 0x66, 0x03, 0x01},
+        {2, 0x67, 0xFF, 0x01},
+        {2, 0x6B, 0xFF, 0x87},
         // on the other models those PC-G850 registers are not there at all
-        {0, 0x60, 0x01, 0x78}, {1, 0x67, 0x01, 0x78},
+        {0, 0x60, 0x01, 0x78},
+        {1, 0x67, 0x01, 0x78},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << " port 0x" << std::hex << int{c.port});
@@ -148,15 +185,18 @@ TEST_F(ports_test, strobe_lines_are_held_for_the_key_hold_time) {
         ports.key_matrix[8] = 0x40;
         for (const auto& st : s.steps) {
             cpu.cycles_left = start - st.at;
-            if (st.port == 0x10) EXPECT_EQ(in(0x10), st.value) << "read at " << st.at;
-            else out(st.port, st.value);
+            if (st.port == 0x10)
+                EXPECT_EQ(in(0x10), st.value) << "read at " << st.at;
+            else
+                out(st.port, st.value);
             EXPECT_EQ(ports.strobe_active, st.active) << "after the access at " << st.at;
         }
     }
 }
 
 TEST_F(ports_test, the_keyboard_read_ors_the_selected_rows) {
-    for (std::size_t row = 0; row < 10; ++row) ports.key_matrix[row] = static_cast<uint8_t>(1u << (row % 8));
+    for (std::size_t row = 0; row < 10; ++row)
+        ports.key_matrix[row] = static_cast<uint8_t>(1u << (row % 8));
     ports.key_matrix[9] = 0x80;
     ports.strobe_last = ports.strobe_active = 0x0205; // rows 0, 2 and 9
     EXPECT_EQ(in(0x10), 0x01 | 0x04 | 0x80);
@@ -177,8 +217,8 @@ TEST_F(ports_test, the_pin_port_shows_the_on_key_and_the_input_lines) {
     const case_ cases[] = {
         {0x80, 0x00, 0x00, 0x80}, {0x00, 0x80, 0x04, 0x04},
         {0x00, 0x00, 0x04, 0x00}, // Xin high but not enabled
-        {0x00, 0x00, 0x20, 0x02}, {0x00, 0x00, 0x10, 0x01}, {0x80, 0x80, 0xFF, 0x87},
-        {0x7F, 0x00, 0xCB, 0x00},
+        {0x00, 0x00, 0x20, 0x02}, {0x00, 0x00, 0x10, 0x01},
+        {0x80, 0x80, 0xFF, 0x87}, {0x7F, 0x00, 0xCB, 0x00},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "inputs 0x" << std::hex << int{c.pin_inputs});
@@ -209,7 +249,7 @@ TEST_F(ports_test, the_output_lines_follow_the_pin_mode) {
 
 // Three 16 KB banks, each byte holding its bank number plus a step that tells offsets apart.
 class banking_test : public hw_test {
-protected:
+  protected:
     void give_banks(int count) {
         rom.rom_bank_count = count;
         rom.rom_bank_store.assign(static_cast<std::size_t>(count) * rom_bank_size, 0);
@@ -221,7 +261,8 @@ protected:
         std::memcpy(&z80_memory[0xC000], rom.rom_bank_store.data(), rom_bank_size);
     }
     static bool window_holds_bank(uint16_t window, int bank) {
-        return std::memcmp(&z80_memory[window], &rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size],
+        return std::memcmp(&z80_memory[window],
+                           &rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size],
                            rom_bank_size) == 0;
     }
     static bool window_filled(uint16_t window, uint8_t value) {
@@ -296,6 +337,67 @@ TEST_F(banking_test, a_count_beyond_the_store_never_reads_past_it) {
     EXPECT_TRUE(window_filled(0xC000, 0xFF));
     out(0x19, 0x01);
     EXPECT_TRUE(window_holds_bank(0xC000, 1));
+}
+
+// The power-on values reach the registers through the port handlers, whatever they held.
+TEST_F(ports_test, power_on_values_go_through_the_handlers) {
+    struct case_ {
+        int model;
+        uint8_t stored_contrast, contrast; // RAM 779Ch before, and the PC-G850 controller after
+    };
+    const case_ cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 5, 15}, {2, 32, 15}, {2, 7, 7}, {2, 31, 31}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "model " << c.model << ", contrast byte " << int{c.stored_contrast});
+        reset_program_state();
+        use_model(c.model);
+        ports.strobe_last = ports.strobe_active = 0x0155;
+        ports.timer_flag = 1;
+        ports.xin_enable = 0x80;
+        ports.irq_request = 0x0F;
+        ports.pin_outputs = 0xC3;
+        ports.latch_1b = 0x04;
+        ports.pin_mode = 2;
+        ports.pio_out = 0x55;
+        ports.clock_half = 1;
+        ports.latch_64 = 1;
+        lcd.lcd_start_page = 3;
+        lcd.lcd_start_line = 9;
+        lcd.lcd_reverse = lcd.lcd_all_on = lcd.lcd_boost = lcd.lcd_display_off = 1;
+        z80_memory[0x779C] = c.stored_contrast;
+        z80_memory[0x790D] = 2;
+        power_on_ports();
+
+        EXPECT_EQ(ports.strobe_last, 0);
+        EXPECT_EQ(ports.timer_flag, 0);
+        EXPECT_EQ(ports.xin_enable, 0) << "0x01 has no bit the register keeps";
+        EXPECT_EQ(ports.irq_request, 0);
+        EXPECT_EQ(ports.irq_mask, 0x0F);
+        EXPECT_EQ(ports.pin_outputs, 0);
+        EXPECT_EQ(ports.latch_1b, 0);
+        EXPECT_EQ(ports.power_flag, 1);
+        EXPECT_EQ(cpu_state.im, 1);
+        EXPECT_EQ(lcd.lcd_start_page, c.model == 2 ? 3 : 0);
+        const bool g850 = c.model == 2;
+        EXPECT_EQ(lcd.lcd_start_line, g850 ? 0 : 9);
+        if (g850) {
+            EXPECT_EQ(lcd.lcd_contrast, c.contrast);
+            EXPECT_EQ(z80_memory[0x779C], c.contrast) << "the clamped value is kept in RAM";
+            EXPECT_EQ(lcd.lcd_blank | lcd.lcd_reverse | lcd.lcd_all_on | lcd.lcd_boost | lcd.lcd_display_off,
+                      0);
+            EXPECT_EQ(ports.pin_mode, 0);
+            EXPECT_EQ(ports.pio_dir, 0xFF);
+            EXPECT_EQ(ports.pio_out, 0);
+            EXPECT_EQ(ports.latch_64, 0);
+            EXPECT_EQ(ports.latch_65, 1);
+            EXPECT_EQ(ports.latch_66, 1);
+            EXPECT_EQ(ports.clock_half, 0);
+            EXPECT_EQ(ports.latch_6b, 0x04);
+        } else {
+            EXPECT_EQ(ports.pin_mode, 2) << "no PC-G850 registers on this model";
+            EXPECT_EQ(ports.clock_half, 1);
+        }
+    }
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace vexo::test {
 namespace {
 
 class random_ports_test : public hw_test {
-protected:
+  protected:
     std::mt19937 random{12345};
 
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
@@ -19,7 +19,8 @@ protected:
     void give_banks(int count) {
         rom.rom_bank_count = count;
         rom.rom_bank_store.resize(static_cast<std::size_t>(count) * rom_bank_size);
-        for (auto& byte : rom.rom_bank_store) byte = static_cast<uint8_t>(below(256));
+        for (auto& byte : rom.rom_bank_store)
+            byte = static_cast<uint8_t>(below(256));
         if (count > 0) {
             std::memcpy(&z80_memory[0x8000], rom.rom_bank_store.data(), rom_bank_size);
             std::memcpy(&z80_memory[0xC000], rom.rom_bank_store.data(), rom_bank_size);
@@ -28,9 +29,15 @@ protected:
 
     uint8_t random_port(int model) {
         switch (below(10)) {
-        case 0: case 1: case 2: case 3: // the model's LCD ports
+        case 0:
+        case 1:
+        case 2:
+        case 3: // the model's LCD ports
             return static_cast<uint8_t>(model == 2 ? 0x40 + below(32) : 0x50 + below(12));
-        case 4: case 5: case 6: case 7: return static_cast<uint8_t>(0x10 + below(16));
+        case 4:
+        case 5:
+        case 6:
+        case 7: return static_cast<uint8_t>(0x10 + below(16));
         case 8: return static_cast<uint8_t>(0x60 + below(16));
         default: return static_cast<uint8_t>(below(256));
         }
@@ -46,7 +53,8 @@ protected:
     }
     static bool shows_a_bank(uint16_t window) {
         for (int bank = 0; bank < rom.rom_bank_count; ++bank)
-            if (window_is(window, &rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size])) return true;
+            if (window_is(window, &rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size]))
+                return true;
         return false;
     }
 
@@ -71,7 +79,8 @@ TEST_F(random_ports_test, every_model_survives_any_port_sequence) {
     const std::string in_path = scratch_file("in.bin");
     const std::string out_path = scratch_file("out.bin");
     std::vector<uint8_t> serial(3000);
-    for (auto& byte : serial) byte = static_cast<uint8_t>(below(256));
+    for (auto& byte : serial)
+        byte = static_cast<uint8_t>(below(256));
     write_file(in_path, serial);
 
     for (int model = 0; model < 3; ++model) {
@@ -81,11 +90,14 @@ TEST_F(random_ports_test, every_model_survives_any_port_sequence) {
             use_model(model);
             give_banks(banks);
             std::array<uint8_t, 0x8000> ram{};
-            for (auto& byte : ram) byte = static_cast<uint8_t>(below(256));
+            for (auto& byte : ram)
+                byte = static_cast<uint8_t>(below(256));
             std::memcpy(z80_memory.data(), ram.data(), ram.size());
             if (streams) {
-                if (banks % 2) sio_open_input(in_path.c_str());
-                else sio_open_output(out_path.c_str());
+                if (banks % 2)
+                    sio_open_input(in_path.c_str());
+                else
+                    sio_open_output(out_path.c_str());
             }
             cpu.cycles_left = 150000;
             ports.strobe_mark = cpu.cycles_left;
@@ -93,7 +105,9 @@ TEST_F(random_ports_test, every_model_survives_any_port_sequence) {
                 const uint8_t port = random_port(model);
                 const auto value = static_cast<uint8_t>(below(256));
                 switch (below(8)) {
-                case 0: case 1: case 2: in(port); break;
+                case 0:
+                case 1:
+                case 2: in(port); break;
                 case 3: key_press(1 + below(81)); break;
                 case 4: key_release(1 + below(81)); break;
                 default: out(port, value); break;
@@ -106,7 +120,8 @@ TEST_F(random_ports_test, every_model_survives_any_port_sequence) {
                 if (op % 997 == 0) {
                     check_registers();
                     if (banks > 0) {
-                        EXPECT_TRUE(window_is(0x8000, rom.rom_bank_store.data()) || window_filled(0x8000, 0x2D));
+                        EXPECT_TRUE(window_is(0x8000, rom.rom_bank_store.data()) ||
+                                    window_filled(0x8000, 0x2D));
                         EXPECT_TRUE(shows_a_bank(0xC000) || window_filled(0xC000, 0xFF));
                     }
                 }

@@ -12,7 +12,7 @@ constexpr uint8_t dout = 0x02;
 constexpr uint8_t xout = 0x08;
 
 class sio_test : public hw_test {
-protected:
+  protected:
     void SetUp() override {
         hw_test::SetUp();
         if (!file_io_available()) GTEST_SKIP() << "whole-file reads and writes are not in place yet";
@@ -50,7 +50,8 @@ protected:
                 EXPECT_EQ(sio_output_step((byte >> bit) & 1 ? dout : dout | xout), 0x20);
             EXPECT_EQ(sio_output_step(dout | xout), 0x20); // stop bit
         }
-        for (int i = 0; i < extra; ++i) sio_output_step(dout);
+        for (int i = 0; i < extra; ++i)
+            sio_output_step(dout);
         EXPECT_EQ(sio_output_step(0), 0x00) << "ACK falls with the end of the reception";
     }
 
@@ -78,7 +79,8 @@ TEST_F(sio_test, each_byte_is_fourteen_steps_with_odd_parity) {
         write_file(path, {c.byte});
         ASSERT_EQ(sio_open_input(path.c_str()), 1);
         std::array<uint8_t, 14> steps{};
-        for (auto& step : steps) step = sio_input_step(busy);
+        for (auto& step : steps)
+            step = sio_input_step(busy);
         EXPECT_EQ(steps, c.steps);
     }
 }
@@ -149,7 +151,8 @@ TEST_F(sio_test, unusable_input_files_stop_streaming_in_both_directions) {
 TEST_F(sio_test, the_largest_input_file_still_gets_its_end_of_file_byte) {
     const std::string path = scratch_file("big.bin");
     std::vector<uint8_t> bytes(sio_buffer_size - 1);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 % 251);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 % 251);
     write_file(path, bytes);
     ASSERT_EQ(sio_open_input(path.c_str()), sio_buffer_size - 1);
     const std::vector<uint8_t> streamed = receive();
@@ -240,7 +243,8 @@ TEST_F(sio_test, a_reception_longer_than_the_buffer_keeps_what_fits) {
     ASSERT_EQ(sio_open_output(path.c_str()), 1);
     sio_output_step(dout);
     const int samples = sio_buffer_size * 10 + 95;
-    for (int i = 0; i < samples; ++i) sio_output_step(i % 10 == 1 ? dout : dout | xout); // bit 0 of each byte
+    for (int i = 0; i < samples; ++i)
+        sio_output_step(i % 10 == 1 ? dout : dout | xout); // bit 0 of each byte
     EXPECT_EQ(sio.sio_counter, sio_buffer_size * 10);
     sio_output_step(0);
     const std::vector<uint8_t> written = read_file(path);
@@ -274,8 +278,9 @@ TEST_F(sio_test, the_pin_ports_clock_the_streams) {
     EXPECT_TRUE(sio.sio_receiving);
     EXPECT_EQ(in(0x1F), 0x02) << "ACK while receiving";
     out(0x18, 0x82); // start bit
-    for (int bit = 0; bit < 8; ++bit) out(0x18, bit == 3 ? 0x02 : 0x82); // Xout low is a 1
-    out(0x18, 0x82); // stop bit
+    for (int bit = 0; bit < 8; ++bit)
+        out(0x18, bit == 3 ? 0x02 : 0x82); // Xout low is a 1
+    out(0x18, 0x82);                       // stop bit
     out(0x18, 0x80);
     EXPECT_EQ(in(0x1F), 0x00);
     EXPECT_EQ(read_file(out_path), (std::vector<uint8_t>{0x08}));

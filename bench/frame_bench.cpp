@@ -1,0 +1,236 @@
+// Host time per emulated frame.
+//
+//   frame_bench                  each model running a ROM-like loop (keyboard scan and LCD
+//                                writes) unpaced, beside a loop of plain instructions
+//   frame_bench --idle-scan S    S seconds in real time of a machine polling its keyboard
+//   frame_bench --idle-halt S    S seconds in real time of a machine halted between interrupts
+//
+// The idle runs are meant to be measured from outside, with /usr/bin/time.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/machine.h"
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "cpu/z80.h"
+#include "host/input.h"
+#include "hw/keys.h"
+#include "hw/lcd.h"
+#include "hw/ports.h"
+
+namespace {
+
+using namespace vexo;
+
+struct model_row {
+    const char* name;
+    int key_hold_cycles, clock_hz, lcd_width, vram_stride;
+};
+constexpr model_row models[] = {
+    {"PC-E200", 480, 4000000, 120, 121},
+    {"PC-G815", 480, 4000000, 144, 145},
+    {"PC-G850", 130, 9000000, 144, 145},
+};
+
+// Z80 code written into RAM from address 0, with relative jumps back to a label.
+struct program {
+    std::vector<uint8_t> bytes;
+    uint16_t here() const { return static_cast<uint16_t>(bytes.size()); }
+    void emit(std::initializer_list<uint8_t> code) { bytes.insert(bytes.end(), code); }
+    void jr_back(uint8_t opcode, uint16_t label) {
+        emit({opcode, static_cast<uint8_t>(label - (here() + 2))});
+    }
+    void load() const { std::memcpy(z80_memory.data(), bytes.data(), bytes.size()); }
+};
+
+void fresh_machine(int model) {
+    ports = {};
+    lcd = {};
+    settings = {};
+    settings.pace = false;
+    settings.model_index = model;
+    settings.key_hold_cycles = models[model].key_hold_cycles;
+    settings.clock_hz = models[model].clock_hz;
+    settings.lcd_width = models[model].lcd_width;
+    settings.vram_stride = models[model].vram_stride;
+    pace = {};
+    machine = {};
+    input.script.clear();
+    z80_memory.fill(0);
+    cpu_state = {};
+    cpu_state.mem = z80_memory.data();
+    cpu_state.im = 1;
+    cpu_bus = default_bus();
+    cpu_bus.port_in = port_in;
+    cpu_bus.port_out = port_out;
+    ports.power_flag = 1;
+    ports.irq_mask = 0x0F;
+}
+
+// Column 0 of page 0 on the model's controller, then the port its data goes to.
+// clang-format off
+uint8_t emit_lcd_home(program& p, int model) {
+    switch (model) {
+    case 0:
+        p.emit({0x3E, 0x40, 0xD3, 0x58,    //            LD A,40h / OUT (58h),A   column 0
+                0x3E, 0x80, 0xD3, 0x58});  //            LD A,80h / OUT (58h),A   page 0
+        return 0x5A;
+    case 1:
+        p.emit({0x3E, 0x40, 0xD3, 0x50,    //            LD A,40h / OUT (50h),A   both controllers
+                0x3E, 0x80, 0xD3, 0x50});  //            LD A,80h / OUT (50h),A
+        return 0x52;
+    default:
+        p.emit({0x3E, 0x00, 0xD3, 0x40,    //            LD A,00h / OUT (40h),A   column low nibble
+                0x3E, 0x10, 0xD3, 0x40,    //            LD A,10h / OUT (40h),A   column high nibble
+                0x3E, 0xB0, 0xD3, 0x40});  //            LD A,B0h / OUT (40h),A   page 0
+        return 0x41;
+    }
+}
+// clang-format on
+
+// Scans the eight low key rows into RAM, sums a page of RAM, then copies 120 bytes of RAM to
+// the LCD, for ever.
+// clang-format off
+program rom_like_loop(int model) {
+    program p;
+    p.emit({0x31, 0x00, 0x7F});  //            LD SP,7F00h
+    const uint16_t top = p.here();
+    p.emit({0x21, 0x00, 0x70,    // top:       LD HL,7000h
+            0x0E, 0x01});        //            LD C,01h
+    const uint16_t row = p.here();
+    p.emit({0x79,                // row:       LD A,C
+            0xD3, 0x11,          //            OUT (11h),A
+            0xDB, 0x10,          //            IN A,(10h)
+            0x77,                //            LD (HL),A
+            0x23,                //            INC HL
+            0xCB, 0x21});        //            SLA C
+    p.jr_back(0x30, row);        //            JR NC,row
+    p.emit({0x06, 0x00});        //            LD B,0           256 turns
+    const uint16_t sum = p.here();
+    p.emit({0x86,                // sum:       ADD A,(HL)
+            0x23});              //            INC HL
+    p.jr_back(0x10, sum);        //            DJNZ sum
+    p.emit({0x32, 0x00, 0x71});  //            LD (7100h),A
+    const uint8_t data = emit_lcd_home(p, model);
+    p.emit({0x21, 0x00, 0x60,    //            LD HL,6000h
+            0x06, 120});         //            LD B,120
+    const uint16_t column = p.here();
+    p.emit({0x7E,                // column:    LD A,(HL)
+            0xD3, data,          //            OUT (data),A
+            0x23});              //            INC HL
+    p.jr_back(0x10, column);     //            DJNZ column
+    p.jr_back(0x18, top);        //            JR top
+    return p;
+}
+// clang-format on
+
+// clang-format off
+program plain_loop() {
+    program p;
+    const uint16_t top = p.here();
+    p.emit({0x3C,          // top:       INC A
+            0x81,          //            ADD A,C
+            0xAE,          //            XOR (HL)
+            0x23});        //            INC HL
+    p.jr_back(0x18, top);  //            JR top
+    return p;
+}
+// clang-format on
+
+// Runs the loaded program for `frames` frames; host seconds spent.
+double run_frames(int frames) {
+    input.script = {{scripted_event::wait, frames - 1}, {scripted_event::press, key_reset}};
+    const auto start = std::chrono::steady_clock::now();
+    run_machine(0);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int frame_figures() {
+    constexpr int frames = 600; // ten emulated seconds at 60 frames per second
+    std::printf("%-8s %-22s %8s %10s %12s %10s\n", "model", "workload", "frames", "ms/frame", "emul. MT/s",
+                "of a frame");
+    for (int model = 0; model < 3; ++model) {
+        double seconds[2] = {};
+        for (int kind = 0; kind < 2; ++kind) {
+            fresh_machine(model);
+            (kind == 0 ? rom_like_loop(model) : plain_loop()).load();
+            seconds[kind] = run_frames(frames);
+            const double per_frame_ms = seconds[kind] * 1000.0 / static_cast<double>(pace.frames);
+            const double budget = settings.clock_hz / settings.refresh;
+            std::printf("%-8s %-22s %8llu %10.4f %12.1f %9.2f%%\n", models[model].name,
+                        kind == 0 ? "key scan + LCD writes" : "plain instructions",
+                        static_cast<unsigned long long>(pace.frames), per_frame_ms,
+                        budget / (per_frame_ms / 1000.0) / 1e6, 100.0 * per_frame_ms / frame_ms());
+        }
+        std::printf("%-8s ROM-like / plain time per frame: %.2f\n", models[model].name,
+                    seconds[0] / seconds[1]);
+    }
+    std::printf(
+        "(ms/frame: host time per emulated frame, unpaced; emul. MT/s: emulated T-states per host second;\n"
+        " of a frame: the share of the %d ms a paced frame lasts, i.e. of one host core at real-time "
+        "speed)\n",
+        frame_ms());
+    return 0;
+}
+
+// Polls the whole keyboard until a key comes, which none does.
+// clang-format off
+program idle_scan_program() {
+    program p;
+    p.emit({0x3E, 0xFF, 0xD3, 0x11,    //            LD A,FFh / OUT (11h),A   every strobe line
+            0x3E, 0x03, 0xD3, 0x12});  //            LD A,03h / OUT (12h),A
+    const uint16_t wait = p.here();
+    p.emit({0xDB, 0x10,                // wait:      IN A,(10h)
+            0xB7});                    //            OR A
+    p.jr_back(0x28, wait);             //            JR Z,wait
+    p.jr_back(0x18, wait);             //            JR wait
+    return p;
+}
+// clang-format on
+
+// Halts, woken by the timer interrupt every 28 frames.
+// clang-format off
+program idle_halt_program() {
+    program p;
+    p.emit({0x31, 0x00, 0x7F,  //            LD SP,7F00h
+            0xFB});            //            EI
+    const uint16_t wait = p.here();
+    p.emit({0x76});            // wait:      HALT
+    p.jr_back(0x18, wait);     //            JR wait
+    while (p.here() < 0x38) p.emit({0x00});
+    p.emit({0xDB, 0x16,        // 0038h:     IN A,(16h)
+            0xD3, 0x16,        //            OUT (16h),A      every cause seen is dismissed
+            0xFB,              //            EI
+            0xC9});            //            RET
+    return p;
+}
+// clang-format on
+
+int idle(const char* kind, int seconds) {
+    fresh_machine(2);
+    settings.pace = true;
+    const program p = std::strcmp(kind, "--idle-scan") == 0 ? idle_scan_program() : idle_halt_program();
+    p.load();
+    const int frames = seconds * 1000 / frame_ms();
+    const double host = run_frames(frames);
+    std::printf("%s: %llu frames in %.2f s of host time\n", kind,
+                static_cast<unsigned long long>(pace.frames), host);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && (std::strcmp(argv[1], "--idle-scan") == 0 || std::strcmp(argv[1], "--idle-halt") == 0))
+        return idle(argv[1], std::atoi(argv[2]));
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: frame_bench [--idle-scan SECONDS | --idle-halt SECONDS]\n");
+        return 2;
+    }
+    return frame_figures();
+}

@@ -1,0 +1,94 @@
+#pragma once
+// A clean machine for CPU tests: zeroed memory, a reset CPU and a bus that records what the
+// core asks of it. step() runs exactly one instruction and reports the T-states it was charged.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "cpu/z80.h"
+
+namespace vexo::test {
+
+struct port_access {
+    uint8_t port;
+    uint8_t value;
+    bool operator==(const port_access&) const = default;
+};
+
+struct test_bus {
+    std::vector<port_access> reads;  // port and the byte handed back
+    std::vector<port_access> writes; // port and the byte sent
+    std::vector<uint16_t> dispatched;
+    std::vector<uint16_t> traced_pcs;
+    // What port reads return, by port; and the extra T-states every port handler charges.
+    std::function<uint8_t(uint8_t port)> input = [](uint8_t) { return uint8_t{0x78}; };
+    int port_extra = 0;
+    // The dispatcher's answer for a target; -1 means "not emulated".
+    std::function<int(z80_state*, uint16_t)> dispatch = [](z80_state*, uint16_t) { return -1; };
+};
+
+inline test_bus bus;
+
+inline void install_test_bus() {
+    bus = test_bus{};
+    cpu_bus.port_in = [](z80_state*, uint8_t* destination, uint8_t port) {
+        *destination = bus.input(port);
+        bus.reads.push_back({port, *destination});
+        return bus.port_extra;
+    };
+    cpu_bus.port_out = [](z80_state*, uint8_t port, uint8_t value) {
+        bus.writes.push_back({port, value});
+        return bus.port_extra;
+    };
+    cpu_bus.iocs_dispatch = [](z80_state* cpu, uint16_t target) {
+        bus.dispatched.push_back(target);
+        return bus.dispatch(cpu, target);
+    };
+    cpu_bus.trace = [](const z80_state* cpu) { bus.traced_pcs.push_back(cpu->PC); };
+}
+
+// Zeroed memory, reset registers (SP 0x7000, stack limit 0xFFFF) and the recording bus.
+inline void clean_machine() {
+    z80_memory.fill(0);
+    cpu_state = {};
+    z80_reset(&cpu_state);
+    cpu_state.mem = z80_memory.data();
+    cpu_state.SP = 0x7000;
+    r_register_seed = 0;
+    install_test_bus();
+}
+
+// Stores bytes from an address on, wrapping at 0xFFFF; the ROM windows too.
+inline void poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) z80_memory[address++] = b;
+}
+
+inline uint16_t peek16(uint16_t address) {
+    return static_cast<uint16_t>(z80_memory[address] | z80_memory[static_cast<uint16_t>(address + 1)] << 8);
+}
+
+struct step_result {
+    int status;  // what z80_run returned
+    int tstates; // charged to the slice
+};
+
+// One instruction: a budget of 1 runs exactly one, whatever it costs.
+inline step_result step() {
+    cpu_state.cycle_clock = 0;
+    cpu_state.cycles_left = 1;
+    int status = z80_run(&cpu_state);
+    // A halt takes the unspent budget back, so the clock holds what was charged; otherwise the
+    // charge is what the budget of 1 went below.
+    int tstates = status == 1 ? cpu_state.cycle_clock : 1 - cpu_state.cycles_left;
+    return {status, tstates};
+}
+
+// Loads code at PC 0x1000 and runs its first instruction.
+inline step_result run_code(std::initializer_list<uint8_t> code) {
+    cpu_state.PC = 0x1000;
+    poke(0x1000, code);
+    return step();
+}
+
+} // namespace vexo::test

@@ -1,0 +1,114 @@
+// The caption: model name with the serial transfer's progress, and the 11-pin display.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/settings.h"
+#include "host/caption.h"
+#include "host_fixture.h"
+#include "hw/ports.h"
+#include "hw/sio.h"
+
+namespace vexo {
+namespace {
+
+class Caption : public testing::Test {
+  protected:
+    void SetUp() override { test::open_window(model_g850); }
+    void TearDown() override { test::reset_host_state(); }
+};
+
+TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
+    caption.set_count = 0;
+    caption_refresh();
+    EXPECT_EQ(caption.text, "PC-G850");
+    EXPECT_EQ(caption.set_count, 1) << "the first refresh always sets it";
+    caption_refresh();
+    EXPECT_EQ(caption.set_count, 1);
+
+    sio.sio_mode = 1;
+    sio.sio_length = 300;
+    sio.sio_in_path = "/tmp/in.txt";
+    sio.sio_counter = 140;
+    caption_refresh();
+    EXPECT_EQ(caption.text, "PC-G850 - IN:10/300bytes /tmp/in.txt");
+    sio.sio_counter = 153; // still byte 10
+    caption_refresh();
+    EXPECT_EQ(caption.set_count, 2) << "no progress, no caption";
+
+    sio.sio_mode = 2;
+    sio.sio_out_path = "/tmp/out.txt";
+    sio.sio_counter = 120;
+    caption_refresh();
+    EXPECT_EQ(caption.text, "PC-G850 - OUT:12bytes /tmp/out.txt");
+
+    sio.sio_mode = 0;
+    caption_refresh();
+    EXPECT_EQ(caption.text, "PC-G850");
+    char* shown = nullptr;
+    char* icon = nullptr;
+    SDL_WM_GetCaption(&shown, &icon);
+    EXPECT_STREQ(shown, "PC-G850");
+}
+
+TEST_F(Caption, LongPathsAreCutWithTheSuffixBuffer) {
+    sio.sio_mode = 2;
+    sio.sio_out_path = std::string(600, 'p');
+    caption_refresh();
+    EXPECT_EQ(caption.last_caption_suffix.size(), 511u);
+    EXPECT_EQ(caption.text.size(), 7u + 511u);
+}
+
+TEST_F(Caption, PinDisplayByMode) {
+    struct case_ {
+        const char* name;
+        port_state pins;
+        const char* text;
+    };
+    auto pins = [](uint8_t mode, uint8_t outputs, uint8_t inputs, uint8_t dir, uint8_t out) {
+        port_state p{};
+        p.pin_mode = mode, p.pin_outputs = outputs, p.pin_inputs = inputs, p.pio_dir = dir, p.pio_out = out;
+        return p;
+    };
+    const case_ cases[] = {
+        {"3in 3out, all low", pins(0, 0, 0, 0, 0), "3in 3out [---- ---- --- ---- --- ---]"},
+        {"3in 3out, all high", pins(0, 0x83, 0x34, 0, 0), "3in 3out [BUSY Dout Xin Xout Din ACK]"},
+        {"3in 3out, other bits", pins(0, 0x7C, 0xCB, 0, 0), "3in 3out [---- ---- --- ---- --- ---]"},
+        {"PIO", pins(1, 0, 0x01, 0x0F, 0x80), "PIO [I v v v ^ ^ ^ O]"},
+        {"UART", pins(2, 0xFF, 0xFF, 0xFF, 0xFF), "UART []"},
+        {"mode 3", pins(3, 0, 0, 0, 0), "Unknown"},
+    };
+    settings.serial_test = 1;
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        ports = c.pins;
+        pin_caption();
+        EXPECT_EQ(caption.text, c.text);
+    }
+}
+
+TEST_F(Caption, PinDisplayOnlyWithSerialTest) {
+    caption_refresh();
+    const int count = caption.set_count;
+    ports.pin_mode = 3;
+    pin_caption();
+    EXPECT_EQ(caption.set_count, count);
+    EXPECT_EQ(caption.text, "PC-G850");
+}
+
+TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
+    settings.serial_test = 1;
+    caption_refresh();
+    ports.pin_mode = 2;
+    pin_caption();
+    EXPECT_EQ(caption.text, "UART []");
+    caption_refresh();
+    EXPECT_EQ(caption.text, "UART []") << "the suffix did not change";
+    sio.sio_mode = 2;
+    sio.sio_out_path = "/tmp/o.txt";
+    caption_refresh();
+    EXPECT_EQ(caption.text, "PC-G850 - OUT:0bytes /tmp/o.txt");
+}
+
+} // namespace
+} // namespace vexo

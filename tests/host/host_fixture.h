@@ -1,0 +1,26 @@
+#pragma once
+// Shared set-up of the host tests: the model records, a window in the dummy video driver, and
+// reading pixels back.
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "app/model.h"
+
+namespace vexo::test {
+
+// The three models' records as the model table lists them.
+const machine_model& test_model(int model_index);
+
+// Every host-side state and the settings it reads back to start-up values.
+void reset_host_state();
+// A fresh window for the model, after reset_host_state. bits 0: the display's depth.
+void open_window(int model_index, int zoom = 3, bool software_key = false, int bits = 0);
+
+uint32_t read_pixel(int x, int y);
+uint32_t background_pixel();
+uint32_t off_pixel();
+uint32_t on_pixel();
+uint32_t shade_pixel(int step);
+
+} // namespace vexo::test

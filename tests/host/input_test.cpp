@@ -1,0 +1,438 @@
+// Host events into the emulated keyboard: the key map, key actions, lock keys, the pen, quit,
+// the scripted queue and the soft-key menu's window messages.
+#include <gtest/gtest.h>
+
+#include "app/machine.h"
+#include "app/settings.h"
+#include "cpu/z80.h"
+#include "host/caption.h"
+#include "host/input.h"
+#include "host/sdl_video.h"
+#include "host/soft_keys.h"
+#include "host_fixture.h"
+#include "hw/keys.h"
+#include "hw/ports.h"
+#include "platform/platform.h"
+
+namespace vexo {
+namespace {
+
+bool key_down(int code) { return (ports.key_matrix[(code - 1) / 8] >> ((code - 1) % 8)) & 1; }
+
+void push(const SDL_Event& event) {
+    SDL_Event copy = event;
+    ASSERT_EQ(SDL_PushEvent(&copy), 0);
+}
+void push_key(Uint8 type, int symbol) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = static_cast<SDLKey>(symbol);
+    push(e);
+}
+void push_button(Uint8 type, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.type = type;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = Uint16(x);
+    e.button.y = Uint16(y);
+    push(e);
+}
+void push_motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.type = SDL_MOUSEMOTION;
+    e.motion.x = Uint16(x);
+    e.motion.y = Uint16(y);
+    push(e);
+}
+void push_quit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    push(e);
+}
+
+class Input : public testing::Test {
+  protected:
+    void SetUp() override {
+        test::open_window(model_g850, 3, true);
+        machine = {};
+        cpu_state = {};
+    }
+    void TearDown() override {
+        machine = {};
+        cpu_state = {};
+        test::reset_host_state();
+    }
+};
+
+TEST(DefaultHostKeyMap, BindsTheHostKeyboard) {
+    const auto map = default_host_key_map();
+    struct case_ {
+        int symbol, code;
+    };
+    const case_ cases[] = {
+        {'a', 9},    {'q', 2},    {'p', 57},   {'m', 23},   {'l', 41},   {'0', 36},   {'9', 62},
+        {256, 36},   {265, 62},   {'+', 39},   {',', 24},   {'-', 47},   {'.', 37},   {'/', 63},
+        {';', 42},   {'=', 38},   {266, 37},   {267, 63},   {269, 47},   {270, 39},   {272, 38},
+        {'*', 55},   {268, 55},   {'(', 70},   {')', 64},   {'[', 70},   {']', 64},   {'\\', 63},
+        {13, 40},    {271, 40},   {' ', 30},   {9, 29},     {8, 58},     {127, 58},   {277, 51},
+        {273, 32},   {274, 31},   {275, 34},   {276, 33},   {27, 1},     {320, 1},    {19, 81},
+        {318, 81},   {12, 80},    {278, 80},   {303, 256},  {304, 256},  {315, 3072}, {319, 3072},
+        {'\'', 0},   {'^', 0},    {'@', 0},    {282, 0},    {300, 0},    {301, 0},    {0, 0},
+    };
+    for (const case_& c : cases) EXPECT_EQ(map[c.symbol], c.code) << "symbol " << c.symbol;
+    int bound = 0;
+    for (uint16_t code : map) bound += code != 0;
+    EXPECT_EQ(bound, 26 + 10 + 10 + 8 + 6 + 5 + 11 + 10);
+}
+
+TEST_F(Input, KeyActionsByCode) {
+    struct case_ {
+        const char* name;
+        int code;
+        int cause;
+        bool (*down)();
+    };
+    const case_ cases[] = {
+        {"first matrix key", 1, 1, [] { return ports.key_matrix[0] == 0x01; }},
+        {"last matrix key", 80, 1, [] { return ports.key_matrix[9] == 0x80; }},
+        {"ON", key_on, 2, [] { return ports.on_key == 0x80; }},
+        {"shift", key_shift, 1, [] { return ports.shift_key == 0x01; }},
+        {"reset", key_reset, 0, [] { return machine.reset_request; }},
+        {"pin 1", key_pin1, 0, [] { return ports.pin_inputs == 0x01; }},
+        {"pin 8", key_pin1 + 7 * 256, 0, [] { return ports.pin_inputs == 0x80; }},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        ports = {};
+        machine = {};
+        EXPECT_EQ(key_press(c.code), c.cause);
+        EXPECT_TRUE(c.down());
+        key_release(c.code);
+        EXPECT_EQ(ports.key_matrix, (port_state{}.key_matrix));
+        EXPECT_EQ(ports.on_key | ports.shift_key | ports.pin_inputs, 0);
+        EXPECT_FALSE(machine.reset_request);
+    }
+    for (int code : {0, 82, 255, key_pin1 + 1, key_pin1 + 7 * 256 + 1}) {
+        SCOPED_TRACE(code);
+        ports = {};
+        EXPECT_EQ(key_press(code), 0);
+        key_release(code);
+        EXPECT_EQ(ports.key_matrix, (port_state{}.key_matrix));
+        EXPECT_EQ(ports.pin_inputs, 0);
+    }
+}
+
+TEST_F(Input, TraceTogglesOnRelease) {
+    EXPECT_EQ(key_press(key_trace), 0);
+    EXPECT_EQ(cpu_state.trace_on, 0);
+    key_release(key_trace);
+    EXPECT_NE(cpu_state.trace_on, 0);
+    key_release(key_trace);
+    EXPECT_EQ(cpu_state.trace_on, 0);
+}
+
+TEST_F(Input, PinKeysShowInTheCaption) {
+    settings.serial_test = 1;
+    ports.pin_mode = 0;
+    key_press(key_pin1 + 4 * 256); // Din
+    EXPECT_EQ(caption.text, "3in 3out [---- ---- --- ---- Din ---]");
+    key_release(key_pin1 + 4 * 256);
+    EXPECT_EQ(caption.text, "3in 3out [---- ---- --- ---- --- ---]");
+}
+
+TEST_F(Input, MenuReleaseInsideTheMenuDoesNothing) {
+    input.in_menu = true;
+    EXPECT_EQ(key_press(key_menu), 0);
+    key_release(key_menu);
+    EXPECT_TRUE(input.in_menu) << "the running menu keeps its flag";
+}
+
+TEST_F(Input, HostKeysThroughTheMap) {
+    push_key(SDL_KEYDOWN, 'a');
+    EXPECT_EQ(poll_input(), 1);
+    EXPECT_TRUE(key_down(9));
+    push_key(SDL_KEYUP, 'a');
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_FALSE(key_down(9));
+    push_key(SDL_KEYDOWN, 19); // pause: ON
+    EXPECT_EQ(poll_input(), 2);
+    EXPECT_EQ(ports.on_key, 0x80);
+    push_key(SDL_KEYDOWN, 282); // F1: not bound
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(), 0) << "empty queue";
+}
+
+TEST_F(Input, OneEventPerCallButSymbolZeroIsSkipped) {
+    push_key(SDL_KEYDOWN, 0);
+    push_key(SDL_KEYDOWN, 'q');
+    push_key(SDL_KEYDOWN, 'w');
+    EXPECT_EQ(poll_input(), 1);
+    EXPECT_TRUE(key_down(2));
+    EXPECT_FALSE(key_down(3));
+    EXPECT_EQ(poll_input(), 1);
+    EXPECT_TRUE(key_down(3));
+
+    push_motion(5, 5);
+    push_key(SDL_KEYDOWN, 'e');
+    EXPECT_EQ(poll_input(), 0) << "motion ends the call";
+    EXPECT_FALSE(key_down(4));
+    EXPECT_EQ(poll_input(), 1);
+    EXPECT_TRUE(key_down(4));
+}
+
+TEST_F(Input, LockKeysArePressedForATenthOfASecond) {
+    input.host_key_map[301] = 27; // capslock -> the emulated CAPS key
+    settings.refresh = 60;
+    push_key(SDL_KEYDOWN, 301);
+    EXPECT_EQ(poll_input(), 1);
+    for (int frame = 1; frame <= 6; ++frame) {
+        EXPECT_TRUE(key_down(27)) << frame;
+        poll_input();
+    }
+    EXPECT_FALSE(key_down(27));
+    push_key(SDL_KEYUP, 301); // a release is one more press
+    EXPECT_EQ(poll_input(), 1);
+    EXPECT_TRUE(key_down(27));
+    EXPECT_EQ(input.lock_key_countdown[1], 6);
+}
+
+TEST_F(Input, TwoLockKeysCountDownOneAfterTheOther) {
+    input.host_key_map[300] = 28; // numlock
+    input.host_key_map[301] = 27; // capslock
+    settings.refresh = 30;        // three frames
+    push_key(SDL_KEYDOWN, 301);
+    push_key(SDL_KEYDOWN, 300);
+    poll_input();
+    poll_input();
+    EXPECT_EQ(input.lock_key_countdown, (std::array{3, 2, 0})) << "numlock just set, capslock moved once";
+    for (int i = 0; i < 3; ++i) poll_input();
+    EXPECT_EQ(input.lock_key_countdown, (std::array{0, 2, 0}));
+    EXPECT_FALSE(key_down(28));
+    EXPECT_TRUE(key_down(27));
+    poll_input();
+    poll_input();
+    EXPECT_FALSE(key_down(27));
+}
+
+TEST_F(Input, LockKeyIsReleasedEvenAtLowRefresh) {
+    input.host_key_map[302] = 27;
+    settings.refresh = 5;
+    push_key(SDL_KEYDOWN, 302);
+    poll_input();
+    EXPECT_TRUE(key_down(27));
+    poll_input();
+    EXPECT_FALSE(key_down(27));
+}
+
+TEST_F(Input, PenOnTheKeyPanel) {
+    const host_rect basic = video.layout.key_rect[25], on = video.layout.key_rect[81];
+    struct case_ {
+        const char* name;
+        bool software_key;
+        int x, y;
+        int cause, pen;
+    };
+    const case_ cases[] = {
+        {"BASIC", true, basic.x + 3, basic.y + 3, 1, 25},
+        {"ON", true, on.x + on.w - 1, on.y + on.h - 1, 2, 81},
+        {"just outside ON", true, on.x + on.w, on.y, 0, 0},
+        {"the LCD", true, 60, 20, 0, 0},
+        {"panel hidden", false, basic.x + 3, basic.y + 3, 0, 0},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        ports = {};
+        input.pen_key = 0;
+        settings.software_key = c.software_key;
+        push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, c.x, c.y);
+        EXPECT_EQ(poll_input(), c.cause);
+        EXPECT_EQ(input.pen_key, c.pen);
+        push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, c.x, c.y);
+        EXPECT_EQ(poll_input(), 0);
+        EXPECT_EQ(input.pen_key, 0);
+        EXPECT_EQ(ports.key_matrix, (port_state{}.key_matrix));
+        EXPECT_EQ(ports.on_key, 0);
+    }
+}
+
+TEST_F(Input, CloseAsOffPressesOff) {
+    settings.close_as_off = 1;
+    push_quit();
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_TRUE(key_down(key_off));
+}
+
+using InputDeathTest = Input;
+
+TEST_F(InputDeathTest, ClosingTheWindowEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::open_window(model_g850);
+            push_quit();
+            poll_input();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Input, ScriptComesFirstOneStepPerCall) {
+    push_key(SDL_KEYDOWN, 'w');
+    input.script = {{scripted_event::press, 9}, {scripted_event::wait, 2}, {scripted_event::release, 9}};
+    EXPECT_EQ(poll_input(), 1);
+    EXPECT_TRUE(key_down(9));
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_TRUE(key_down(9));
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_FALSE(key_down(9));
+    EXPECT_FALSE(key_down(3)) << "the host's key waits behind the script";
+    EXPECT_EQ(poll_input(), 1);
+    EXPECT_TRUE(key_down(3));
+}
+
+// The queue of window messages belongs to the platform layer; until it exists these wait.
+bool window_messages_work() {
+    post_window_message(0, 0);
+    uint32_t message = 1, wparam = 1;
+    return take_window_message(&message, &wparam) && message == 0;
+}
+
+TEST_F(Input, MenuCommandPressesInOneFrameAndReleasesInTheNext) {
+    if (!window_messages_work()) GTEST_SKIP() << "no window-message queue yet";
+    post_window_message(wm_command, 40034); // RESET
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_FALSE(machine.reset_request);
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_TRUE(machine.reset_request);
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_FALSE(machine.reset_request);
+
+    post_window_message(key_press_message, 0x10000 | 81); // only the low 16 bits are the code
+    EXPECT_EQ(poll_input(), 2);
+    post_window_message(key_release_message, 81);
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(ports.on_key, 0);
+    post_window_message(wm_command, 40001); // the menu's own button: nothing
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(), 0);
+}
+
+TEST(MenuCommands, MapToKeyCodes) {
+    EXPECT_EQ(menu_command_key(40009), 25);
+    EXPECT_EQ(menu_command_key(40034), 512);
+    EXPECT_EQ(menu_command_key(40039), 30);
+    EXPECT_EQ(menu_command_key(40001), -1);
+    EXPECT_EQ(menu_command_key(40040), -1);
+    int total = 0;
+    for (const menu_group& g : menu_groups) {
+        EXPECT_EQ(g.first, total) << g.title;
+        total += g.count;
+    }
+    EXPECT_EQ(total, int(menu_commands.size()));
+    for (std::size_t i = 0; i < menu_commands.size(); ++i) EXPECT_EQ(menu_commands[i].command, 40009 + i);
+}
+
+class Popup : public Input {};
+
+// Clicks at the middle of an entry of the groups list or of the open group's items.
+void click_group(int x, int y, int group) {
+    const popup_layout l = layout_popup(x, y, -1);
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, l.groups.item_x(1 + group) + 3, l.groups.item_y(1 + group) + 3);
+}
+void click_item(int x, int y, int group, int item, Uint8 type = SDL_MOUSEBUTTONDOWN) {
+    const popup_layout l = layout_popup(x, y, group);
+    push_button(type, SDL_BUTTON_LEFT, l.items.item_x(item) + 3, l.items.item_y(item) + 3);
+}
+
+TEST_F(Popup, ChoosesACommand) {
+    struct case_ {
+        int group, item;
+        uint32_t command;
+    };
+    const case_ cases[] = {{0, 0, 40009}, {1, 5, 40020}, {4, 1, 40034}, {4, 6, 40039}};
+    for (const case_& c : cases) {
+        SCOPED_TRACE(testing::Message() << "group " << c.group << " item " << c.item);
+        click_group(20, 10, c.group);
+        click_item(20, 10, c.group, c.item);
+        EXPECT_EQ(soft_key_popup(20, 10), c.command);
+    }
+}
+
+TEST_F(Popup, HoverOpensAGroupAndReleaseChooses) {
+    const popup_layout l = layout_popup(20, 10, -1);
+    push_motion(l.groups.item_x(3) + 2, l.groups.item_y(3) + 2); // F3
+    click_item(20, 10, 2, 4, SDL_MOUSEBUTTONUP);                   // 1/x
+    EXPECT_EQ(soft_key_popup(20, 10), 40025u);
+}
+
+TEST_F(Popup, ClosesWithoutACommandAndRestoresThePicture) {
+    const std::vector<uint8_t> before(static_cast<uint8_t*>(video.screen->pixels),
+                                      static_cast<uint8_t*>(video.screen->pixels) + video.pitch * video.screen->h);
+    push_key(SDL_KEYDOWN, SDLK_ESCAPE);
+    EXPECT_EQ(soft_key_popup(20, 10), 0u);
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, video.screen->w - 1, video.screen->h - 1);
+    EXPECT_EQ(soft_key_popup(20, 10), 0u);
+    const std::vector<uint8_t> after(static_cast<uint8_t*>(video.screen->pixels),
+                                     static_cast<uint8_t*>(video.screen->pixels) + video.pitch * video.screen->h);
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(Popup, QuitWhileOpenReachesPollInput) {
+    settings.close_as_off = 1;
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 10);
+    push_quit();
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_FALSE(key_down(key_off));
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_TRUE(key_down(key_off));
+}
+
+TEST_F(Popup, RightButtonIsNotThePen) {
+    const host_rect basic = video.layout.key_rect[25];
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, basic.x + 2, basic.y + 2);
+    push_key(SDL_KEYDOWN, SDLK_ESCAPE);
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_FALSE(key_down(25));
+    EXPECT_EQ(input.pen_key, 0);
+}
+
+TEST_F(Popup, ChosenCommandPostsPressAndRelease) {
+    if (!window_messages_work()) GTEST_SKIP() << "no window-message queue yet";
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 10);
+    click_group(20, 10, 0);
+    click_item(20, 10, 0, 0); // BASIC
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_FALSE(key_down(25));
+    EXPECT_EQ(poll_input(), 1);
+    EXPECT_TRUE(key_down(25));
+    EXPECT_EQ(poll_input(), 0);
+    EXPECT_FALSE(key_down(25));
+}
+
+TEST_F(Popup, FitsTheWindowAtEveryZoom) {
+    for (int model : {model_e200, model_g850})
+        for (int z : {1, 2, 3, 4, 8}) {
+            SCOPED_TRACE(testing::Message() << "model " << model << " zoom " << z);
+            test::open_window(model, z);
+            const int w = video.screen->w, h = video.screen->h;
+            for (int group = 0; group < 5; ++group) {
+                const popup_layout l = layout_popup(w - 1, h - 1, group);
+                for (const popup_box* b : {&l.groups, &l.items}) {
+                    EXPECT_GE(b->x, 0);
+                    EXPECT_GE(b->y, 0);
+                    EXPECT_LE(b->x + b->w, w);
+                    EXPECT_LE(b->y + b->h, h);
+                }
+                const int last = l.items.count - 1;
+                EXPECT_EQ(l.items.item_at(l.items.item_x(last) + 1, l.items.item_y(last) + 1), last);
+            }
+        }
+}
+
+} // namespace
+} // namespace vexo

@@ -1,0 +1,190 @@
+// Contrast, colour mixing, the shade ramp and the palette as installed on the surface.
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "host/palette.h"
+#include "host/sdl_video.h"
+#include "host/video.h"
+#include "host_fixture.h"
+#include "hw/lcd.h"
+
+namespace vexo {
+namespace {
+
+constexpr lcd_colour rgb(uint32_t v) { return colour_from_rgb(v); }
+
+TEST(ContrastLevel, FollowsTheControllerFlags) {
+    struct case_ {
+        const char* name;
+        lcd_state state;
+        int level;
+    };
+    auto with = [](auto change) {
+        lcd_state s{};
+        s.lcd_contrast = 15;
+        change(s);
+        return s;
+    };
+    const case_ cases[] = {
+        {"contrast alone", with([](lcd_state&) {}), 15},
+        {"contrast 0", with([](lcd_state& s) { s.lcd_contrast = 0; }), 0},
+        {"boost adds 2", with([](lcd_state& s) { s.lcd_boost = 1; }), 17},
+        {"boost stops at 32", with([](lcd_state& s) { s.lcd_contrast = 31, s.lcd_boost = 1; }), 32},
+        {"all on", with([](lcd_state& s) { s.lcd_all_on = 1; }), 32},
+        {"display off", with([](lcd_state& s) { s.lcd_display_off = 1; }), 0},
+        {"all on and display off", with([](lcd_state& s) { s.lcd_all_on = 1, s.lcd_display_off = 1; }), 0},
+        {"blank wins over all on", with([](lcd_state& s) { s.lcd_blank = 1, s.lcd_all_on = 1; }), 0},
+        {"reverse leaves the level", with([](lcd_state& s) { s.lcd_reverse = 1; }), 15},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        lcd = c.state;
+        EXPECT_EQ(contrast_level(), c.level);
+    }
+    lcd = {};
+}
+
+TEST(MixLcdColours, DefaultColoursAtTheLevels) {
+    struct case_ {
+        int level;
+        bool reverse;
+        uint32_t background, off, on;
+    };
+    // Worked out by hand from the configured defaults CCEEBB, AADDBB, 002211.
+    const case_ cases[] = {
+        {0, false, 0xCCEEBB, 0xCCEEBB, 0xCCEEBB},  {7, false, 0xCCEEBB, 0xBCE6BB, 0x6C8E6B},
+        {15, false, 0xCCEEBB, 0xAADDBB, 0x002211}, {16, false, 0xCAEDBB, 0xA0D2B1, 0x002211},
+        {24, false, 0xBAE5BB, 0x507A61, 0x002211}, {32, false, 0xAADDBB, 0x002211, 0x002211},
+        {15, true, 0xCCEEBB, 0x002211, 0xAADDBB},  {32, true, 0x002211, 0xAADDBB, 0xAADDBB},
+    };
+    settings = {};
+    for (const case_& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << (c.reverse ? " reversed" : ""));
+        lcd = {};
+        lcd.lcd_reverse = c.reverse;
+        const lcd_mix mix = mix_lcd_colours(c.level);
+        EXPECT_EQ(mix.background, rgb(c.background));
+        EXPECT_EQ(mix.off, rgb(c.off));
+        EXPECT_EQ(mix.on, rgb(c.on));
+    }
+    lcd = {};
+}
+
+TEST(RampColour, QuantisesToLcdScalesShades) {
+    // off black, on (70, 140, 210): a shade s of 7 is exactly (10s, 20s, 30s).
+    const lcd_colour off{0, 0, 0}, on{70, 140, 210};
+    struct case_ {
+        int lcd_scales;
+        int shades[8]; // steps 0..7 of n = 7
+    };
+    const case_ cases[] = {
+        {4, {0, 0, 2, 2, 4, 4, 7, 7}},
+        {0, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {8, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {3, {0, 0, 0, 3, 3, 3, 7, 7}},
+        {1, {0, 1, 2, 3, 4, 5, 6, 7}},  // not a shade count: left as it is
+        {-4, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lcd_scales " << c.lcd_scales);
+        settings.lcd_scales = c.lcd_scales;
+        for (int step = 0; step < 8; ++step) {
+            const int s = c.shades[step];
+            EXPECT_EQ(ramp_colour(off, on, 7, step), (lcd_colour{uint8_t(10 * s), uint8_t(20 * s), uint8_t(30 * s)}))
+                << "step " << step;
+        }
+    }
+    settings.lcd_scales = 2;
+    EXPECT_EQ(ramp_colour(off, on, 1, 0), off);
+    EXPECT_EQ(ramp_colour(off, on, 1, 1), on);
+    settings = {};
+}
+
+TEST(GreyLevels, OneForTwoLevelDotsElseAnEighthOfASecond) {
+    struct case_ {
+        int lcd_scales, refresh, levels;
+    };
+    const case_ cases[] = {{2, 60, 1}, {0, 60, 7}, {4, 60, 7}, {3, 360, 45}, {0, 8, 1}, {0, 5, 1}, {0, 1000, 45}};
+    for (const case_& c : cases) EXPECT_EQ(grey_levels_for(c.lcd_scales, c.refresh), c.levels) << c.lcd_scales << " " << c.refresh;
+}
+
+TEST(PaletteTable, KeyColoursDependOnZoom) {
+    const lcd_mix mix{rgb(0x102030), rgb(0x000000), rgb(0xFFFFFF)};
+    const auto small = palette_table(mix, 1, 1);
+    const auto large = palette_table(mix, 1, 2);
+    EXPECT_EQ(small[0], rgb(0));
+    EXPECT_EQ(small[1], rgb(0x505070));
+    EXPECT_EQ(small[2], rgb(0x207060));
+    EXPECT_EQ(small[3], rgb(0xB09030));
+    EXPECT_EQ(small[4], rgb(0xB05050));
+    const uint32_t pastel[] = {0xCCCCEE, 0xDDFFCC, 0xFFEEDD, 0xFFCCCC};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(small[5 + i], rgb(pastel[i]));
+        EXPECT_EQ(large[5 + i], rgb(0xFFFFFF));
+    }
+    for (int i = 9; i < 16; ++i) EXPECT_EQ(small[i], rgb(0)) << i;
+    EXPECT_EQ(small[16], rgb(0x102030));
+    EXPECT_EQ(small[17], rgb(0x000000));
+    EXPECT_EQ(small[18], rgb(0xFFFFFF));
+}
+
+// The palette as the surface sees it, at every depth the window can have.
+TEST(PixelValues, MatchThePaletteAtEveryDepth) {
+    for (int bits : {8, 16, 24, 32}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits per pixel");
+        test::open_window(model_g850, 3, false, bits);
+        settings.lcd_scales = 0; // seven ramp steps
+        palette_rebuild();
+        const int used = video.grey_levels + 18;
+        ASSERT_EQ(video.grey_levels, 7);
+        for (int i = 0; i < used; ++i) {
+            const SDL_Color& want = video.palette_colours[i];
+            if (bits == 8) {
+                EXPECT_EQ(video.pixel_values[i], uint32_t(i));
+                const SDL_Color& got = video.screen->format->palette->colors[i];
+                EXPECT_EQ((std::array{got.r, got.g, got.b}), (std::array{want.r, want.g, want.b})) << i;
+            } else {
+                Uint8 r, g, b;
+                SDL_GetRGB(video.pixel_values[i], video.screen->format, &r, &g, &b);
+                const int slack = bits == 16 ? 8 : 0; // 5 and 6 bits per channel
+                EXPECT_NEAR(r, want.r, slack) << i;
+                EXPECT_NEAR(g, want.g, slack) << i;
+                EXPECT_NEAR(b, want.b, slack) << i;
+            }
+        }
+        // Drawing works at the depth: a lit dot reads back as the on colour.
+        lcd.lcd_vram[0] = 0x01;
+        settings.lcd_scales = 2;
+        palette_rebuild();
+        EXPECT_EQ(test::read_pixel(video.layout.lcd_rect.x, video.layout.lcd_rect.y), test::on_pixel());
+        EXPECT_EQ(test::read_pixel(video.layout.lcd_rect.x, video.layout.lcd_rect.y + 3), test::off_pixel());
+    }
+    test::reset_host_state();
+}
+
+TEST(PaletteRebuild, FollowsReverseAndContrast) {
+    test::open_window(model_g850);
+    lcd.lcd_vram[0] = 0x01; // one dot lit, the rest clear
+    palette_rebuild();
+    const int x = video.layout.lcd_rect.x, y = video.layout.lcd_rect.y;
+    auto colour_at = [](int px, int py) {
+        Uint8 r, g, b;
+        SDL_GetRGB(test::read_pixel(px, py), video.screen->format, &r, &g, &b);
+        return lcd_colour{r, g, b};
+    };
+    EXPECT_EQ(colour_at(x, y), rgb(0x002211));
+    EXPECT_EQ(colour_at(x, y + 3), rgb(0xAADDBB));
+    lcd.lcd_reverse = 1;
+    palette_rebuild();
+    EXPECT_EQ(colour_at(x, y), rgb(0xAADDBB));
+    EXPECT_EQ(colour_at(x, y + 3), rgb(0x002211));
+    lcd.lcd_reverse = 0;
+    lcd.lcd_contrast = 0; // the PC-G850's start: background only
+    palette_rebuild();
+    EXPECT_EQ(colour_at(x, y), rgb(0xCCEEBB));
+    EXPECT_EQ(colour_at(x, y + 3), rgb(0xCCEEBB));
+    test::reset_host_state();
+}
+
+} // namespace
+} // namespace vexo
