@@ -8,32 +8,32 @@ namespace {
 
 using lines = std::vector<std::string>;
 
-TEST(Program, HelloExampleInProgramMode) {
+TEST(Program, GreetingExampleInProgramMode) {
     VEXO_E2E_WORKSPACE(w);
-    const run_result r = w.run_headless({"-frames=100", "-ram_path=ram.txt", "-keys={wait 10}{return}",
-                                         source_path("examples/hello.hex"), "100"});
+    // The key ends it; the frames would not (the program returns past its start, and a run
+    // that ends by itself writes its files too).
+    const run_result r = w.run_headless({"-frames=1000000", "-ram_path=ram.txt", "-keys={wait 10}{return}",
+                                         source_path("examples/greeting.hex"), "100"});
     EXPECT_EQ(r.status, 0) << describe(r);
-    EXPECT_EQ(w.screen(), (lines{"HELLO", "", "", "", "", "", ""}));
-    // It returned past its start: the run ended before its frames ran out, as a power-off does.
+    EXPECT_EQ(w.screen(), (lines{"HELLO FROM VEXO!", "", "PRESS ANY KEY", "", "", "", ""}));
     std::map<int, int> ram = hex_bytes(w.read("ram.txt"));
-    EXPECT_EQ(ram[0x0100], 0x21);
-    EXPECT_EQ(ram[0x0113], 0x4F);
+    EXPECT_EQ(ram[0x0100], 0x11);
+    EXPECT_EQ(ram[0x0136], 0x59);
 
     // Without a key it still waits when the frames run out.
-    const run_result waiting = w.run_headless({"-frames=30", source_path("examples/hello.hex"), "100"});
+    const run_result waiting = w.run_headless({"-frames=30", "-machine=e200", source_path("examples/greeting.hex"), "100"});
     EXPECT_EQ(waiting.status, 0) << describe(waiting);
-    EXPECT_EQ(w.screen().at(0), "HELLO");
+    EXPECT_EQ(w.screen(), (lines{"HELLO FROM VEXO!", "", "PRESS ANY KEY", "", ""}));
 }
 
 TEST(Program, EchoExampleStartedFromTheMonitor) {
     VEXO_E2E_WORKSPACE(w);
     // Loaded without a start address: the monitor runs, and G starts it.
-    const run_result r = w.run_headless({"-frames=600", "-machine=g815",
-                                         "-keys={capslock}G100{return}{capslock}pocket 1+2{return}USER{return}",
-                                         source_path("examples/echo.hex")});
+    const run_result r = w.run_headless(
+        {"-frames=600", "-keys={capslock}G100{return}pocket 1+2{return}USER{return}", source_path("examples/echo.hex")});
     EXPECT_EQ(r.status, 0) << describe(r);
-    // The program's text stays where it was drawn; the monitor's prompt follows the cursor.
-    EXPECT_EQ(w.screen(), (lines{"pocket 1+2", "*G100", "*user", " SYNTAX ERROR", ""}));
+    // The program clears four rows and echoes; after it the monitor's prompt follows the cursor.
+    EXPECT_EQ(w.screen(), (lines{"POCKET 1+2", "", "*USER", "FREE:NOT RESERVED", "*_", "", ""}));
 }
 
 TEST(Program, TraceOfARunMatchesTheExpectedOne) {
