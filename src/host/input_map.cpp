@@ -1,5 +1,6 @@
 // The host key map a run starts with, before the configured bindings are written into it.
 
+#include "app/run_options.h"
 #include "host/input.h"
 #include "hw/keys.h"
 
@@ -32,6 +33,8 @@ constexpr binding default_bindings[] = {
     // escape, power | pause, break | clear, home | rshift, lshift | help, menu
     {27, key_off}, {320, key_off}, {19, key_on}, {318, key_on}, {12, key_cls}, {278, key_cls},
     {303, key_shift}, {304, key_shift}, {315, key_menu}, {319, key_menu},
+    // print
+    {316, key_screenshot},
 };
 // clang-format on
 

@@ -84,12 +84,13 @@ TEST(DefaultHostKeyMap, BindsTheHostKeyboard) {
         {273, 32},   {274, 31},   {275, 34},   {276, 33},   {27, 1},     {320, 1},    {19, 81},
         {318, 81},   {12, 80},    {278, 80},   {303, 256},  {304, 256},  {315, 3072}, {319, 3072},
         {'\'', 0},   {'^', 0},    {'@', 0},    {282, 0},    {300, 0},    {301, 0},    {0, 0},
+        {316, 3328}, // print: the screenshot key
     };
     // clang-format on
     for (const case_& c : cases) EXPECT_EQ(map[c.symbol], c.code) << "symbol " << c.symbol;
     int bound = 0;
     for (uint16_t code : map) bound += code != 0;
-    EXPECT_EQ(bound, 26 + 10 + 10 + 8 + 6 + 5 + 11 + 10);
+    EXPECT_EQ(bound, 26 + 10 + 10 + 8 + 6 + 5 + 11 + 10 + 1);
 }
 
 TEST_F(Input, KeyActionsByCode) {
