@@ -2,8 +2,11 @@
 // read with its kind and default, and the settings handed to the parts that use them.
 #include "app/config.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -11,6 +14,7 @@
 #include "app/config_names.h"
 #include "app/machine.h"
 #include "app/model.h"
+#include "app/run_options.h"
 #include "app/settings.h"
 #include "cpu/trace.h"
 #include "cpu/z80.h"
@@ -145,6 +149,8 @@ int read_settings() {
     settings.lcd_on = static_cast<uint32_t>(config_hex("lcd_on", 0x002211));
     settings.close_as_off = yes_no("close_as_off", 0);
     settings.file_filter = yes_no("file_filter", 0);
+    // Defaults to what it was, so that a test that switched pacing off keeps it off.
+    settings.pace = yes_no("pace", settings.pace ? 1 : 0) != 0;
     return clock_khz;
 }
 
@@ -203,7 +209,41 @@ int config_choice(const char* name, std::span<const config_name> table, int fall
 
 std::string expand_path(const std::string& text) {
     if (text.empty() || text[0] != '~') return text;
-    return program_directory() + text.substr(1);
+    return (config.tilde_directory.empty() ? program_directory() : config.tilde_directory) + text.substr(1);
+}
+
+namespace {
+
+bool holds_file(const std::string& path) {
+    struct stat status {};
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+} // namespace
+
+std::string user_config_file_path() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] == '\0') return {};
+        base = std::string(home) + "/.config";
+    }
+    return base + "/vexo/vexoconfig.txt";
+}
+
+std::string config_file_path() {
+    const std::string beside_program = program_directory() + "/vexoconfig.txt";
+    if (holds_file(beside_program)) return beside_program;
+    const std::string user = user_config_file_path();
+    return holds_file(user) ? user : beside_program;
 }
 
 void read_program_arguments(int argc, const char* const* argv) {
@@ -249,10 +289,11 @@ int collect_entries(int argc, const char* const* argv, const std::string& file_p
 int read_configuration(int argc, const char* const* argv, const std::string& file_path) {
     read_program_arguments(argc, argv);
     const int count = collect_entries(argc, argv, file_path);
+    config.error = read_run_options(argc, argv);
     const int clock_khz = read_settings();
     apply_key_bindings();
     select_machine_model(settings.model_index, clock_khz);
-    open_serial_files();
+    if (config.error.empty()) open_serial_files(); // a refused run must not truncate an output file
     if (settings.jiskey) apply_jiskey();
     return count;
 }
@@ -266,7 +307,15 @@ void configure_machine() {
 }
 
 int load_config(int argc, char** argv) {
-    const int count = read_configuration(argc, argv, program_directory() + "/vexoconfig.txt");
+    const std::string file = config_file_path();
+    config.tilde_directory = directory_of(file);
+    const int count = read_configuration(argc, argv, file);
+    if (!config.error.empty()) {
+        std::fprintf(stderr, "vexo: %s\n", config.error.c_str());
+        std::exit(2);
+    }
+    // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
+    if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
     video_setup();
     configure_machine();
     palette_rebuild();

@@ -25,18 +25,34 @@ inline constexpr int config_line_read = 159;
 
 struct config_state {
     std::vector<config_entry> entries; // command line first, then the file; at most config_entry_limit
+    // What "~" at the start of a path stands for: the directory the configuration file was
+    // read from; the program's directory when this is empty.
+    std::string tilde_directory;
+    // Why the settings cannot be used (an unusable frame limit, key script or output path);
+    // empty when they can. load_config ends the program with status 2 on it.
+    std::string error;
 };
 
 extern config_state config;
 
-// The whole configuration step, with vexoconfig.txt from the program's own directory;
-// 1 when at least one entry was collected.
+// The whole configuration step, with the file of config_file_path(); 1 when at least one
+// entry was collected. Settings that cannot be used end the program with status 2, before SDL
+// starts.
 int load_config(int argc, char** argv);
+
+// vexoconfig.txt in the program's own directory when it is there; else the one in the user's
+// configuration directory (below) when that is there; else the program directory's, which
+// then contributes nothing.
+std::string config_file_path();
+// $XDG_CONFIG_HOME/vexo/vexoconfig.txt, with ~/.config for XDG_CONFIG_HOME when it is unset
+// (or not an absolute path); empty when neither that nor HOME is set.
+std::string user_config_file_path();
 
 // The parts of load_config, for a configuration file anywhere. read_configuration takes the
 // program file and start address, collects the entries, reads every setting, applies the key
 // bindings, selects the model and opens the serial files, and returns the number of entries;
-// configure_machine then hands the settings to the CPU and the LCD. load_config brings up the
+// configure_machine then hands the settings to the CPU and the LCD. When the settings of a
+// scripted run are unusable, config.error says why and the serial files are left unopened. load_config brings up the
 // host window between the two and builds the palette after them.
 int read_configuration(int argc, const char* const* argv, const std::string& file_path);
 void configure_machine();

@@ -61,8 +61,10 @@ inline constexpr auto emulated_key_names = std::to_array<config_name>({
     {"on", 81}, {"shift", 256}, {"reset", 512}, {"trace", 768},
     {"11pin1", 1024}, {"11pin2", 1280}, {"11pin3", 1536}, {"11pin4", 1792},
     {"11pin5", 2048}, {"11pin6", 2304}, {"11pin7", 2560}, {"11pin8", 2816}, {"menu", 3072},
+    // vexo's own: a screenshot, and unpaced frames while held (app/run_options.h)
+    {"screenshot", 3328}, {"turbo", 3584},
 });
 // clang-format on
-static_assert(emulated_key_names.size() == 93);
+static_assert(emulated_key_names.size() == 95);
 
 } // namespace vexo

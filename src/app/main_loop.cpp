@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/machine.h"
+#include "app/run_options.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/input.h"
@@ -23,9 +24,10 @@ pace_clock host_pace_clock() {
 pace_state pace{};
 
 int frame_pace(int ms) {
+    count_frame(); // a frame limit ends the run here, whichever loop is running
     const uint32_t now = pace.clock.ticks();
     const uint32_t due = pace.pace_mark + static_cast<uint32_t>(std::max(ms, 0));
-    if (settings.pace && due > now) {
+    if (frames_paced() && due > now) {
         const uint32_t wait = due - now;
         pace.clock.delay(wait);
         pace.pace_mark = now + wait;

@@ -5,9 +5,11 @@
 #include <SDL.h>
 
 #include "app/config.h"
+#include "app/help.h"
 #include "app/images.h"
 #include "app/machine.h"
 #include "app/main_loop.h"
+#include "app/run_options.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "hw/ports.h"
@@ -30,6 +32,7 @@ void bind_cpu() {
 } // namespace
 
 int vexo_main(int argc, char** argv) {
+    if (int status = 0; info_argument(argc, argv, &status)) return status;
     if (load_config(argc, argv) == 0) show_message("!", "CANNOT OPEN CONFIG FILE");
     if (load_rom(settings.rom_dir.c_str()) == 0) show_message("!", "CANNOT OPEN ROM FILES");
     load_ram_image(settings.ram_path.c_str());
@@ -53,8 +56,8 @@ int vexo_main(int argc, char** argv) {
         monitor();
     }
 
-    if (!settings.ram_path.empty()) save_ram_image(settings.ram_path.c_str());
-    return 0;
+    // The RAM image, then the screenshot and the LCD text when they were asked for.
+    return finish_run() ? 0 : 1;
 }
 
 } // namespace vexo

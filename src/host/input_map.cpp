@@ -1,5 +1,6 @@
 // The host key map a run starts with, before the configured bindings are written into it.
 
+#include "app/run_options.h"
 #include "host/input.h"
 #include "hw/keys.h"
 
@@ -13,6 +14,7 @@ struct binding {
 };
 
 // Grouped as on a host keyboard; the emulated codes are those of the key names.
+// clang-format off
 constexpr binding default_bindings[] = {
     // letters
     {'q', 2}, {'w', 3}, {'e', 4}, {'r', 5}, {'t', 6}, {'y', 7}, {'u', 8}, {'i', 49}, {'o', 50}, {'p', 57},
@@ -31,7 +33,10 @@ constexpr binding default_bindings[] = {
     // escape, power | pause, break | clear, home | rshift, lshift | help, menu
     {27, key_off}, {320, key_off}, {19, key_on}, {318, key_on}, {12, key_cls}, {278, key_cls},
     {303, key_shift}, {304, key_shift}, {315, key_menu}, {319, key_menu},
+    // print
+    {316, key_screenshot},
 };
+// clang-format on
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "app/machine.h"
 #include "host/caption.h"
 #include "host/input.h"
+#include "host/run_keys.h"
 #include "hw/keys.h"
 #include "hw/ports.h"
 #include "tools/menu.h"
@@ -13,6 +14,7 @@ int key_press(int code) {
         ports.key_matrix[(code - 1) / 8] |= static_cast<uint8_t>(1u << ((code - 1) % 8));
         return 1;
     }
+    if (run_key_press(code)) return 0; // screenshot, turbo
     switch (code) {
     case key_on: ports.on_key |= 0x80; return 2;
     case key_shift: ports.shift_key |= 0x01; return 1;
@@ -31,6 +33,7 @@ void key_release(int code) {
         ports.key_matrix[(code - 1) / 8] &= static_cast<uint8_t>(~(1u << ((code - 1) % 8)));
         return;
     }
+    if (run_key_release(code)) return;
     switch (code) {
     case key_on: ports.on_key &= 0x7F; return;
     case key_shift: ports.shift_key &= 0xFE; return;

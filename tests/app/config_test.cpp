@@ -319,7 +319,7 @@ TEST_F(Config, KeyBindingsWriteTheHostKeyMap) {
     EXPECT_EQ(map[9], 73);
     EXPECT_EQ(map[91], 70);
     EXPECT_EQ(map[93], 64);
-    EXPECT_EQ(map[0], 2560); // entry 0 collects the unbound keys; 11pin7 is the last of them
+    EXPECT_EQ(map[0], 3584); // entry 0 collects the unbound keys; turbo is the last of them
     for (int symbol : {8, 13, 32, 97, 122, 273, 300, 302}) {
         SCOPED_TRACE(symbol);
         EXPECT_EQ(map[static_cast<std::size_t>(symbol)], before[static_cast<std::size_t>(symbol)]);
@@ -352,13 +352,21 @@ TEST(ConfigNames, TablesKeepTheirStoredOrder) {
     EXPECT_EQ(emulated_key_names[63].value, 70);
     EXPECT_STREQ(emulated_key_names[69].name, ")");
     EXPECT_EQ(emulated_key_names[69].value, 64);
-    EXPECT_STREQ(emulated_key_names.back().name, "menu");
+    EXPECT_STREQ(emulated_key_names[92].name, "menu");
+    // vexo's own keys come after the machine's, clear of every other code.
+    EXPECT_STREQ(emulated_key_names[93].name, "screenshot");
+    EXPECT_STREQ(emulated_key_names.back().name, "turbo");
     // Every matrix key 1..80 and the ON key has exactly one name.
     for (int code = 1; code <= 81; ++code) {
         int names = 0;
         for (const config_name& n : emulated_key_names) names += n.value == code;
         EXPECT_EQ(names, 1) << code;
     }
+    // No two names share a code.
+    for (std::size_t i = 0; i < emulated_key_names.size(); ++i)
+        for (std::size_t j = i + 1; j < emulated_key_names.size(); ++j)
+            EXPECT_NE(emulated_key_names[i].value, emulated_key_names[j].value)
+                << emulated_key_names[i].name << " " << emulated_key_names[j].name;
     // Host key symbols are SDL 1.2's, all within the map.
     for (const config_name& n : host_key_names) {
         EXPECT_GE(n.value, 0);

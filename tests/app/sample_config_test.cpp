@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/help.h"
+#include "app/run_options.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "host/input.h"
@@ -19,7 +22,8 @@ using testing_support::temp_dir;
 const char* const setting_names[] = {
     "debug",    "refresh", "sio_in",  "sio_out",      "serial_test", "jiskey", "software_key",
     "ram_path", "rom_dir", "machine", "emulate_iocs", "lcd_scales",  "clock",  "zoom",
-    "lcd_back", "lcd_off", "lcd_on",  "close_as_off", "file_filter",
+    "lcd_back", "lcd_off", "lcd_on",  "close_as_off", "file_filter", "headless", "pace",
+    "frames",   "keys",    "keys_file", "key_gap",    "screenshot",  "lcd_text",
 };
 
 std::string sample_text() {
@@ -40,12 +44,18 @@ std::vector<std::string> observed() {
                       int(s.lcd_off), int(s.lcd_on), s.close_as_off, s.file_filter})
         v.push_back(std::to_string(value));
     for (const std::string* text : {&s.sio_in, &s.sio_out, &s.ram_path, &s.rom_dir}) v.push_back(*text);
+    const run_options_state& r = run_options;
+    for (uint64_t value : {uint64_t{s.pace}, uint64_t{r.headless}, r.frame_limit, uint64_t(r.key_gap), uint64_t{input.script.size()}})
+        v.push_back(std::to_string(value));
+    v.push_back(r.screenshot_path);
+    v.push_back(r.lcd_text_path);
     return v;
 }
 
 std::vector<std::string> configured_with(const std::string& text, const temp_dir& dir) {
     settings = {};
     input = {};
+    run_options = {};
     const char* argv[] = {"vexo", nullptr};
     read_configuration(1, argv, dir.write("vexoconfig.txt", text));
     return observed();
@@ -85,6 +95,23 @@ TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLock) {
     settings = {};
     input = {};
     config = {};
+}
+
+// The usage, the sample file and the README describe the same settings.
+TEST(SampleConfig, HelpSampleAndReadmeListTheSameSettings) {
+    std::vector<std::string> in_help, in_sample(std::begin(setting_names), std::end(setting_names));
+    for (const setting_doc& s : setting_docs) in_help.emplace_back(s.name);
+    std::sort(in_help.begin(), in_help.end());
+    std::sort(in_sample.begin(), in_sample.end());
+    EXPECT_EQ(in_help, in_sample);
+
+    const char* source = std::getenv("VEXO_SOURCE");
+    if (!source) GTEST_SKIP() << "VEXO_SOURCE is set by ctest";
+    std::ifstream in(std::string(source) + "/README.md", std::ios::binary);
+    std::stringstream readme;
+    readme << in.rdbuf();
+    for (const setting_doc& s : setting_docs)
+        EXPECT_NE(readme.str().find("| `" + std::string(s.name) + "` |"), std::string::npos) << s.name;
 }
 
 } // namespace

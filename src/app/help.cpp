@@ -1,0 +1,74 @@
+#include "app/help.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/config.h"
+#include "platform/platform.h"
+
+#ifndef VEXO_VERSION
+#define VEXO_VERSION "unknown"
+#endif
+
+namespace vexo {
+
+namespace {
+
+std::string padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+} // namespace
+
+std::string version_text() { return std::string("vexo ") + VEXO_VERSION + "\n"; }
+
+std::string usage_text() {
+    std::string text = "vexo " VEXO_VERSION ": an emulator of the PC-E200, PC-G815 and PC-G850 pocket computers\n\n";
+    text += "Usage: vexo [-name=value ...] [program.hex [start-address]]\n"
+            "       vexo --help | -h | --version\n\n"
+            "A program file (Intel HEX) is loaded into RAM. With a start address in hexadecimal it is\n"
+            "started there and the run ends when it returns; without one the machine starts as usual.\n\n"
+            "Settings, as -name=value on the command line or \"name value\" lines in the configuration\n"
+            "file (the command line wins). Default, then meaning:\n";
+    for (const setting_doc& s : setting_docs)
+        text += "  " + padded(s.name, 14) + padded(*s.fallback ? s.fallback : "(empty)", 10) + s.meaning + "\n";
+    text += "\nA key binding is a setting named after an emulated key, valued with a host key:\n"
+            "  -2ndf=f4   -turbo=f9   -screenshot=print (the default)   -menu=f12\n"
+            "Emulated keys: a..z 0..9 and the signs, return space backspace up down left right, off on\n"
+            "basic text capslock kana 2ndf cls shift reset trace menu 11pin1..11pin8 screenshot turbo\n"
+            "(the full lists are in the sample configuration file).\n\n"
+            "A key script types characters as the keys of that name (\"a\", \"1\", \"+\", a blank is space),\n"
+            "{name} types any emulated key, {+name} and {-name} hold and let go of one, {wait N} lets N\n"
+            "frames pass. Example: -keys='{capslock}D100{return}{wait 30}{off}'\n\n";
+    const std::string beside_program = program_directory() + "/vexoconfig.txt";
+    const std::string user = user_config_file_path();
+    text += "Configuration file: " + beside_program + "\n";
+    text += "  or, when there is none there: " + (user.empty() ? std::string("(HOME is not set)") : user) + "\n";
+    const std::string in_use = config_file_path();
+    if (std::FILE* file = std::fopen(in_use.c_str(), "r")) {
+        std::fclose(file);
+        text += "  read now: " + in_use + "\n";
+    } else {
+        text += "  read now: none (every setting takes its default)\n";
+    }
+    text += "\"~\" at the start of a path stands for the directory of the configuration file in use.\n";
+    return text;
+}
+
+bool info_argument(int argc, const char* const* argv, int* status) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument == nullptr) continue;
+        const bool help = std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
+        const bool version = std::strcmp(argument, "--version") == 0;
+        if (!help && !version) continue;
+        const std::string text = help ? usage_text() : version_text();
+        std::fputs(text.c_str(), stdout);
+        std::fflush(stdout);
+        *status = 0;
+        return true;
+    }
+    return false;
+}
+
+} // namespace vexo

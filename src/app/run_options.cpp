@@ -1,0 +1,183 @@
+// Settings of scripted and headless runs, the frame limit, and what a run leaves behind.
+#include "app/run_options.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "app/config.h"
+#include "app/config_names.h"
+#include "app/images.h"
+#include "app/key_script.h"
+#include "app/settings.h"
+#include "host/input.h"
+#include "host/lcd_text.h"
+#include "host/render.h"
+#include "host/screenshot.h"
+
+namespace vexo {
+
+run_options_state run_options{};
+
+namespace {
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+
+int emulated_key_named(std::string_view name) {
+    for (const config_name& key : emulated_key_names)
+        if (same_name(name, key.name)) return key.value;
+    return -1;
+}
+
+// The text of the first -keys= argument, whole: configuration entries keep 127 characters.
+bool keys_argument(int argc, const char* const* argv, std::string* out) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i] ? argv[i] : "";
+        if (argument.empty() || argument[0] != '-') continue;
+        const std::size_t equals = argument.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (!same_name(argument.substr(1, equals - 1), "keys")) continue;
+        *out = std::string(argument.substr(equals + 1));
+        return true;
+    }
+    return false;
+}
+
+bool read_script_file(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string text;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > max_key_script_bytes) return false;
+    }
+    if (in.bad()) return false;
+    *out = std::move(text);
+    return true;
+}
+
+bool parse_key_gap(std::string_view text, int* out) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > max_key_gap) return false;
+    *out = value;
+    return true;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out(1, '"');
+    out.append(text);
+    out.push_back('"');
+    return out;
+}
+
+} // namespace
+
+bool parse_frame_limit(std::string_view text, uint64_t* out) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value == 0) return false;
+    *out = value;
+    return true;
+}
+
+bool path_is_writable(const std::string& path) {
+    if (path.empty() || path.back() == '/') return false;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return false;
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    // The file is written beside itself and renamed into place, so the directory must take new files.
+    return ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string read_run_options(int argc, const char* const* argv) {
+    run_options_state options;
+    options.headless = config_choice("headless", yes_no_names, 0) != 0;
+
+    const std::string frames = config_text("frames", "");
+    if (!frames.empty() && !parse_frame_limit(frames, &options.frame_limit))
+        return "frames " + quoted(frames) + ": give the number of frames to run, 1 or more";
+
+    const std::string gap = config_text("key_gap", "");
+    if (!gap.empty() && !parse_key_gap(gap, &options.key_gap))
+        return "key_gap " + quoted(gap) + ": give the frames a typed key stays down, 0 to " +
+               std::to_string(max_key_gap);
+
+    options.screenshot_path = expand_path(config_text("screenshot", ""));
+    if (!options.screenshot_path.empty() && !path_is_writable(options.screenshot_path))
+        return "screenshot " + quoted(options.screenshot_path) + ": cannot write a file there";
+    options.lcd_text_path = expand_path(config_text("lcd_text", ""));
+    if (!options.lcd_text_path.empty() && !path_is_writable(options.lcd_text_path))
+        return "lcd_text " + quoted(options.lcd_text_path) + ": cannot write a file there";
+
+    std::vector<scripted_event> events;
+    std::string keys;
+    if (!keys_argument(argc, argv, &keys)) keys = config_text("keys", "");
+    if (!keys.empty()) {
+        const key_script_result script = parse_key_script(keys, options.key_gap, emulated_key_named);
+        if (!script.error.empty()) return "keys: " + script.error;
+        events = script.events;
+    }
+    const std::string keys_file = expand_path(config_text("keys_file", ""));
+    if (!keys_file.empty()) {
+        std::string text;
+        if (!read_script_file(keys_file, &text))
+            return "keys_file " + quoted(keys_file) + ": cannot read it (or it is larger than 1 MB)";
+        const key_script_result script = parse_key_script(text, options.key_gap, emulated_key_named);
+        if (!script.error.empty()) return "keys_file " + quoted(keys_file) + ": " + script.error;
+        events.insert(events.end(), script.events.begin(), script.events.end());
+    }
+
+    run_options = options;
+    input.script.insert(input.script.end(), events.begin(), events.end());
+    return {};
+}
+
+void count_frame() {
+    if (run_options.frame_limit != 0 && run_options.frames_counted >= run_options.frame_limit) end_run();
+    ++run_options.frames_counted;
+}
+
+bool frames_paced() { return settings.pace && !run_options.turbo_held; }
+
+bool finish_run() {
+    // As before: a RAM image that cannot be written is not reported.
+    if (!settings.ram_path.empty()) save_ram_image(settings.ram_path.c_str());
+    bool written = true;
+    if (!run_options.screenshot_path.empty() || !run_options.lcd_text_path.empty()) lcd_refresh();
+    if (!run_options.screenshot_path.empty() && !write_screenshot(run_options.screenshot_path.c_str())) {
+        std::fprintf(stderr, "vexo: cannot write the screenshot %s\n", run_options.screenshot_path.c_str());
+        written = false;
+    }
+    if (!run_options.lcd_text_path.empty() && !write_lcd_text(run_options.lcd_text_path.c_str())) {
+        std::fprintf(stderr, "vexo: cannot write the LCD text %s\n", run_options.lcd_text_path.c_str());
+        written = false;
+    }
+    return written;
+}
+
+void end_run() {
+    static bool ending = false;
+    if (!ending) {
+        ending = true;
+        std::exit(finish_run() ? 0 : 1);
+    }
+    std::exit(1);
+}
+
+} // namespace vexo

@@ -1,0 +1,55 @@
+#pragma once
+// Runs without a person at the keyboard: no window, no pacing, a frame limit, a key script, and
+// the picture and text of the LCD written when the run ends. Every default leaves an ordinary
+// interactive run exactly as it is.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vexo {
+
+// Emulated keys of our own, beside the machine's (codes 1..81) and those of keys.h.
+inline constexpr int key_screenshot = 3328; // writes vexo-YYYYMMDD-HHMMSS.png into the current directory
+inline constexpr int key_turbo = 3584;      // frames are not paced while it is held
+
+inline constexpr int default_key_gap = 3; // frames a typed key stays down
+inline constexpr int max_key_gap = 1000;
+// A key script file larger than this is refused rather than read into memory.
+inline constexpr std::size_t max_key_script_bytes = 1 << 20;
+
+struct run_options_state {
+    bool headless = false;
+    uint64_t frame_limit = 0; // 0: no limit
+    int key_gap = default_key_gap;
+    std::string screenshot_path;
+    std::string lcd_text_path;
+
+    uint64_t frames_counted = 0;
+    bool turbo_held = false;
+};
+
+extern run_options_state run_options;
+
+// Reads headless, frames, key_gap, keys, keys_file, screenshot and lcd_text from the collected
+// configuration entries (a -keys= argument is taken whole from argv, not cut to the entry's
+// length) and queues the key script. Returns the message for the user when a setting is
+// unusable; nothing is queued then.
+std::string read_run_options(int argc, const char* const* argv);
+
+// The parts of read_run_options, for tests: the frame limit of a setting value, and whether a
+// file could be written at the path (its directory exists and takes new files).
+bool parse_frame_limit(std::string_view text, uint64_t* out);
+bool path_is_writable(const std::string& path);
+
+// Called by frame_pace once per frame: ends the run when the frame limit is reached.
+void count_frame();
+// Whether frames wait for real time now: the pace setting, unless turbo is held.
+bool frames_paced();
+
+// What a run leaves behind when it ends: the RAM image, then the screenshot and the LCD text.
+// Returns false when one of them could not be written.
+bool finish_run();
+// Ends the process the way a power-off ends a run: finish_run, then exit status 0.
+[[noreturn]] void end_run();
+
+} // namespace vexo

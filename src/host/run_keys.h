@@ -1,0 +1,10 @@
+#pragma once
+// The emulated keys of vexo's own that act on the host side: screenshot and turbo.
+
+namespace vexo {
+
+// true when the code is one of them (it has then been handled).
+bool run_key_press(int code);
+bool run_key_release(int code);
+
+} // namespace vexo

@@ -1,0 +1,94 @@
+// The program's command line as a user meets it: --help and --version, settings that are
+// refused before anything starts, headless runs and where the configuration file is found.
+#include <string>
+
+#include "e2e/e2e.h"
+
+namespace vexo::e2e {
+namespace {
+
+// An SDL video driver that does not exist: a run that started SDL would fail with status 1.
+const std::map<std::string, std::string> no_video = {{"SDL_VIDEODRIVER", "no-such-driver"}, {"DISPLAY", ""}};
+
+TEST(CommandLine, HelpAndVersionPrintWithoutStartingSdl) {
+    VEXO_E2E_WORKSPACE(w);
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const run_result r = w.run({"-machine=e200", option}, no_video);
+        EXPECT_EQ(r.status, 0) << describe(r);
+        EXPECT_EQ(r.out.rfind("vexo " VEXO_VERSION ": an emulator", 0), 0u) << r.out;
+        const std::string expected_lines[] = {
+            "Usage: vexo [-name=value ...] [program.hex [start-address]]", "\n  frames ",
+            "\n  machine       g850 ", "\n  key_gap       3 ", "Configuration file: " + w.file("vexoconfig.txt"),
+            "when there is none there: " + w.file("xdg/vexo/vexoconfig.txt"), "read now: none"};
+        for (const std::string& expected : expected_lines)
+            EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
+        EXPECT_EQ(r.err, "");
+    }
+    const run_result r = w.run({"--version"}, no_video);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "vexo " VEXO_VERSION "\n");
+}
+
+TEST(CommandLine, UnusableSettingsStopBeforeSdlWithStatus2) {
+    VEXO_E2E_WORKSPACE(w);
+    w.write("serial.bin", "keep me");
+    struct bad_case {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"-frames=0"}, "vexo: frames \"0\": give the number of frames to run, 1 or more\n"},
+        {{"-frames=-3"}, "vexo: frames \"-3\": give the number of frames to run, 1 or more\n"},
+        {{"-keys=D100{retrun}"}, "vexo: keys: key script, character 5: unknown key {retrun}\n"},
+        {{"-screenshot=no/such/dir/a.png"}, "vexo: screenshot \"no/such/dir/a.png\": cannot write a file there\n"},
+        {{"-lcd_text=home"}, "vexo: lcd_text \"home\": cannot write a file there\n"}, // a directory
+    };
+    for (bad_case& c : cases) {
+        SCOPED_TRACE(c.message);
+        c.arguments.push_back("-sio_out=serial.bin");
+        const run_result r = w.run(c.arguments, no_video);
+        EXPECT_EQ(r.status, 2) << describe(r);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(w.read("serial.bin"), "keep me") << "a refused run opens none of its files";
+    }
+}
+
+TEST(CommandLine, HeadlessNeedsNoDisplay) {
+    VEXO_E2E_WORKSPACE(w);
+    // Without headless there is no video driver to be had.
+    const run_result windowed = w.run({"-frames=2"}, no_video);
+    EXPECT_EQ(windowed.status, 1) << describe(windowed);
+    EXPECT_EQ(windowed.err.rfind("SDL_Init fail.", 0), 0u) << windowed.err;
+
+    const run_result r = w.run({"-headless=yes", "-pace=no", "-frames=2", "-lcd_text=screen.txt"}, no_video);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(w.screen().at(0), "MACHINE LANGUAGE MONITOR");
+}
+
+TEST(CommandLine, ConfigurationFileFromTheUsersConfigDirectory) {
+    VEXO_E2E_WORKSPACE(w);
+    const std::string settings = "headless yes\npace no\nframes 3\nlcd_text ~/screen.txt\nram_path ~/ram.txt\n";
+    std::filesystem::create_directories(w.dir().path() / "xdg/vexo");
+    w.write("xdg/vexo/vexoconfig.txt", settings);
+    run_result r = w.run({}, no_video);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    // "~" is the directory the file was read from.
+    EXPECT_TRUE(w.exists("xdg/vexo/screen.txt"));
+    EXPECT_TRUE(w.exists("xdg/vexo/ram.txt"));
+
+    // Without XDG_CONFIG_HOME the directory is ~/.config/vexo.
+    std::filesystem::create_directories(w.dir().path() / "home/.config/vexo");
+    w.write("home/.config/vexo/vexoconfig.txt", settings);
+    r = w.run({}, {{"XDG_CONFIG_HOME", ""}, {"SDL_VIDEODRIVER", "no-such-driver"}});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_TRUE(w.exists("home/.config/vexo/screen.txt"));
+
+    // A file beside the program wins over both, and its "~" is the program's directory.
+    w.write("vexoconfig.txt", "headless yes\npace no\nframes 3\nlcd_text ~/beside.txt\n");
+    r = w.run({}, no_video);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_TRUE(w.exists("beside.txt"));
+}
+
+} // namespace
+} // namespace vexo::e2e

@@ -1,0 +1,97 @@
+// The machine language monitor driven by key scripts, and the start-up messages.
+#include <string>
+
+#include "e2e/e2e.h"
+
+namespace vexo::e2e {
+namespace {
+
+using lines = std::vector<std::string>;
+
+// One session edits, writes, reads and reserves through the monitor and switches off at its
+// prompt; a second one, on another model, finds it all again in the RAM image.
+TEST(Monitor, ASessionTypedByAScriptKeepsItsWorkInTheRamImage) {
+    VEXO_E2E_WORKSPACE(w);
+    w.write("in.hex", ":04020000DEADBEEFC4\n:00000001FF\n");
+    run_result r = w.run_headless({"-frames=3000", "-sio_in=in.hex", "-sio_out=out.hex", "-ram_path=ram.txt",
+                                   "-keys={capslock}"      // the monitor's commands are capitals
+                                   "E100{return}c93e{cls}" // two bytes typed into the editor
+                                   "W100,102{return}"      // written to the serial output file
+                                   "R{return}"             // the serial input file read into RAM
+                                   "Q{return}"             // no such command
+                                   "USER7000{return}"      // the machine-language area reserved
+                                   "{off}"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(w.screen(), (lines{"INFO:0200-0203", "*Q", " SYNTAX ERROR", "*USER7000", "FREE:0100-7000", "*", ""}));
+    EXPECT_EQ(w.read("out.hex"), ":02010000C93EF6\n:00000001FF\n");
+    std::map<int, int> ram = hex_bytes(w.read("ram.txt"));
+    EXPECT_EQ(ram.begin()->first, 0x0040);
+    EXPECT_EQ(ram.rbegin()->first, 0x7FFF);
+    for (const auto& [address, value] : std::map<int, int>{
+             {0x0100, 0xC9}, {0x0101, 0x3E}, {0x0200, 0xDE}, {0x0203, 0xEF}, {0x7FFE, 0x01}, {0x7FFF, 0x70}})
+        EXPECT_EQ(ram[address], value) << std::hex << address;
+
+    // The caps lock state is in RAM too, so the next session types capitals from the start. It
+    // is still in the dump view when its frames run out.
+    r = w.run_headless({"-frames=200", "-machine=e200", "-ram_path=ram.txt", "-screenshot=dump.png", "-keys=D100{return}"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(w.screen(), (lines{"0100 : C9 3E 00 00  \uFF89>..", "(07)   00 00 00 00  ....", "       00 00 00 00  ....",
+                                 "       00 00 00 00  ....", ""}));
+    EXPECT_EQ(w.read("dump.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST(Monitor, StartUpMessagesShowUntilAKeyIsPressed) {
+    VEXO_E2E_WORKSPACE(w);
+    // The message box's mark blinks on for the first half second.
+    run_result r = w.run_headless({"-frames=5", "-rom_dir=no-such-dir"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(w.screen().at(0), "!CANNOT OPEN ROM FILES");
+
+    r = w.run_headless({"-frames=5", "missing.hex", "100"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(w.screen().at(0), "!CANNOT OPEN missing.hex");
+
+    // A key closes it; with the program missing, nothing is started and the monitor runs.
+    r = w.run_headless({"-frames=40", "-keys={wait 5}{return}", "missing.hex", "100"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(w.screen().at(0), "MACHINE LANGUAGE MONITOR");
+    EXPECT_EQ(w.screen().at(1), "*_");
+}
+
+// Closing the window (SDL reports a termination signal as a close) switches the machine off
+// with close_as_off, so the run ends as a power-off does; without it vexo quits at once.
+TEST(Monitor, CloseAsOffEndsTheRunAsAPowerOff) {
+    VEXO_E2E_WORKSPACE(w);
+    struct close_case {
+        const char* setting;
+        bool saves;
+    } cases[] = {{"-close_as_off=yes", true}, {"-close_as_off=no", false}};
+    for (const close_case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        std::filesystem::remove(w.file("ram.txt"));
+        std::filesystem::remove(w.file("screen.txt"));
+        for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
+            if (entry.path().extension() == ".png") std::filesystem::remove(entry.path());
+        // Paced, so that it is still running when the window is closed; the screenshot key
+        // tells the test that the monitor is up.
+        const run_result r = w.run({"-headless=yes", c.setting, "-ram_path=ram.txt", "-lcd_text=screen.txt",
+                                    "-frames=3000", "-keys={wait 3}{screenshot}"},
+                                   {}, [&](pid_t pid) {
+                                       for (int i = 0; i < 2000; ++i) {
+                                           bool shot = false;
+                                           for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
+                                               shot = shot || entry.path().filename().string().rfind("vexo-", 0) == 0;
+                                           if (shot) break;
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                       }
+                                       kill(pid, SIGTERM);
+                                   });
+        EXPECT_EQ(r.status, 0) << describe(r);
+        EXPECT_NE(r.err.find("vexo: screenshot vexo-"), std::string::npos) << r.err;
+        EXPECT_EQ(w.exists("ram.txt"), c.saves);
+        EXPECT_EQ(w.exists("screen.txt"), c.saves);
+    }
+}
+
+} // namespace
+} // namespace vexo::e2e

@@ -1,0 +1,99 @@
+// Screenshots: the PNG holds exactly the window's pixels.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/temp_dir.h"
+#include "host/render.h"
+#include "host/screenshot.h"
+#include "host/sdl_video.h"
+#include "host_fixture.h"
+#include "hw/lcd.h"
+
+namespace vexo {
+namespace {
+
+using testing_support::temp_dir;
+
+// The RGB rows of a PNG file, read back with libpng's simple interface.
+std::vector<uint8_t> read_png(const std::string& path, int* width, int* height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return rgb;
+}
+
+TEST(Screenshot, PngHoldsTheWindowsPixelsAtEveryDepth) {
+    temp_dir dir;
+    for (int bits : {8, 16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        test::open_window(model_g850, 2, true, bits);
+        for (int x = 0; x < 20; ++x) lcd.lcd_vram[static_cast<std::size_t>(x)] = 0x55;
+        lcd_refresh();
+        const std::string path = dir.file("shot.png");
+        ASSERT_TRUE(write_screenshot(path.c_str()));
+        int width = 0, height = 0;
+        const std::vector<uint8_t> png = read_png(path, &width, &height);
+        EXPECT_EQ(width, video.screen->w);
+        EXPECT_EQ(height, video.screen->h);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> window = window_rgb(&w, &h);
+        EXPECT_EQ(png, window);
+        // The pixels are the palette's colours: an on dot, an off dot and the background (at 16
+        // bits they are rounded to what the surface holds).
+        if (bits == 16) continue;
+        const screen_layout& l = video.layout;
+        auto colour = [&](int x, int y) {
+            const std::size_t at = (static_cast<std::size_t>(y) * w + x) * 3;
+            return uint32_t{window[at]} << 16 | uint32_t{window[at + 1]} << 8 | window[at + 2];
+        };
+        EXPECT_EQ(colour(l.lcd_rect.x, l.lcd_rect.y), 0x002211u);
+        EXPECT_EQ(colour(l.lcd_rect.x, l.lcd_rect.y + l.zoom), 0xAADDBBu);
+        EXPECT_EQ(colour(0, 0), 0xCCEEBBu);
+    }
+    EXPECT_EQ(dir.entry_count(), 1u) << "no temporary file left behind";
+}
+
+TEST(Screenshot, FailsWithoutAWindowOrAPlaceToWrite) {
+    temp_dir dir;
+    test::reset_host_state();
+    EXPECT_FALSE(write_screenshot(dir.file("none.png").c_str()));
+    test::open_window(model_e200);
+    EXPECT_FALSE(write_screenshot(dir.file("missing/dir.png").c_str()));
+    EXPECT_EQ(dir.entry_count(), 0u);
+}
+
+TEST(Screenshot, TimestampedNamesDoNotOverwriteEachOther) {
+    temp_dir dir;
+    const std::string here = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const std::regex shape("vexo-[0-9]{8}-[0-9]{6}(-[0-9]+)?\\.png");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string first = screenshot_name_now();
+        dir.write(first, "x");
+        const std::string second = screenshot_name_now();
+        EXPECT_TRUE(std::regex_match(first, shape)) << first;
+        EXPECT_TRUE(std::regex_match(second, shape)) << second;
+        EXPECT_NE(first, second);
+        if (second.substr(0, 20) == first.substr(0, 20)) {
+            EXPECT_EQ(second, first.substr(0, 20) + "-2.png");
+            break;
+        }
+        // The clock passed a second between the two: try again.
+    }
+    ASSERT_EQ(chdir(here.c_str()), 0);
+}
+
+} // namespace
+} // namespace vexo
