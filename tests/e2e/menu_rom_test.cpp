@@ -1,7 +1,7 @@
 // The system menu's File screen, and a ROM of our own run through the real loading path.
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "e2e/e2e.h"
@@ -16,16 +16,18 @@ using lines = std::vector<std::string>;
 // come back through its Read.
 TEST(Menu, FileWriteAndReadRoundTrip) {
     VEXO_E2E_WORKSPACE(w);
-    const run_result r = w.run_headless({"-frames=1500", "-ram_path=ram.txt",
-                                         "-keys={capslock}E100{return}c93e05{cls}"           // three bytes at 0100
-                                         "{menu}fw100{return}102{return}DUMP.HEX{return}" // File, Write 0100-0102
-                                         "{wait 5}{off}"                                    // the menu closes
-                                         "E100{return}000000{cls}"                         // the bytes wiped
-                                         "{menu}frDUMP.HEX{return}"});                      // File, Read
+    const run_result r =
+        w.run_headless({"-frames=1500", "-ram_path=ram.txt",
+                        "-keys={capslock}E100{return}c93e05{cls}"        // three bytes at 0100
+                        "{menu}fw100{return}102{return}DUMP.HEX{return}" // File, Write 0100-0102
+                        "{wait 5}{off}"                                  // the menu closes
+                        "E100{return}000000{cls}"                        // the bytes wiped
+                        "{menu}frDUMP.HEX{return}"});                    // File, Read
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(w.read("DUMP.HEX"), ":03010000C93E05F0\n:00000001FF\n");
     // The run ends with the File screen still open.
-    EXPECT_EQ(w.screen(), (lines{"      <<<< FILE >>>", "", "  Read  Write", "", "READ OK:0100-0102", "", ""}));
+    EXPECT_EQ(w.screen(),
+              (lines{"      <<<< FILE >>>", "", "  Read  Write", "", "READ OK:0100-0102", "", ""}));
     std::map<int, int> ram = hex_bytes(w.read("ram.txt"));
     EXPECT_EQ(ram[0x0100], 0xC9);
     EXPECT_EQ(ram[0x0101], 0x3E);
@@ -110,7 +112,8 @@ TEST(Rom, SyntheticRomRunsFromKeyInterruptToPowerOff) {
     w.write("rom/rom01.bin", bank_with_picture('O', 'K'));
 
     // Far more frames than it needs: the power-off ends the run.
-    const run_result r = w.run_headless({"-frames=100000000", "-rom_dir=rom", "-ram_path=ram.txt", "-keys={wait 5}q"});
+    const run_result r =
+        w.run_headless({"-frames=100000000", "-rom_dir=rom", "-ram_path=ram.txt", "-keys={wait 5}q"});
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(w.screen(), (lines{"OK", "", "", "", "", "", ""}));

@@ -38,10 +38,9 @@ TEST(RandomKeys, NothingAScriptTypesBreaksARun) {
         const std::string script = random_script(random, 600);
         SCOPED_TRACE(script);
         std::filesystem::remove(w.file("screen.txt"));
-        const run_result r =
-            w.run_headless({"-frames=3000", std::string("-machine=") + models[seed % 3], "-sio_in=in.hex",
-                            "-sio_out=out.hex", "-ram_path=ram.txt", "-key_gap=" + std::to_string(seed % 4),
-                            "-keys=" + script});
+        const run_result r = w.run_headless({"-frames=3000", std::string("-machine=") + models[seed % 3],
+                                             "-sio_in=in.hex", "-sio_out=out.hex", "-ram_path=ram.txt",
+                                             "-key_gap=" + std::to_string(seed % 4), "-keys=" + script});
         EXPECT_EQ(r.status, 0) << describe(r);
         EXPECT_TRUE(w.exists("screen.txt"));
     }

@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "app/temp_dir.h"
+#include "host/input.h"
 #include "host/render.h"
 #include "host/screenshot.h"
 #include "host/sdl_video.h"
@@ -107,6 +108,32 @@ TEST(Screenshot, TimestampedNamesDoNotOverwriteEachOther) {
         }
         // The clock passed a second between the two: try again.
     }
+    ASSERT_EQ(chdir(here.c_str()), 0);
+}
+
+// The host's Print key is the screenshot key unless it is bound to something else.
+TEST(Screenshot, PrintKeyWritesAShotIntoTheCurrentDirectory) {
+    temp_dir dir;
+    const std::string here = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    test::open_window(model_g815);
+    for (Uint8 type : {Uint8{SDL_KEYDOWN}, Uint8{SDL_KEYUP}}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = SDLK_PRINT;
+        ASSERT_EQ(SDL_PushEvent(&event), 0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(poll_input(), 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (type == SDL_KEYDOWN)
+            EXPECT_EQ(said.rfind("vexo: screenshot vexo-", 0), 0u) << said;
+        else
+            EXPECT_EQ(said, "");
+    }
+    int shots = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        shots += has_screenshot_shape(entry.path().filename().string());
+    EXPECT_EQ(shots, 1);
     ASSERT_EQ(chdir(here.c_str()), 0);
 }
 
