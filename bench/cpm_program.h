@@ -18,7 +18,7 @@ namespace vexo::cpm {
 inline constexpr uint16_t load_address = 0x0100;
 inline constexpr uint16_t bdos_entry = 0x0005;
 inline constexpr uint16_t stack_top = 0x7F00; // below the ROM windows
-inline constexpr int32_t slice = 150000;     // one frame of the PC-G850 at 60 frames per second
+inline constexpr int32_t slice = 150000;      // one frame of the PC-G850 at 60 frames per second
 
 struct run_state {
     std::string output;
@@ -63,7 +63,8 @@ struct outcome {
 // Puts the program at 0x0100 on a clean machine with the BDOS trap bound.
 inline void load(const std::vector<uint8_t>& program) {
     z80_memory.fill(0);
-    for (size_t i = 0; i < program.size() && load_address + i < 0x8000; ++i) z80_memory[load_address + i] = program[i];
+    for (size_t i = 0; i < program.size() && load_address + i < 0x8000; ++i)
+        z80_memory[load_address + i] = program[i];
     z80_memory[0x0000] = 0x76; // HALT: warm boot ends the run
     z80_memory[0x0006] = static_cast<uint8_t>(stack_top);
     z80_memory[0x0007] = static_cast<uint8_t>(stack_top >> 8);
@@ -85,7 +86,8 @@ inline outcome run(uint64_t max_tstates, bool count_instructions) {
         // Started from 0, the clock holds what this slice executed when it returns.
         cpu_state.cycle_clock = 0;
         cpu_state.cycles_left += slice;
-        int status = count_instructions ? z80_run_counted(&cpu_state, &result.instructions) : z80_run(&cpu_state);
+        int status =
+            count_instructions ? z80_run_counted(&cpu_state, &result.instructions) : z80_run(&cpu_state);
         result.tstates += static_cast<uint32_t>(cpu_state.cycle_clock);
         if (status != 0) {
             result.finished = status == 1 && cpu_state.PC == 0x0001;

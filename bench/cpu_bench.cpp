@@ -73,7 +73,9 @@ figures run_z80ex(const std::vector<uint8_t>& program, uint64_t tstates) {
                 vexo::cpu_state.set_de(z80ex_get_reg(z, regDE));
                 vexo::cpm::bdos(&vexo::cpu_state, pc);
                 Z80EX_WORD sp = z80ex_get_reg(z, regSP);
-                z80ex_set_reg(z, regPC, static_cast<Z80EX_WORD>(vexo::z80_memory[sp] | vexo::z80_memory[(sp + 1) & 0xFFFF] << 8));
+                z80ex_set_reg(
+                    z, regPC,
+                    static_cast<Z80EX_WORD>(vexo::z80_memory[sp] | vexo::z80_memory[(sp + 1) & 0xFFFF] << 8));
                 z80ex_set_reg(z, regSP, static_cast<Z80EX_WORD>(sp + 2));
                 continue;
             }

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     std::printf("instructions executed: %llu\n", static_cast<unsigned long long>(result.instructions));
     std::printf("T-states executed:     %llu\n", static_cast<unsigned long long>(result.tstates));
     std::printf("time:                  %.3f s\n", seconds);
-    std::printf("T-states per second:   %.0f\n", seconds > 0 ? static_cast<double>(result.tstates) / seconds : 0.0);
+    std::printf("T-states per second:   %.0f\n",
+                seconds > 0 ? static_cast<double>(result.tstates) / seconds : 0.0);
     return result.finished ? 0 : 1;
 }

@@ -47,7 +47,8 @@ void nothing_changed(benchmark::State& state) {
     open(static_cast<int>(state.range(0)), state.range(1) != 0);
     const int before = video.update_calls;
     for (auto _ : state) benchmark::DoNotOptimize(state.range(1) ? render_afterglow() : render_two_level());
-    state.counters["sdl_updates_per_frame"] = double(video.update_calls - before) / double(state.iterations());
+    state.counters["sdl_updates_per_frame"] =
+        double(video.update_calls - before) / double(state.iterations());
 }
 
 void arguments(benchmark::internal::Benchmark* b) {

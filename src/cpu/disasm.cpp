@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "cpu/opcodes.h"
 #include "cpu/z80.h"
@@ -14,15 +15,21 @@ namespace {
 
 constexpr size_t line_size = 32;
 
+// The class of the instruction and where its base position is, tested in the order CB, DD CB,
+// DD, ED, FD CB, FD.
+std::pair<int, int> class_of(const std::array<uint8_t, 4>& code) {
+    switch (code[0]) {
+    case 0xCB: return {disasm_cb, 1};
+    case 0xDD: return code[1] == 0xCB ? std::pair{disasm_ddcb, 2} : std::pair{disasm_dd, 1};
+    case 0xED: return {disasm_ed, 1};
+    case 0xFD: return code[1] == 0xCB ? std::pair{disasm_fdcb, 2} : std::pair{disasm_fd, 1};
+    default: return {disasm_plain, 0};
+    }
+}
+
 // Disassembles from four bytes; returns the instruction's length.
 int disassemble_bytes(char* out, const std::array<uint8_t, 4>& code) {
-    int cls = disasm_plain, base = 0;
-    if (code[0] == 0xCB) cls = disasm_cb, base = 1;
-    else if (code[0] == 0xDD && code[1] == 0xCB) cls = disasm_ddcb, base = 2;
-    else if (code[0] == 0xDD) cls = disasm_dd, base = 1;
-    else if (code[0] == 0xED) cls = disasm_ed, base = 1;
-    else if (code[0] == 0xFD && code[1] == 0xCB) cls = disasm_fdcb, base = 2;
-    else if (code[0] == 0xFD) cls = disasm_fd, base = 1;
+    const auto [cls, base] = class_of(code);
     const bool indexed_bit = cls == disasm_ddcb || cls == disasm_fdcb;
     const disasm_entry entry = disasm_tables[cls][code[indexed_bit ? 3 : base]];
 
@@ -49,7 +56,8 @@ int disassemble_bytes(char* out, const std::array<uint8_t, 4>& code) {
 
 uint16_t z80_disassemble_at(char* out, uint16_t address) {
     std::array<uint8_t, 4> code{};
-    for (unsigned i = 0; i < code.size(); ++i) code[i] = z80_memory[static_cast<uint16_t>(address + i)];
+    for (unsigned i = 0; i < code.size(); ++i)
+        code[i] = z80_memory[static_cast<uint16_t>(address + i)];
     return static_cast<uint16_t>(address + disassemble_bytes(out, code));
 }
 

@@ -18,7 +18,8 @@ inline constexpr std::array<uint8_t, 256> parity_table = [] {
     std::array<uint8_t, 256> t{};
     for (int v = 0; v < 256; ++v) {
         int ones = 0;
-        for (int b = 0; b < 8; ++b) ones += v >> b & 1;
+        for (int b = 0; b < 8; ++b)
+            ones += v >> b & 1;
         t[v] = ones % 2 == 0 ? flag_p : 0;
     }
     return t;
@@ -27,14 +28,16 @@ inline constexpr std::array<uint8_t, 256> parity_table = [] {
 // S and Z of a result.
 inline constexpr std::array<uint8_t, 256> sz_table = [] {
     std::array<uint8_t, 256> t{};
-    for (int v = 0; v < 256; ++v) t[v] = static_cast<uint8_t>((v & 0x80) | (v == 0 ? flag_z : 0));
+    for (int v = 0; v < 256; ++v)
+        t[v] = static_cast<uint8_t>((v & 0x80) | (v == 0 ? flag_z : 0));
     return t;
 }();
 
 // S, Z and parity of a result.
 inline constexpr std::array<uint8_t, 256> szp_table = [] {
     std::array<uint8_t, 256> t{};
-    for (int v = 0; v < 256; ++v) t[v] = static_cast<uint8_t>(sz_table[v] | parity_table[v]);
+    for (int v = 0; v < 256; ++v)
+        t[v] = static_cast<uint8_t>(sz_table[v] | parity_table[v]);
     return t;
 }();
 

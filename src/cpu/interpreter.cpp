@@ -1,9 +1,10 @@
 // The instruction interpreter.
 //
-// z80_run copies the registers into locals, runs a switch over the opcode byte until the slice
-// is spent, and copies them back. Everything that leaves the core (port handlers, the service
-// dispatcher, the trace) goes through cpu_bus and sees the registers stored in the record first;
-// the record is read back afterwards, since a handler or a service may change any register.
+// z80_run copies the busy registers into locals, dispatches on the opcode byte until the slice
+// is spent, and copies them back; IX, IY and the rarely read fields stay in the record, which
+// leaves the host registers to the others. Everything that leaves the core (port handlers, the
+// service dispatcher, the trace) goes through cpu_bus and sees the registers stored in the record
+// first; the record is read back afterwards, since a handler or a service may change any register.
 // The trace is a second instantiation of the loop, so the plain loop never tests for it; if a
 // handler switches the trace while a slice runs, the loop ends after that instruction and the
 // slice goes on in the other one.
@@ -24,7 +25,9 @@
 
 // Vectorising this code packs registers into vector lanes and unpacks them around every
 // instruction, which makes the interpreter several times slower.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-vectorize")
+#endif
 
 namespace vexo {
 
@@ -120,11 +123,9 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     uint64_t executed = 0;
     uint8_t A = cpu->A, F = cpu->F;
     uint16_t BC = cpu->bc(), DE = cpu->de(), HL = cpu->hl();
-    uint16_t IX = cpu->IX, IY = cpu->IY, SP = cpu->SP, PC = cpu->PC;
+    uint16_t SP = cpu->SP, PC = cpu->PC;
     int64_t cyc = cpu->cycles_left;
     int64_t bias = 0;
-    bool iocs = cpu->iocs_on != 0;
-    uint16_t stack_limit = cpu->stack_limit;
     slice_end end = slice_end::budget;
     int64_t own = 0; // T-states of a control transfer offered to the dispatcher
     uint8_t op = 0;
@@ -187,17 +188,15 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     do {                                                                                                      \
         cpu->A = A, cpu->F = F;                                                                               \
         cpu->set_bc(BC), cpu->set_de(DE), cpu->set_hl(HL);                                                    \
-        cpu->IX = IX, cpu->IY = IY, cpu->SP = SP, cpu->PC = PC;                                               \
+        cpu->SP = SP, cpu->PC = PC;                                                                           \
         cpu->cycles_left = clamp32(cyc + bias);                                                               \
     } while (0)
 #define LOAD()                                                                                                \
     do {                                                                                                      \
         A = cpu->A, F = cpu->F;                                                                               \
         BC = cpu->bc(), DE = cpu->de(), HL = cpu->hl();                                                       \
-        IX = cpu->IX, IY = cpu->IY, SP = cpu->SP, PC = cpu->PC;                                               \
+        SP = cpu->SP, PC = cpu->PC;                                                                           \
         cyc = int64_t{cpu->cycles_left} - bias;                                                               \
-        iocs = cpu->iocs_on != 0;                                                                             \
-        stack_limit = cpu->stack_limit;                                                                       \
         bool switch_ = (cpu->trace_on != 0) != Trace;                                                         \
         if (switch_ && bias == 0) cyc -= switch_bias, bias = switch_bias;                                     \
         if (!switch_ && bias != 0) cyc += bias, bias = 0;                                                     \
@@ -240,12 +239,12 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         goto* plain_handlers[op];                                                                             \
     }
 #define FINISH()                                                                                              \
-    if (cyc <= 0) goto slice_out;                                                                             \
+    if (cyc <= 0) goto done;                                                                             \
     DISPATCH()
 #else
 #define OPCODE(n) case n:
 #define FINISH()                                                                                              \
-    if (cyc <= 0) goto slice_out;                                                                             \
+    if (cyc <= 0) goto done;                                                                             \
     continue
 #endif
 
@@ -260,7 +259,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     do {                                                                                                      \
         PC = RD16(SP);                                                                                        \
         SP = U16(SP + 2);                                                                                     \
-        if (SP > stack_limit) {                                                                               \
+        if (SP > cpu->stack_limit) {                                                                          \
             end = slice_end::stack_limit;                                                                     \
             goto done;                                                                                        \
         }                                                                                                     \
@@ -281,7 +280,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 #define JR_IF(n, cond)                                                                                        \
     OPCODE(n)                                                                                                 \
         if (cond) {                                                                                           \
-            PC = U16(PC + 2 + static_cast<int8_t>(RD8(PC + 1)));                                              \
+            PC = U16(PC + length_table[class_plain][n] + static_cast<int8_t>(RD8(PC + 1)));                   \
             cyc -= cycle_table[class_plain][n] + timing_extra::relative_taken;                                \
             FINISH();                                                                                         \
         }                                                                                                     \
@@ -298,7 +297,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     OPCODE(n)                                                                                                 \
         if (cond) {                                                                                           \
             uint16_t target_ = RD16(PC + 1);                                                                  \
-            PUSH(PC + 3);                                                                                     \
+            PUSH(PC + length_table[class_plain][n]);                                                          \
             PC = target_;                                                                                     \
             own = cycle_table[class_plain][n] + timing_extra::call_taken;                                     \
             goto transfer;                                                                                    \
@@ -313,7 +312,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         NEXT(n);
 #define RST(n)                                                                                                \
     OPCODE(n)                                                                                                 \
-        PUSH(PC + 1);                                                                                         \
+        PUSH(PC + length_table[class_plain][n]);                                                              \
         PC = (n) & 0x38;                                                                                      \
         own = cycle_table[class_plain][n] + timing_extra::restart;                                            \
         goto transfer;
@@ -382,7 +381,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             uint8_t b = static_cast<uint8_t>(HI(BC) - 1);
             SET_HI(BC, b);
             if (b != 0) {
-                PC = U16(PC + 2 + static_cast<int8_t>(RD8(PC + 1)));
+                PC = U16(PC + length_table[class_plain][0x10] + static_cast<int8_t>(RD8(PC + 1)));
                 cyc -= cycle_table[class_plain][0x10] + timing_extra::relative_taken;
                 FINISH();
             }
@@ -756,7 +755,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         OPCODE(0xDD)
         OPCODE(0xFD) {
             PC = U16(PC + length_table[class_plain][op]);
-            uint16_t XY = op == 0xDD ? IX : IY;
+            uint16_t XY = op == 0xDD ? cpu->IX : cpu->IY;
             const uint8_t op2 = RD8(PC);
 #define STEP_X(n) STEP(class_index, n)
 #define XH HI(XY)
@@ -862,15 +861,15 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 #undef LD_R_X
 #undef LD_X_R
 #undef ALU_X
-            if (op == 0xDD) IX = XY;
-            else IY = XY;
+            if (op == 0xDD) cpu->IX = XY;
+            else cpu->IY = XY;
             FINISH();
         }
         }
 
     transfer:
         // A taken JP, CALL or RST: PC holds the target, own its T-states.
-        if (iocs) {
+        if (cpu->iocs_on) {
             SAVE();
             int result = cpu_bus.iocs_dispatch(cpu, PC);
             LOAD();
@@ -878,7 +877,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
                 // Performed natively: return as the routine's own RET would.
                 PC = RD16(SP);
                 SP = U16(SP + 2);
-                if (SP > stack_limit) {
+                if (SP > cpu->stack_limit) {
                     end = slice_end::stack_limit;
                     goto done;
                 }
@@ -894,7 +893,6 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         FINISH();
     }
 
-slice_out:
 done:
     if (end == slice_end::budget && bias != 0) {
         cyc += bias;
@@ -964,23 +962,24 @@ int run(z80_state* cpu, uint64_t* instructions) {
         end = cpu->trace_on ? run_slice<true, Count>(cpu, instructions) : run_slice<false, Count>(cpu, instructions);
     } while (end == slice_end::trace_switch);
 
-    auto take_back_unspent = [cpu] {
+    // cycle_clock -= cycles_left: takes back what a halt left unspent, or adds an overrun.
+    auto settle_clock = [cpu] {
         cpu->cycle_clock =
             static_cast<int32_t>(static_cast<uint32_t>(cpu->cycle_clock) - static_cast<uint32_t>(cpu->cycles_left));
     };
     switch (end) {
     case slice_end::halt:
-        take_back_unspent();
+        settle_clock();
         cpu->halted = 1;
         cpu->cycles_left = 0;
         return 1;
     case slice_end::service_halt:
         // A service halted the CPU (the power-off routine): stop here as a HALT would.
-        take_back_unspent();
+        settle_clock();
         cpu->cycles_left = 0;
         return 1;
     case slice_end::stack_limit: return 2;
-    default: take_back_unspent(); return 0;
+    default: settle_clock(); return 0;
     }
 }
 

@@ -16,7 +16,7 @@ int z80_irq_im1(z80_state* cpu) {
     // Taken from the next slice: the main loop adds its budget to what is left here.
     int64_t left = int64_t{cpu->cycles_left} - acceptance_cycles;
     cpu->cycles_left = left < std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::min()
-                                                                   : static_cast<int32_t>(left);
+                                                                  : static_cast<int32_t>(left);
     cpu->iff = 0;
     cpu->halted = 0;
     cpu->SP = static_cast<uint16_t>(cpu->SP - 2);

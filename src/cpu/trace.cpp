@@ -34,8 +34,9 @@ char* z80_format_registers(char* out, const z80_state* cpu) {
                   main.s, main.z, main.h, main.p, main.n, main.c, unsigned{cpu->F}, unsigned{cpu->A},
                   unsigned{cpu->bc()}, unsigned{cpu->de()}, unsigned{cpu->hl()}, unsigned{cpu->SP},
                   unsigned{cpu->PC}, instruction, alt.s, alt.z, alt.h, alt.p, alt.n, alt.c, unsigned{alt_f},
-                  unsigned{static_cast<uint8_t>(cpu->AF_alt >> 8)}, unsigned{cpu->BC_alt}, unsigned{cpu->DE_alt},
-                  unsigned{cpu->HL_alt}, unsigned{cpu->IX}, unsigned{cpu->IY}, cpu->halted ? "HALT" : "");
+                  unsigned{static_cast<uint8_t>(cpu->AF_alt >> 8)}, unsigned{cpu->BC_alt},
+                  unsigned{cpu->DE_alt}, unsigned{cpu->HL_alt}, unsigned{cpu->IX}, unsigned{cpu->IY},
+                  cpu->halted ? "HALT" : "");
     return out;
 }
 
@@ -43,8 +44,8 @@ void z80_trace(const z80_state* cpu) {
     char dump[256];
     z80_format_registers(dump, cpu);
     // The clock wraps like cycle_clock itself; below 1 kHz there are no whole milliseconds to show.
-    const auto elapsed =
-        static_cast<int32_t>(static_cast<uint32_t>(cpu->cycle_clock) - static_cast<uint32_t>(cpu->cycles_left));
+    const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(cpu->cycle_clock) -
+                                              static_cast<uint32_t>(cpu->cycles_left));
     const int32_t per_ms = trace_clock_hz / 1000;
     const int32_t ms = per_ms > 0 ? elapsed / per_ms : 0;
     std::printf("%s%dclocks (%dmsec)\n\n", dump, static_cast<int>(elapsed), static_cast<int>(ms));

@@ -20,7 +20,8 @@ namespace {
 constexpr std::size_t suffix_limit = 511; // the suffix buffer holds 512 bytes with its terminator
 
 const char* model_name() {
-    const machine_model& model = video.model != nullptr ? *video.model : machine_model_get(settings.model_index);
+    const machine_model& model =
+        video.model != nullptr ? *video.model : machine_model_get(settings.model_index);
     return model.name != nullptr ? model.name : "";
 }
 
@@ -55,10 +56,10 @@ void pin_caption() {
     char text[64];
     switch (p.pin_mode) {
     case 0:
-        std::snprintf(text, sizeof text, "3in 3out [%s %s %s %s %s %s]", p.pin_outputs & 0x01 ? "BUSY" : "----",
-                      p.pin_outputs & 0x02 ? "Dout" : "----", p.pin_inputs & 0x04 ? "Xin" : "---",
-                      p.pin_outputs & 0x80 ? "Xout" : "----", p.pin_inputs & 0x10 ? "Din" : "---",
-                      p.pin_inputs & 0x20 ? "ACK" : "---");
+        std::snprintf(text, sizeof text, "3in 3out [%s %s %s %s %s %s]",
+                      p.pin_outputs & 0x01 ? "BUSY" : "----", p.pin_outputs & 0x02 ? "Dout" : "----",
+                      p.pin_inputs & 0x04 ? "Xin" : "---", p.pin_outputs & 0x80 ? "Xout" : "----",
+                      p.pin_inputs & 0x10 ? "Din" : "---", p.pin_inputs & 0x20 ? "ACK" : "---");
         break;
     case 1: {
         char letters[8];

@@ -24,7 +24,8 @@ screen_layout build_screen_layout(const machine_model& model, int zoom) {
     const int z = layout.zoom;
     layout.window_rect = scale_rect(model.window_rect, z);
     layout.lcd_rect = scale_rect(model.lcd_rect, z);
-    for (int code = 0; code < soft_key_slots; ++code) layout.key_rect[code] = scale_rect(model.key_rect[code], z);
+    for (int code = 0; code < soft_key_slots; ++code)
+        layout.key_rect[code] = scale_rect(model.key_rect[code], z);
     for (int i = 0; i < symbol_count; ++i) layout.symbol_rect[i] = scale_rect(model.symbol_rect[i], z);
     layout.keypad_rect = scale_rect(model.keypad_rect, z);
     layout.symbol_row = model.symbol_row;
@@ -51,13 +52,16 @@ bool cell_layout_valid(const screen_layout& l) {
     return l.cell_width >= 1 && l.cell_width <= 6 && l.cell_height >= 1 && l.cell_height <= 8 &&
            l.text_columns >= 1 && l.text_rows >= 1 && l.text_rows <= 7 && l.vram_rows >= 1 &&
            l.vram_rows <= 8 && l.vram_stride >= 1 && l.vram_stride * 8 <= lcd_vram_size &&
-           l.lcd_width + 1 == l.vram_stride && 7 * l.vram_stride + (l.text_columns - 1) * l.cell_width + 6 <= lcd_vram_size;
+           l.lcd_width + 1 == l.vram_stride &&
+           7 * l.vram_stride + (l.text_columns - 1) * l.cell_width + 6 <= lcd_vram_size;
 }
 
 int lcd_extent_x(const screen_layout& l) {
     return l.lcd_rect.x + l.zoom * (6 * (l.text_columns - 1) + std::max(l.cell_width, 1));
 }
 
-int lcd_extent_y(const screen_layout& l) { return l.lcd_rect.y + l.zoom * 8 * l.text_rows; }
+// One line more than the text rows: with the start line off a row boundary, the last row's
+// eighth bit of 7-line cells lands there.
+int lcd_extent_y(const screen_layout& l) { return l.lcd_rect.y + l.zoom * (8 * l.text_rows + 1); }
 
 } // namespace vexo

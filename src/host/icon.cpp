@@ -37,7 +37,8 @@ SDL_Surface* build_icon(std::span<const char* const> xpm, std::span<uint8_t> mas
     if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &per_pixel) != 4 || per_pixel != 1)
         return nullptr;
     // Beyond the format's own checks: the picture must be all there and fit the mask.
-    if (width < 1 || height < 1 || width > max_icon_side || height > max_icon_side || colours < 0 || colours > 256)
+    if (width < 1 || height < 1 || width > max_icon_side || height > max_icon_side || colours < 0 ||
+        colours > 256)
         return nullptr;
     const std::size_t row_bytes = (static_cast<std::size_t>(width) + 7) / 8;
     if (xpm.size() < static_cast<std::size_t>(1 + colours + height)) return nullptr;
@@ -72,7 +73,8 @@ SDL_Surface* build_icon(std::span<const char* const> xpm, std::span<uint8_t> mas
         } else {
             unsigned rgb = 0;
             if (colour[0] != '\0') std::sscanf(colour + 1, "%x", &rgb);
-            table[character] = {static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 0};
+            table[character] = {static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                                static_cast<Uint8>(rgb), 0};
         }
         named[named_count++] = character;
     }

@@ -50,10 +50,12 @@ constexpr std::array<const char*, 1 + 8 + icon_size> icon_xpm = {
     "................................",
 };
 
-static_assert([] {
-    for (std::size_t row = 9; row < icon_xpm.size(); ++row)
-        if (std::string_view(icon_xpm[row]).size() != icon_size) return false;
-    return true;
-}(), "every icon row is 32 pixels");
+static_assert(
+    [] {
+        for (std::size_t row = 9; row < icon_xpm.size(); ++row)
+            if (std::string_view(icon_xpm[row]).size() != icon_size) return false;
+        return true;
+    }(),
+    "every icon row is 32 pixels");
 
 } // namespace vexo

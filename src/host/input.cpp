@@ -69,7 +69,9 @@ int handle_window_message(uint32_t message, uint32_t wparam) {
     }
 }
 
-bool pen_hits(const host_rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
+bool pen_hits(const host_rect& r, int x, int y) {
+    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+}
 
 int pen_down(int x, int y) {
     if (!settings.software_key) return 0;
@@ -119,7 +121,7 @@ int poll_input() {
             return 0;
         case SDL_QUIT:
             if (!settings.close_as_off) std::exit(0); // at once: the RAM image is not written
-            key_press(key_off);                        // held: the machine switches itself off
+            key_press(key_off);                       // held: the machine switches itself off
             return 0;
         default: return 0; // motion, activation, window-system events ...
         }

@@ -14,6 +14,7 @@ struct binding {
 };
 
 // Grouped as on a host keyboard; the emulated codes are those of the key names.
+// clang-format off
 constexpr binding default_bindings[] = {
     // letters
     {'q', 2}, {'w', 3}, {'e', 4}, {'r', 5}, {'t', 6}, {'y', 7}, {'u', 8}, {'i', 49}, {'o', 50}, {'p', 57},
@@ -35,6 +36,7 @@ constexpr binding default_bindings[] = {
     // print
     {316, key_screenshot},
 };
+// clang-format on
 
 } // namespace
 

@@ -18,6 +18,7 @@ using pixel::legend;
 //   \x07 \x08 the katakana KA and NA   \x0c superscript -1   \x0e \x0f the kanji "small"
 
 // 5 x 7: the status symbols at two and three pixels per dot, and the pop-up's text.
+// clang-format off
 constexpr font_strip text_strips[] = {
     {" !\"#$%&'",
      {"..... ..X.. .X.X. .X.X. ..X.. XX... .XX.. ..X..",
@@ -219,6 +220,7 @@ constexpr font_strip tiny_strips[] = {
       ".XX ..."}}
 };
 constexpr font font_3x4{3, 4, tiny_strips};
+// clang-format on
 
 static_assert(pixel::font_well_formed(font_5x7));
 static_assert(pixel::font_well_formed(font_4x7));
@@ -235,6 +237,7 @@ struct symbol_legend {
 };
 
 // Box sizes per zoom class; M and BATT are white on a black box.
+// clang-format off
 constexpr symbol_legend symbol_legends[symbol_count] = {
     /*  0 */ {"RUN", "RUN", 9, 4, 18, 9, 27, 14, false},
     /*  1 */ {"PRO", "PRO", 9, 4, 18, 9, 27, 14, false},
@@ -255,6 +258,7 @@ constexpr symbol_legend symbol_legends[symbol_count] = {
     /* 16 */ {"BATT", "BATT", 18, 4, 30, 9, 45, 14, true},
     /* 17 */ {"E", "E", 4, 4, 6, 9, 9, 14, false},
 };
+// clang-format on
 
 constexpr std::array<legend, 3 * symbol_count> symbol_layouts = [] {
     std::array<legend, 3 * symbol_count> all{};
@@ -277,7 +281,8 @@ constexpr std::array<uint8_t, symbol_bytes> symbol_pool = pixel::build_pool<symb
 constexpr std::array<glyph, 3 * symbol_count> symbol_table = pixel::glyph_table(symbol_layouts, symbol_pool);
 static_assert(symbol_table[0].width == 9 && symbol_table[0].rows == 4);
 static_assert(symbol_table[symbol_count + 13].width == 30 && symbol_table[symbol_count + 13].rows == 9);
-static_assert(symbol_table[2 * symbol_count + 6].width == 18 && symbol_table[2 * symbol_count + 6].rows == 15);
+static_assert(symbol_table[2 * symbol_count + 6].width == 18 &&
+              symbol_table[2 * symbol_count + 6].rows == 15);
 
 // --- On-screen keys -------------------------------------------------------------------------
 
@@ -288,6 +293,7 @@ struct key_legend {
     const char* c3; // 24 x 18
 };
 
+// clang-format off
 constexpr key_legend key_legends[] = {
     {81, "ON", "ON", "ON"},
     {1, "OF", "OFF", "OFF"},
@@ -314,6 +320,7 @@ constexpr key_legend key_legends[] = {
     {70, "(", "(", "("},
     {64, ")", ")", ")"},
 };
+// clang-format on
 static_assert(std::size(key_legends) == 24);
 
 constexpr std::array<legend, 3 * soft_key_slots> key_layouts = [] {
@@ -333,7 +340,8 @@ constexpr std::array<uint8_t, key_bytes> key_pool = pixel::build_pool<key_bytes>
 constexpr std::array<glyph, 3 * soft_key_slots> key_table = pixel::glyph_table(key_layouts, key_pool);
 static_assert(key_table[25].width == 8 && key_table[25].rows == 6);
 static_assert(key_table[soft_key_slots + 25].width == 16 && key_table[soft_key_slots + 25].rows == 11);
-static_assert(key_table[2 * soft_key_slots + 25].width == 24 && key_table[2 * soft_key_slots + 25].rows == 18);
+static_assert(key_table[2 * soft_key_slots + 25].width == 24 &&
+              key_table[2 * soft_key_slots + 25].rows == 18);
 static_assert(key_table[2].width == 1 && key_table[2].rows == 1); // no key for code 2
 
 // --- Pop-up text ----------------------------------------------------------------------------

@@ -26,9 +26,11 @@ void install_colours(int n) {
 
 void refill_drawing_buffers(int n) {
     const int bpp = video.bytes_per_pixel, zoom = video.layout.zoom;
-    fill_pixels(video.background_row.data(), video.pixel_values[palette_background], video.background_row.size());
+    fill_pixels(video.background_row.data(), video.pixel_values[palette_background],
+                video.background_row.size());
     for (int s = 0; s <= n; ++s)
-        fill_pixels(colour_strip(s), video.pixel_values[palette_ramp + s], static_cast<std::size_t>(bpp) * zoom);
+        fill_pixels(colour_strip(s), video.pixel_values[palette_ramp + s],
+                    static_cast<std::size_t>(bpp) * zoom);
 
     // The symbol buffer grows when a palette needs more steps than any before it.
     if (video.symbol_steps < n + 1) {

@@ -128,7 +128,8 @@ constexpr std::array<uint8_t, Bytes> build_pool(const std::array<legend, N>& leg
         const int row_bytes = (l.width + 7) / 8;
         for (int y = 0; y < l.height; ++y)
             for (int x = 0; x < l.width; ++x)
-                if (legend_pixel(l, x, y)) pool[at + y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                if (legend_pixel(l, x, y))
+                    pool[at + y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
         at += static_cast<std::size_t>(legend_bytes(l));
     }
     return pool;

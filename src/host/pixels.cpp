@@ -23,7 +23,8 @@ void fill_pixels(uint8_t* destination, uint32_t pixel, std::size_t byte_count) {
     std::array<uint8_t, 4> bytes{};
     if (bpp == 3) {
         // 24-bit surfaces store the low byte first.
-        bytes = {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel >> 16), 0};
+        bytes = {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8),
+                 static_cast<uint8_t>(pixel >> 16), 0};
     } else if (bpp == 2) {
         const auto value = static_cast<uint16_t>(pixel);
         std::memcpy(bytes.data(), &value, 2);
@@ -38,13 +39,15 @@ void fill_pixels(uint8_t* destination, uint32_t pixel, std::size_t byte_count) {
 
 void blit_image(uint8_t* surface_address, const uint8_t* image, int w, int h) {
     const std::size_t row = static_cast<std::size_t>(w) * video.bytes_per_pixel;
-    for (int y = 0; y < h; ++y) std::memcpy(surface_address + static_cast<std::ptrdiff_t>(y) * video.pitch, image + y * row, row);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(surface_address + static_cast<std::ptrdiff_t>(y) * video.pitch, image + y * row, row);
 }
 
 void draw_dot(uint8_t* surface_address, const uint8_t* strip) {
     const int zoom = video.layout.zoom;
     const std::size_t row = static_cast<std::size_t>(zoom) * video.bytes_per_pixel;
-    for (int y = 0; y < zoom; ++y) std::memcpy(surface_address + static_cast<std::ptrdiff_t>(y) * video.pitch, strip, row);
+    for (int y = 0; y < zoom; ++y)
+        std::memcpy(surface_address + static_cast<std::ptrdiff_t>(y) * video.pitch, strip, row);
 }
 
 void render_glyph(uint8_t* image, int w, int h, int glyph_width, int glyph_rows, const uint8_t* glyph_bits,

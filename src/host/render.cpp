@@ -68,7 +68,8 @@ void lcd_clear() {
     if (video.screen == nullptr || !lock_screen()) return;
     const host_rect& w = video.layout.window_rect;
     for (int y = w.y; y < w.y + w.h; ++y)
-        std::memcpy(pixel_address(w.x, y), video.background_row.data(), std::size_t{w.w} * video.bytes_per_pixel);
+        std::memcpy(pixel_address(w.x, y), video.background_row.data(),
+                    std::size_t{w.w} * video.bytes_per_pixel);
     unlock_screen();
     update_whole_screen();
 }
@@ -89,7 +90,8 @@ int render_two_level() {
 
     for (int i = 0; i < symbol_count; ++i) {
         const uint8_t byte = symbol_byte(i, start), mask = l.symbol_mask[i];
-        uint8_t& seen = renderer.shadow_vram[memory_row(l.symbol_row[i] + start / 8) * l.vram_stride + l.lcd_width];
+        uint8_t& seen =
+            renderer.shadow_vram[memory_row(l.symbol_row[i] + start / 8) * l.vram_stride + l.lcd_width];
         if (unchanged && ((byte ^ seen) & mask) == 0) continue;
         const bool on = (byte & mask) != 0;
         blit_symbol(i, on ? n : 0);

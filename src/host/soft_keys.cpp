@@ -101,7 +101,8 @@ struct popup_painter {
         const int x0 = std::max(x, 0), y0 = std::max(y, 0);
         const int x1 = std::min(x + w, screen_width()), y1 = std::min(y + h, screen_height());
         for (int row = y0; row < y1; ++row)
-            if (x1 > x0) fill_pixels(pixel_address(x0, row), pixel, std::size_t(x1 - x0) * video.bytes_per_pixel);
+            if (x1 > x0)
+                fill_pixels(pixel_address(x0, row), pixel, std::size_t(x1 - x0) * video.bytes_per_pixel);
     }
 
     void text(int x, int y, const char* str, uint32_t pixel) const {
@@ -110,7 +111,8 @@ struct popup_painter {
             const int row_bytes = (g.width + 7) / 8;
             for (int r = 0; r < g.rows; ++r)
                 for (int c = 0; c < g.width; ++c)
-                    if (g.bits[r * row_bytes + c / 8] & (0x80 >> (c % 8))) fill(x + c * s, y + r * s, s, s, pixel);
+                    if (g.bits[r * row_bytes + c / 8] & (0x80 >> (c % 8)))
+                        fill(x + c * s, y + r * s, s, s, pixel);
         }
     }
 
@@ -142,6 +144,26 @@ struct popup_painter {
     }
 };
 
+SDL_Rect box_rect(const popup_box& b) { return {Sint16(b.x), Sint16(b.y), Uint16(b.w), Uint16(b.h)}; }
+
+// The smallest rectangle holding both; an empty one holds nothing.
+SDL_Rect join(const SDL_Rect& a, const SDL_Rect& b) {
+    if (a.w == 0 || a.h == 0) return b;
+    if (b.w == 0 || b.h == 0) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {Sint16(x0), Sint16(y0), Uint16(x1 - x0), Uint16(y1 - y0)};
+}
+
+SDL_Rect bounds(const popup_layout& l) { return join(box_rect(l.groups), box_rect(l.items)); }
+
+SDL_Rect clip(const SDL_Rect& r) {
+    const int x0 = std::clamp<int>(r.x, 0, screen_width()), y0 = std::clamp<int>(r.y, 0, screen_height());
+    const int x1 = std::clamp<int>(r.x + r.w, x0, screen_width()),
+              y1 = std::clamp<int>(r.y + r.h, y0, screen_height());
+    return {Sint16(x0), Sint16(y0), Uint16(x1 - x0), Uint16(y1 - y0)};
+}
+
 } // namespace
 
 uint32_t soft_key_popup(int x, int y) {
@@ -151,12 +173,24 @@ uint32_t soft_key_popup(int x, int y) {
     const std::vector<uint8_t> under(pixels, pixels + bytes);
     unlock_screen();
 
+    // Only the area the pop-up covered before or covers now is restored, drawn and shown.
+    SDL_Rect covered{0, 0, 0, 0};
     auto paint = [&](const popup_layout* layout, int hovered) {
         if (!lock_screen()) return;
-        std::memcpy(video.screen->pixels, under.data(), bytes);
+        SDL_Rect now{0, 0, 0, 0};
+        if (layout != nullptr) now = bounds(*layout);
+        const SDL_Rect area = clip(join(covered, now));
+        const std::size_t row = std::size_t{area.w} * video.bytes_per_pixel;
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * video.pitch +
+                                   std::size_t{Uint16(area.x)} * video.bytes_per_pixel;
+            std::memcpy(static_cast<uint8_t*>(video.screen->pixels) + at, under.data() + at, row);
+        }
         if (layout != nullptr) popup_painter{}.draw(*layout, hovered);
         unlock_screen();
-        update_whole_screen();
+        covered = now;
+        SDL_Rect update = area;
+        if (area.w > 0 && area.h > 0) update_screen_rects(1, &update);
     };
 
     popup_layout layout = layout_popup(x, y, -1);

@@ -17,6 +17,7 @@ struct menu_command {
     uint16_t key_code;
 };
 
+// clang-format off
 inline constexpr std::array<menu_command, 31> menu_commands{{
     {40009, "BASIC", 25}, {40010, "TEXT", 26}, {40011, "CONST", 43}, {40012, "ANS", 35},
     {40013, "OFF", 1},    {40014, "ON", 81},   {40015, "2ndF", 73},  {40016, "sin", 74},
@@ -27,6 +28,7 @@ inline constexpr std::array<menu_command, 31> menu_commands{{
     {40033, "Kana", 28},  {40034, "RESET", 512}, {40035, "Up", 32},  {40036, "Down", 31},
     {40037, "Left", 33},  {40038, "Right", 34}, {40039, "Space", 30},
 }};
+// clang-format on
 
 struct menu_group {
     const char* title;
@@ -34,9 +36,11 @@ struct menu_group {
     int count;
 };
 
+// clang-format off
 inline constexpr std::array<menu_group, 5> menu_groups{{
     {"F1", 0, 6}, {"F2", 6, 6}, {"F3", 12, 6}, {"F4", 18, 6}, {"more", 24, 7},
 }};
+// clang-format on
 
 // The key code of a menu command; -1 when the command is not in the menu.
 int menu_command_key(uint32_t command);
@@ -58,8 +62,8 @@ struct popup_box {
 };
 
 struct popup_layout {
-    popup_box groups;    // the "Keys" title, then F1 .. more
-    popup_box items;     // the open group's commands (count 0 when none is open)
+    popup_box groups; // the "Keys" title, then F1 .. more
+    popup_box items;  // the open group's commands (count 0 when none is open)
     int open_group = -1;
 };
 

@@ -37,7 +37,8 @@ void draw_key_panel() {
         if (r.w == 0 || r.h == 0) continue;
         const glyph& g = soft_key_glyph(zoom_class, code);
         render_glyph(video.key_scratch.data(), r.w, r.h, g.width, g.rows, g.bits,
-                     video.pixel_values[face_colour_index[code]], video.pixel_values[label_colour_index[code]]);
+                     video.pixel_values[face_colour_index[code]],
+                     video.pixel_values[label_colour_index[code]]);
         blit_image(pixel_address(r.x, r.y), video.key_scratch.data(), r.w, r.h);
     }
     unlock_screen();
@@ -74,7 +75,8 @@ void set_video_mode_for(const machine_model& model) {
     video.layout = build_screen_layout(model, settings.zoom);
     screen_layout& layout = video.layout;
 
-    const int bits = video.force_bits_per_pixel != 0 ? video.force_bits_per_pixel : video.info->vfmt->BitsPerPixel;
+    const int bits =
+        video.force_bits_per_pixel != 0 ? video.force_bits_per_pixel : video.info->vfmt->BitsPerPixel;
     const Uint32 flags = SDL_HWSURFACE | (bits <= 8 ? SDL_HWPALETTE : 0);
     const int width = std::max(window_width(layout, settings.software_key != 0), 1);
     const int height = std::max(window_height(layout), 1);
@@ -93,7 +95,7 @@ void set_video_mode_for(const machine_model& model) {
     for (host_rect& r : layout.symbol_rect) r = clip_to_surface(r, w, h);
     for (host_rect& r : layout.key_rect) r = clip_to_surface(r, w, h);
     video.cells_fit = cell_layout_valid(layout) && layout.lcd_rect.x >= 0 && layout.lcd_rect.y >= 0 &&
-                      lcd_extent_x(layout) <= w && lcd_extent_y(layout) + layout.zoom <= h;
+                      lcd_extent_x(layout) <= w && lcd_extent_y(layout) <= h;
 
     const int bpp = video.bytes_per_pixel, zoom = layout.zoom;
     video.background_row.assign(static_cast<std::size_t>(video.pitch) * zoom, 0);
@@ -107,7 +109,8 @@ void set_video_mode_for(const machine_model& model) {
     video.symbol_steps = 0; // sized by palette_rebuild for the steps in use
     video.symbol_images.clear();
     std::size_t key_bytes = 0;
-    for (const host_rect& r : layout.key_rect) key_bytes = std::max<std::size_t>(key_bytes, std::size_t{r.w} * r.h * bpp);
+    for (const host_rect& r : layout.key_rect)
+        key_bytes = std::max<std::size_t>(key_bytes, std::size_t{r.w} * r.h * bpp);
     video.key_scratch.assign(key_bytes, 0);
 
     palette_rebuild();

@@ -78,28 +78,30 @@ int list_dir(char* list, int size, const char* dir) {
     std::memset(list, 0, static_cast<std::size_t>(size));
     const std::string_view text(dir);
     const std::size_t slash = text.rfind('/');
-    const std::string directory(slash == std::string_view::npos ? std::string_view() : text.substr(0, slash + 1));
+    const std::string directory(slash == std::string_view::npos ? std::string_view()
+                                                                : text.substr(0, slash + 1));
     const std::string_view prefix = slash == std::string_view::npos ? text : text.substr(slash + 1);
 
     int count = 0;
     bool full = false;
-    const bool listed = list_directory(directory.empty() ? "." : directory.c_str(), [&](const dir_entry& entry) {
-        if (entry.name.empty() || entry.name == ".") return true;
-        if (entry.name != ".." && (entry.hidden || entry.name[0] == '.')) return true;
-        if (!starts_with_ignoring_case(entry.name, prefix)) return true;
-        std::string name = entry.name;
-        if (entry.is_directory) {
-            name += '/';
-        } else if (settings.file_filter && !looks_like_program_text((directory + entry.name).c_str())) {
+    const bool listed =
+        list_directory(directory.empty() ? "." : directory.c_str(), [&](const dir_entry& entry) {
+            if (entry.name.empty() || entry.name == ".") return true;
+            if (entry.name != ".." && (entry.hidden || entry.name[0] == '.')) return true;
+            if (!starts_with_ignoring_case(entry.name, prefix)) return true;
+            std::string name = entry.name;
+            if (entry.is_directory) {
+                name += '/';
+            } else if (settings.file_filter && !looks_like_program_text((directory + entry.name).c_str())) {
+                return true;
+            }
+            if (!insert_sorted(list, size, name.c_str())) {
+                full = true;
+                return false;
+            }
+            ++count;
             return true;
-        }
-        if (!insert_sorted(list, size, name.c_str())) {
-            full = true;
-            return false;
-        }
-        ++count;
-        return true;
-    });
+        });
     if (!listed && count == 0 && !full) return -1;
     return count;
 }

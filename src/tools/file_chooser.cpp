@@ -32,7 +32,8 @@ bool ends_with_slash(const char* name) {
 
 uint8_t pick_name(const char** chosen, const char* list) {
     std::vector<const char*> names;
-    for (const char* name = list; *name != '\0' && names.size() < pick_list_limit; name += std::strlen(name) + 1)
+    for (const char* name = list; *name != '\0' && names.size() < pick_list_limit;
+         name += std::strlen(name) + 1)
         names.push_back(name);
     const int count = static_cast<int>(names.size());
     const int rows = settings.text_rows;

@@ -32,6 +32,10 @@ void show_message(const char* mark, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
 
+    // The box is a screen of its own: a menu key now must not open the system menu over it,
+    // which would save and restore the box's picture in place of the machine's.
+    const bool was_in_menu = input.in_menu;
+    input.in_menu = true;
     menu_enter();
     wait_key_release();
     // Drawn over the machine's picture, which comes back when the box closes.
@@ -46,6 +50,7 @@ void show_message(const char* mark, const char* format, ...) {
     } while (key_scan() == 0);
     wait_key_release();
     menu_leave();
+    input.in_menu = was_in_menu;
 }
 
 } // namespace vexo

@@ -24,7 +24,8 @@ namespace {
 constexpr uint16_t default_address = 0x0100;
 
 uint16_t user_area_top() {
-    return static_cast<uint16_t>(z80_memory[user_area_top_address] | z80_memory[user_area_top_address + 1] << 8);
+    return static_cast<uint16_t>(z80_memory[user_area_top_address] | z80_memory[user_area_top_address + 1]
+                                                                         << 8);
 }
 
 void set_user_area_top(uint16_t value) {
@@ -45,19 +46,24 @@ uint8_t line_sum(uint16_t base) {
 
 // The value of a hexadecimal key of the editor, or -1. Shifted keys never match.
 int hex_key_value(uint8_t key) {
-    static constexpr uint8_t keys[16] = {tool_key::digit_0, tool_key::digit_1, tool_key::digit_2, tool_key::digit_3,
-                                         tool_key::digit_4, tool_key::digit_5, tool_key::digit_6, tool_key::digit_7,
-                                         tool_key::digit_8, tool_key::digit_9, tool_key::a,       tool_key::b,
-                                         tool_key::c,       tool_key::d,       tool_key::e,       tool_key::f};
+    static constexpr uint8_t keys[16] = {
+        tool_key::digit_0, tool_key::digit_1, tool_key::digit_2, tool_key::digit_3,
+        tool_key::digit_4, tool_key::digit_5, tool_key::digit_6, tool_key::digit_7,
+        tool_key::digit_8, tool_key::digit_9, tool_key::a,       tool_key::b,
+        tool_key::c,       tool_key::d,       tool_key::e,       tool_key::f};
     for (int value = 0; value < 16; ++value)
         if (keys[value] == key) return value;
     return -1;
 }
 
-bool begins_with(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
+bool begins_with(const char* line, const char* word) {
+    return std::strncmp(line, word, std::strlen(word)) == 0;
+}
 
 // A command address: the value, or the default when it is 0 or absent.
-uint16_t address_or(int value, uint16_t fallback) { return value > 0 ? static_cast<uint16_t>(value) : fallback; }
+uint16_t address_or(int value, uint16_t fallback) {
+    return value > 0 ? static_cast<uint16_t>(value) : fallback;
+}
 
 void read_command() {
     uint16_t lowest = 0;
@@ -157,7 +163,8 @@ void edit_view(uint16_t addr) {
         for (int t = 0; key == 0; t = (t + 1) % refresh) {
             if (t == 0) {
                 dump_page(addr);
-                console_locate(static_cast<uint8_t>(7 + 3 * (byte % 4) + n % 2), static_cast<uint8_t>(byte / 4));
+                console_locate(static_cast<uint8_t>(7 + 3 * (byte % 4) + n % 2),
+                               static_cast<uint8_t>(byte / 4));
                 console_printf("\x10");
             } else if (t == refresh / 2) {
                 dump_page(addr);
@@ -213,9 +220,12 @@ void unassemble_view(uint16_t addr) {
 void monitor_command(const char* line) {
     int value = 0;
     int second = 0;
-    if (line[0] == 'D' && parse_hex_arg(line, 1, &value)) return dump_view(address_or(value, default_address));
-    if (line[0] == 'E' && parse_hex_arg(line, 1, &value)) return edit_view(address_or(value, default_address));
-    if (line[0] == 'U' && parse_hex_arg(line, 1, &value)) return unassemble_view(address_or(value, cpu_state.PC));
+    if (line[0] == 'D' && parse_hex_arg(line, 1, &value))
+        return dump_view(address_or(value, default_address));
+    if (line[0] == 'E' && parse_hex_arg(line, 1, &value))
+        return edit_view(address_or(value, default_address));
+    if (line[0] == 'U' && parse_hex_arg(line, 1, &value))
+        return unassemble_view(address_or(value, cpu_state.PC));
     if (line[0] == 'G' && parse_hex_arg(line, 1, &value) && value >= 0) {
         prepare_program_start(static_cast<uint16_t>(value));
         run_machine(1);

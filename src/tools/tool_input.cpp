@@ -114,8 +114,8 @@ uint8_t line_edit(char* text) {
 
 uint8_t line_edit(char* text, std::size_t capacity) {
     if (capacity == 0) return key_off;
-    const std::size_t limit =
-        std::min(static_cast<std::size_t>(std::max(settings.text_rows * settings.text_columns, 0)), capacity - 1);
+    const std::size_t limit = std::min(
+        static_cast<std::size_t>(std::max(settings.text_rows * settings.text_columns, 0)), capacity - 1);
     const char* end = static_cast<const char*>(std::memchr(text, '\0', capacity - 1));
     std::size_t length = end ? static_cast<std::size_t>(end - text) : capacity - 1;
     for (std::size_t i = 0; i < length; ++i) echo(text[i]);
@@ -178,7 +178,9 @@ int hex_field_input(uint8_t col, uint8_t row, const char* label) {
     return parse_hex(text);
 }
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool is_hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
 
 int parse_hex(const char* text) {
     uint32_t value = 0;

@@ -61,7 +61,8 @@ inline void clean_machine() {
 
 // Stores bytes from an address on, wrapping at 0xFFFF; the ROM windows too.
 inline void poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
-    for (uint8_t b : bytes) z80_memory[address++] = b;
+    for (uint8_t b : bytes)
+        z80_memory[address++] = b;
 }
 
 inline uint16_t peek16(uint16_t address) {

@@ -193,8 +193,8 @@ bool transfers_control(const std::vector<uint8_t>& code) {
 // Every opcode of every class: the listing's length is the interpreter's, by its tables and by
 // how far it moves PC when it runs the instruction.
 TEST(Disassembler, AgreesWithTheInterpreterOnEveryLength) {
-    const std::vector<std::vector<uint8_t>> prefixes = {{}, {0xCB}, {0xDD}, {0xDD, 0xCB, 0x80}, {0xED},
-                                                        {0xFD}, {0xFD, 0xCB, 0x80}};
+    const std::vector<std::vector<uint8_t>> prefixes = {
+        {}, {0xCB}, {0xDD}, {0xDD, 0xCB, 0x80}, {0xED}, {0xFD}, {0xFD, 0xCB, 0x80}};
     size_t longest = 0;
     for (const auto& prefix : prefixes) {
         for (int op = 0; op < 256; ++op) {
@@ -212,7 +212,8 @@ TEST(Disassembler, AgreesWithTheInterpreterOnEveryLength) {
             test::clean_machine();
             cpu_state.set_bc(0x0001), cpu_state.set_hl(0x2000), cpu_state.set_de(0x3000);
             cpu_state.PC = 0x1000;
-            for (size_t i = 0; i < code.size(); ++i) z80_memory[0x1000 + i] = code[i];
+            for (size_t i = 0; i < code.size(); ++i)
+                z80_memory[0x1000 + i] = code[i];
             test::step();
             EXPECT_EQ(cpu_state.PC, 0x1000 + length);
         }

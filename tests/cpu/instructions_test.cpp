@@ -18,7 +18,7 @@ using test::run_code;
 using test::step;
 
 class Instructions : public testing::Test {
-protected:
+  protected:
     void SetUp() override { clean_machine(); }
 };
 
@@ -237,7 +237,8 @@ TEST_F(Instructions, InirWithBZeroReads256BytesFromPortC) {
     cpu_state.set_bc(0x0010), cpu_state.set_hl(0x2000), cpu_state.F = 0x00;
     EXPECT_EQ(run_code({0xED, 0xB2}).tstates, 256 * 21 - 5);
     ASSERT_EQ(bus.reads.size(), 256u);
-    for (const port_access& r : bus.reads) EXPECT_EQ(r.port, 0x10);
+    for (const port_access& r : bus.reads)
+        EXPECT_EQ(r.port, 0x10);
     EXPECT_EQ(z80_memory[0x2000], 0);
     EXPECT_EQ(z80_memory[0x20FF], 255);
     EXPECT_EQ(cpu_state.hl(), 0x2100);
@@ -295,7 +296,7 @@ TEST_F(Instructions, PortInputs) {
     cpu_state.set_bc(0xFF10), cpu_state.A = 0x55, cpu_state.F = 0xFF;
     EXPECT_EQ(run_code({0xDB, 0x22}).tstates, 11); // in a,(22h)
     EXPECT_EQ(cpu_state.A, 0x81);
-    EXPECT_EQ(cpu_state.F, 0xFF); // flags unchanged
+    EXPECT_EQ(cpu_state.F, 0xFF);                  // flags unchanged
     EXPECT_EQ(run_code({0xED, 0x78}).tstates, 11); // in a,(c)
     EXPECT_EQ(cpu_state.A, 0x00);
     EXPECT_EQ(cpu_state.F, flag_z | flag_p | flag_c);
@@ -354,9 +355,15 @@ struct noop_case {
 
 TEST_F(Instructions, PrefixNoOps) {
     const noop_case cases[] = {
-        {"dd halt", {0xDD, 0x76}},     {"dd ex de,hl", {0xDD, 0xEB}}, {"dd dd", {0xDD, 0xDD, 0x21, 0x00, 0x00}},
-        {"fd ed", {0xFD, 0xED, 0xB0}}, {"dd exx", {0xDD, 0xD9}},      {"ed 77", {0xED, 0x77}},
-        {"ed 7f", {0xED, 0x7F}},       {"ed 00", {0xED, 0x00}},       {"ed ff", {0xED, 0xFF}},
+        {"dd halt", {0xDD, 0x76}},
+        {"dd ex de,hl", {0xDD, 0xEB}},
+        {"dd dd", {0xDD, 0xDD, 0x21, 0x00, 0x00}},
+        {"fd ed", {0xFD, 0xED, 0xB0}},
+        {"dd exx", {0xDD, 0xD9}},
+        {"ed 77", {0xED, 0x77}},
+        {"ed 7f", {0xED, 0x7F}},
+        {"ed 00", {0xED, 0x00}},
+        {"ed ff", {0xED, 0xFF}},
         {"ed 80", {0xED, 0x80}},
     };
     for (const auto& c : cases) {
@@ -395,20 +402,29 @@ TEST_F(Instructions, IndexForms) {
         {"ld ixh,n", {0xDD, 0x26, 0x12}, 12, [] { EXPECT_EQ(cpu_state.IX, 0x12BB); }},
         {"inc iyl", {0xFD, 0x2C}, 8, [] { EXPECT_EQ(cpu_state.IY, 0x3CDE); }},
         {"add ixh", {0xDD, 0x84}, 8, [] { EXPECT_EQ(cpu_state.A, 0xA1); }},
-        {"ld h,(ix+1) loads H", {0xDD, 0x66, 0x01}, 19, [] {
+        {"ld h,(ix+1) loads H",
+         {0xDD, 0x66, 0x01},
+         19,
+         [] {
              EXPECT_EQ(cpu_state.H, 0x5A);
              EXPECT_EQ(cpu_state.IX, 0x2ABB);
          }},
         {"ld (ix-1),l stores L", {0xDD, 0x75, 0xFF}, 19, [] { EXPECT_EQ(z80_memory[0x2ABA], 0x33); }},
         {"ld a,(iy+0)", {0xFD, 0x7E, 0x00}, 19, [] { EXPECT_EQ(cpu_state.A, 0x99); }},
-        {"ld (ix+2),n", {0xDD, 0x36, 0x02, 0x7F}, 19, [] {
+        {"ld (ix+2),n",
+         {0xDD, 0x36, 0x02, 0x7F},
+         19,
+         [] {
              EXPECT_EQ(z80_memory[0x2ABD], 0x7F);
              EXPECT_EQ(cpu_state.PC, 0x1004);
          }},
         {"inc (ix+1)", {0xDD, 0x34, 0x01}, 19, [] { EXPECT_EQ(z80_memory[0x2ABC], 0x5B); }},
         {"add ix,ix", {0xDD, 0x29}, 10, [] { EXPECT_EQ(cpu_state.IX, 0x5576); }},
         {"ld iy,nn", {0xFD, 0x21, 0x34, 0x12}, 14, [] { EXPECT_EQ(cpu_state.IY, 0x1234); }},
-        {"ex (sp),ix", {0xDD, 0xE3}, 23, [] {
+        {"ex (sp),ix",
+         {0xDD, 0xE3},
+         23,
+         [] {
              EXPECT_EQ(cpu_state.IX, 0x4321);
              EXPECT_EQ(test::peek16(0x7000), 0x2ABB);
          }},
@@ -595,7 +611,8 @@ TEST_F(Instructions, ReadsOfAWordWrapAtTheTop) {
 
 TEST_F(Instructions, ResetKeepsIAndTheSwitches) {
     cpu_state.I = 0x3F, cpu_state.stack_limit = 0x7FF6, cpu_state.trace_on = 1, cpu_state.iocs_on = 1;
-    cpu_state.PC = 0x1234, cpu_state.iff = 3, cpu_state.im = 1, cpu_state.halted = 1, cpu_state.cycle_clock = 9;
+    cpu_state.PC = 0x1234, cpu_state.iff = 3, cpu_state.im = 1, cpu_state.halted = 1,
+    cpu_state.cycle_clock = 9;
     EXPECT_EQ(z80_reset(&cpu_state), 1);
     EXPECT_EQ(cpu_state.I, 0x3F);
     EXPECT_EQ(cpu_state.stack_limit, 0x7FF6);

@@ -14,7 +14,7 @@ using test::peek16;
 using test::poke;
 
 class Interrupt : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clean_machine();
         cpu_state.im = 1, cpu_state.iff = 3;

@@ -14,7 +14,7 @@ using test::run_code;
 using test::step;
 
 class Slice : public testing::Test {
-protected:
+  protected:
     void SetUp() override { clean_machine(); }
 };
 
@@ -49,7 +49,8 @@ TEST_F(Slice, RunsWholeInstructionsUntilTheBudgetIsSpent) {
 
 TEST_F(Slice, ClockMinusCyclesLeftCountsTStatesAcrossSlices) {
     // ld a,n (7), nop (4), inc bc (6), repeated; the trace sees the count before every one.
-    for (uint16_t a = 0; a < 0x300; a += 4) poke(a, {0x3E, 0x01, 0x00, 0x03});
+    for (uint16_t a = 0; a < 0x300; a += 4)
+        poke(a, {0x3E, 0x01, 0x00, 0x03});
     static std::vector<int32_t> seen;
     seen.clear();
     cpu_bus.trace = [](const z80_state* cpu) { seen.push_back(cpu->cycle_clock - cpu->cycles_left); };
@@ -111,11 +112,8 @@ struct return_case {
 
 TEST_F(Slice, ReturnsAboveTheStackLimitEndTheSliceUncharged) {
     const return_case cases[] = {
-        {"ret", {0xC9}, 0x00},
-        {"ret z taken", {0xC8}, 0x40},
-        {"reti", {0xED, 0x4D}, 0x00},
-        {"retn", {0xED, 0x45}, 0x00},
-        {"retn mirror", {0xED, 0x7D}, 0x00},
+        {"ret", {0xC9}, 0x00},        {"ret z taken", {0xC8}, 0x40},       {"reti", {0xED, 0x4D}, 0x00},
+        {"retn", {0xED, 0x45}, 0x00}, {"retn mirror", {0xED, 0x7D}, 0x00},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,9 +300,11 @@ TEST_F(Slice, TraceSwitchedInsideASliceTakesEffectAtTheNextInstruction) {
         cpu_state.PC = 0x1000;
         cpu_state.cycles_left = 100;
         EXPECT_EQ(z80_run(&cpu_state), 0);
-        if (on) EXPECT_EQ((std::vector<uint16_t>(bus.traced_pcs.begin(), bus.traced_pcs.begin() + 3)),
-                          (std::vector<uint16_t>{0x1003, 0x1004, 0x1005}));
-        else EXPECT_EQ(bus.traced_pcs, (std::vector<uint16_t>{0x1000}));
+        if (on)
+            EXPECT_EQ((std::vector<uint16_t>(bus.traced_pcs.begin(), bus.traced_pcs.begin() + 3)),
+                      (std::vector<uint16_t>{0x1003, 0x1004, 0x1005}));
+        else
+            EXPECT_EQ(bus.traced_pcs, (std::vector<uint16_t>{0x1000}));
         EXPECT_EQ(cpu_state.cycle_clock, 17 + 4 * 21); // the whole budget ran: 17 + 21 NOPs
     }
 }

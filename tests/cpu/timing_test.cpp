@@ -45,6 +45,7 @@ page parse_times(const std::array<const char*, 16>& rows, const std::array<const
     return p;
 }
 
+// clang-format off
 page published_plain() {
     return parse_times(
         {
@@ -80,6 +81,7 @@ page published_plain() {
             /* FX */ "1 1 3 1 3 1 2 1 1 1 3 1 3 - 2 1",
         });
 }
+// clang-format on
 
 page published_cb() {
     page p{};
@@ -97,17 +99,21 @@ page published_cb() {
 // makes a two-byte no-op of 8.
 page published_index() {
     page p{};
-    for (auto& e : p) e = {8, 8, 1};
+    for (auto& e : p)
+        e = {8, 8, 1};
     auto set = [&](int op, int t, int len) { p[op] = {t, t, len}; };
-    for (int op : {0x09, 0x19, 0x29, 0x39}) set(op, 15, 1);
+    for (int op : {0x09, 0x19, 0x29, 0x39})
+        set(op, 15, 1);
     set(0x21, 14, 3), set(0x22, 20, 3), set(0x2A, 20, 3), set(0x23, 10, 1), set(0x2B, 10, 1);
     set(0x26, 11, 2), set(0x2E, 11, 2), set(0x34, 23, 2), set(0x35, 23, 2), set(0x36, 19, 3);
     for (int op = 0x40; op < 0xC0; ++op) {
         int dst = op >> 3 & 7, src = op & 7;
         bool ld = op < 0x80;
         if (op == 0x76) continue;
-        if ((ld && dst == 6) || src == 6) set(op, 19, 2);
-        else if ((ld && (dst == 4 || dst == 5)) || src == 4 || src == 5) set(op, 8, 1);
+        if ((ld && dst == 6) || src == 6)
+            set(op, 19, 2);
+        else if ((ld && (dst == 4 || dst == 5)) || src == 4 || src == 5)
+            set(op, 8, 1);
     }
     set(0xE1, 14, 1), set(0xE3, 23, 1), set(0xE5, 15, 1), set(0xE9, 8, 1), set(0xF9, 10, 1);
     return p;
@@ -124,7 +130,8 @@ page published_indexed_bit() {
 
 page published_ed() {
     page p{};
-    for (auto& e : p) e = {8, 8, 1};
+    for (auto& e : p)
+        e = {8, 8, 1};
     auto set = [&](int op, int t, int len) { p[op] = {t, t, len}; };
     for (int r = 0; r < 8; ++r) {
         int base = 0x40 + r * 8;
@@ -138,14 +145,16 @@ page published_ed() {
     }
     set(0x47, 9, 1), set(0x4F, 9, 1), set(0x57, 9, 1), set(0x5F, 9, 1);
     set(0x67, 18, 1), set(0x6F, 18, 1), set(0x77, 8, 1), set(0x7F, 8, 1);
-    for (int op : {0xA0, 0xA1, 0xA2, 0xA3, 0xA8, 0xA9, 0xAA, 0xAB}) set(op, 16, 1);
-    for (int op : {0xB0, 0xB1, 0xB2, 0xB3, 0xB8, 0xB9, 0xBA, 0xBB}) p[op] = {21, 16, 1};
+    for (int op : {0xA0, 0xA1, 0xA2, 0xA3, 0xA8, 0xA9, 0xAA, 0xAB})
+        set(op, 16, 1);
+    for (int op : {0xB0, 0xB1, 0xB2, 0xB3, 0xB8, 0xB9, 0xBA, 0xBB})
+        p[op] = {21, 16, 1};
     return p;
 }
 
 const std::array<page, op_class_count>& all_published() {
-    static const std::array<page, op_class_count> pages = {published_plain(), published_cb(), published_index(),
-                                                             published_indexed_bit(), published_ed()};
+    static const std::array<page, op_class_count> pages = {
+        published_plain(), published_cb(), published_index(), published_indexed_bit(), published_ed()};
     return pages;
 }
 
@@ -159,14 +168,14 @@ int expected_charge(int cls, int op, bool taken) {
     int t = taken ? p.taken : p.not_taken;
     switch (cls) {
     case class_plain:
-        if (op == 0x76) return 0;              // HALT: the clock stops at it
-        if ((op & 0xC7) == 0xC7) return 18;    // RST p
+        if (op == 0x76) return 0;           // HALT: the clock stops at it
+        if ((op & 0xC7) == 0xC7) return 18; // RST p
         return t;
     case class_cb:
         if (op >= 0x80 && (op & 7) == 6) return 12; // RES/SET b,(HL)
         return t;
     case class_index:
-        if ((op & 0xCF) == 0x09) return 10;    // ADD IX,rr
+        if ((op & 0xCF) == 0x09) return 10; // ADD IX,rr
         if (op == 0x26 || op == 0x2E) return 12;
         if (op == 0x34 || op == 0x35) return 19;
         return t;
@@ -207,7 +216,8 @@ const char* class_names[] = {"plain", "CB", "index", "indexed bit", "ED"};
 TEST(Timing, CycleTableHoldsThePublishedTimesWithTheDeviations) {
     for (int cls = 0; cls < op_class_count; ++cls)
         for (int op = 0; op < 256; ++op)
-            EXPECT_EQ(cycle_table[cls][op], expected_table(cls, op)) << class_names[cls] << " opcode " << std::hex << op;
+            EXPECT_EQ(cycle_table[cls][op], expected_table(cls, op))
+                << class_names[cls] << " opcode " << std::hex << op;
 }
 
 TEST(Timing, LengthTableHoldsThePublishedLengths) {
@@ -252,10 +262,12 @@ TEST(Timing, EveryOpcodeIsChargedItsPublishedTime) {
             if (cls == class_plain && (op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD)) continue;
             if (cls == class_index && op == 0xCB) continue; // DD CB: the indexed-bit class
             for (uint8_t f : {uint8_t{0x00}, uint8_t{0xFF}}) {
-                SCOPED_TRACE(testing::Message() << class_names[cls] << " opcode " << std::hex << op << " F " << int{f});
+                SCOPED_TRACE(testing::Message()
+                             << class_names[cls] << " opcode " << std::hex << op << " F " << int{f});
                 test::clean_machine();
                 cpu_state.F = f;
-                cpu_state.set_hl(0x2000), cpu_state.set_de(0x3000), cpu_state.IX = 0x4000, cpu_state.IY = 0x5000;
+                cpu_state.set_hl(0x2000), cpu_state.set_de(0x3000), cpu_state.IX = 0x4000,
+                                                                    cpu_state.IY = 0x5000;
                 // One block transfer; DJNZ taken with all flags clear, not taken with all set.
                 cpu_state.set_bc(cls == class_ed && is_block_repeat(op) && (op & 2) ? 0x0100 : 0x0001);
                 bool taken = f == 0x00;
@@ -265,7 +277,8 @@ TEST(Timing, EveryOpcodeIsChargedItsPublishedTime) {
                 if (cls == class_ed && is_block_repeat(op)) taken = false; // one transfer: 16
                 cpu_state.PC = 0x1000;
                 std::vector<uint8_t> code = code_for(cls, op);
-                for (size_t i = 0; i < code.size(); ++i) z80_memory[0x1000 + i] = code[i];
+                for (size_t i = 0; i < code.size(); ++i)
+                    z80_memory[0x1000 + i] = code[i];
                 test::step_result r = test::step();
                 EXPECT_EQ(r.tstates, expected_charge(cls, op, taken));
             }

@@ -10,7 +10,7 @@ namespace vexo {
 namespace {
 
 class Trace : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::clean_machine();
         saved_clock = trace_clock_hz;
@@ -35,7 +35,8 @@ TEST_F(Trace, FormatsBothRegisterSetsAndTheInstructionAtPc) {
     EXPECT_EQ(registers(), "SZ-P-C(c5) A=12 BC=0000 DE=0000 HL=0100 SP=7ff6 PC=8003 ld A, 12h\n"
                            "------(00) A'00 BC'0000 DE'0000 HL'0000 IX=7c05 IY=7c03 HALT\n");
     cpu_state.halted = 0;
-    cpu_state.AF_alt = 0xAB12, cpu_state.BC_alt = 0x1111, cpu_state.DE_alt = 0x2222, cpu_state.HL_alt = 0x3333;
+    cpu_state.AF_alt = 0xAB12, cpu_state.BC_alt = 0x1111, cpu_state.DE_alt = 0x2222,
+    cpu_state.HL_alt = 0x3333;
     EXPECT_EQ(registers(), "SZ-P-C(c5) A=12 BC=0000 DE=0000 HL=0100 SP=7ff6 PC=8003 ld A, 12h\n"
                            "--H-N-(12) A'ab BC'1111 DE'2222 HL'3333 IX=7c05 IY=7c03 \n");
 }

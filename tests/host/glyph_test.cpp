@@ -18,6 +18,7 @@ int lit_pixels(const glyph& g) {
 
 TEST(SymbolGlyphs, SizesPerZoomClass) {
     // width x rows at classes 1, 2, 3
+    // clang-format off
     const int sizes[symbol_count][6] = {
         {9, 4, 18, 9, 27, 14},  {9, 4, 18, 9, 27, 14},  {12, 4, 24, 9, 36, 14}, {12, 4, 24, 9, 36, 14},
         {12, 4, 24, 9, 36, 14}, {12, 4, 24, 9, 36, 14}, {6, 4, 12, 9, 18, 15},  {12, 4, 24, 9, 36, 14},
@@ -25,6 +26,7 @@ TEST(SymbolGlyphs, SizesPerZoomClass) {
         {9, 4, 18, 9, 27, 14},  {15, 4, 30, 9, 45, 14}, {15, 4, 30, 9, 45, 14}, {12, 4, 24, 9, 36, 14},
         {18, 4, 30, 9, 45, 14}, {4, 4, 6, 9, 9, 14},
     };
+    // clang-format on
     for (int i = 0; i < symbol_count; ++i)
         for (int c = 1; c <= 3; ++c) {
             SCOPED_TRACE(testing::Message() << "symbol " << i << " class " << c);
@@ -39,14 +41,16 @@ TEST(SymbolGlyphs, SizesPerZoomClass) {
 }
 
 TEST(SoftKeyGlyphs, SizesPerZoomClass) {
-    const int key_codes[] = {81, 1, 25, 26, 43, 35, 73, 74, 75, 78, 79, 80, 65, 66, 76, 77, 71, 72, 59, 67, 68, 69, 70, 64};
+    const int key_codes[] = {81, 1,  25, 26, 43, 35, 73, 74, 75, 78, 79, 80,
+                             65, 66, 76, 77, 71, 72, 59, 67, 68, 69, 70, 64};
     const int sizes[3][2] = {{8, 6}, {16, 11}, {24, 18}};
     for (int c = 1; c <= 3; ++c) {
         int with_key = 0;
         for (int code = 0; code < soft_key_slots; ++code) {
             SCOPED_TRACE(testing::Message() << "code " << code << " class " << c);
             const glyph& g = soft_key_glyph(c, code);
-            const bool has_key = std::find(std::begin(key_codes), std::end(key_codes), code) != std::end(key_codes);
+            const bool has_key =
+                std::find(std::begin(key_codes), std::end(key_codes), code) != std::end(key_codes);
             with_key += has_key;
             if (has_key) {
                 EXPECT_EQ(g.width, sizes[c - 1][0]);
@@ -66,7 +70,8 @@ TEST(SoftKeyColours, FaceAndLegendIndexes) {
     struct case_ {
         int code, face, legend;
     };
-    const case_ cases[] = {{81, 1, 5}, {1, 1, 5}, {25, 2, 6}, {26, 2, 5}, {73, 3, 7}, {80, 4, 8}, {64, 1, 5}, {2, 0, 0}};
+    const case_ cases[] = {{81, 1, 5}, {1, 1, 5},  {25, 2, 6}, {26, 2, 5},
+                           {73, 3, 7}, {80, 4, 8}, {64, 1, 5}, {2, 0, 0}};
     for (const case_& c : cases) {
         EXPECT_EQ(face_colour_index[c.code], c.face) << c.code;
         EXPECT_EQ(label_colour_index[c.code], c.legend) << c.code;
@@ -74,7 +79,8 @@ TEST(SoftKeyColours, FaceAndLegendIndexes) {
 }
 
 TEST(TextGlyphs, CoverTheMenuText) {
-    for (const char* text : {"Keys", "F1 >", "more", "BASIC", "F<->E", "->DEG", "1/x", "yx^", "Kana", "RESET", "Space"})
+    for (const char* text :
+         {"Keys", "F1 >", "more", "BASIC", "F<->E", "->DEG", "1/x", "yx^", "Kana", "RESET", "Space"})
         for (const char* c = text; *c != '\0'; ++c) {
             if (*c == ' ') continue;
             EXPECT_GT(lit_pixels(text_glyph(*c)), 0) << "'" << *c << "' of " << text;

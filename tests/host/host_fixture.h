@@ -1,6 +1,5 @@
 #pragma once
-// Shared set-up of the host tests: the model records, a window in the dummy video driver, and
-// reading pixels back.
+// Shared set-up of the host tests: a window in the dummy video driver, and reading pixels back.
 #include <SDL.h>
 
 #include <cstdint>
@@ -8,9 +7,6 @@
 #include "app/model.h"
 
 namespace vexo::test {
-
-// The three models' records as the model table lists them.
-const machine_model& test_model(int model_index);
 
 // Every host-side state and the settings it reads back to start-up values.
 void reset_host_state();

@@ -36,14 +36,17 @@ TEST_F(Icon, BuiltInPicture) {
     EXPECT_EQ(pixel(icon, 3, 9), rgb(icon, 0xFF, 0xFF, 0xFF)) << "display";
     for (int row = 0; row < 6; ++row)
         for (int b = 0; b < 4; ++b) EXPECT_EQ(mask[row * 4 + b], 0) << row;
-    EXPECT_EQ((std::array{mask[24], mask[25], mask[26], mask[27]}), (std::array<uint8_t, 4>{0x7F, 0xFF, 0xFF, 0xFE}));
-    EXPECT_EQ((std::array{mask[28], mask[29], mask[30], mask[31]}), (std::array<uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ((std::array{mask[24], mask[25], mask[26], mask[27]}),
+              (std::array<uint8_t, 4>{0x7F, 0xFF, 0xFF, 0xFE}));
+    EXPECT_EQ((std::array{mask[28], mask[29], mask[30], mask[31]}),
+              (std::array<uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF}));
     for (int row = 27; row < 32; ++row)
         for (int b = 0; b < 4; ++b) EXPECT_EQ(mask[row * 4 + b], 0) << row;
     SDL_FreeSurface(icon);
 }
 
 TEST_F(Icon, ColourLinesWithTabsOrBlanksAndTheBlankCharacter) {
+    // clang-format off
     const char* xpm[] = {
         "10 2 4 1",
         ".\tc None",
@@ -53,6 +56,7 @@ TEST_F(Icon, ColourLinesWithTabsOrBlanksAndTheBlankCharacter) {
         "r. gg. rr.",
         "..........",
     };
+    // clang-format on
     std::array<uint8_t, 4> mask{};
     mask.fill(0xAA);
     SDL_Surface* s = build_icon(xpm, mask);
@@ -62,7 +66,8 @@ TEST_F(Icon, ColourLinesWithTabsOrBlanksAndTheBlankCharacter) {
     EXPECT_EQ(pixel(s, 2, 0), rgb(s, 0, 0, 255));
     EXPECT_EQ(pixel(s, 3, 0), rgb(s, 0, 255, 0));
     // Mask rows are two bytes for 10 pixels, padded with clear bits.
-    EXPECT_EQ((std::array{mask[0], mask[1], mask[2], mask[3]}), (std::array<uint8_t, 4>{0xBB, 0x80, 0x00, 0x00}));
+    EXPECT_EQ((std::array{mask[0], mask[1], mask[2], mask[3]}),
+              (std::array<uint8_t, 4>{0xBB, 0x80, 0x00, 0x00}));
     SDL_FreeSurface(s);
 }
 

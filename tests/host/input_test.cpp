@@ -74,6 +74,7 @@ TEST(DefaultHostKeyMap, BindsTheHostKeyboard) {
     struct case_ {
         int symbol, code;
     };
+    // clang-format off
     const case_ cases[] = {
         {'a', 9},    {'q', 2},    {'p', 57},   {'m', 23},   {'l', 41},   {'0', 36},   {'9', 62},
         {256, 36},   {265, 62},   {'+', 39},   {',', 24},   {'-', 47},   {'.', 37},   {'/', 63},
@@ -85,6 +86,7 @@ TEST(DefaultHostKeyMap, BindsTheHostKeyboard) {
         {'\'', 0},   {'^', 0},    {'@', 0},    {282, 0},    {300, 0},    {301, 0},    {0, 0},
         {316, 3328}, // print: the screenshot key
     };
+    // clang-format on
     for (const case_& c : cases) EXPECT_EQ(map[c.symbol], c.code) << "symbol " << c.symbol;
     int bound = 0;
     for (uint16_t code : map) bound += code != 0;
@@ -343,7 +345,8 @@ class Popup : public Input {};
 // Clicks at the middle of an entry of the groups list or of the open group's items.
 void click_group(int x, int y, int group) {
     const popup_layout l = layout_popup(x, y, -1);
-    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, l.groups.item_x(1 + group) + 3, l.groups.item_y(1 + group) + 3);
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, l.groups.item_x(1 + group) + 3,
+                l.groups.item_y(1 + group) + 3);
 }
 void click_item(int x, int y, int group, int item, Uint8 type = SDL_MOUSEBUTTONDOWN) {
     const popup_layout l = layout_popup(x, y, group);
@@ -367,19 +370,21 @@ TEST_F(Popup, ChoosesACommand) {
 TEST_F(Popup, HoverOpensAGroupAndReleaseChooses) {
     const popup_layout l = layout_popup(20, 10, -1);
     push_motion(l.groups.item_x(3) + 2, l.groups.item_y(3) + 2); // F3
-    click_item(20, 10, 2, 4, SDL_MOUSEBUTTONUP);                   // 1/x
+    click_item(20, 10, 2, 4, SDL_MOUSEBUTTONUP);                 // 1/x
     EXPECT_EQ(soft_key_popup(20, 10), 40025u);
 }
 
 TEST_F(Popup, ClosesWithoutACommandAndRestoresThePicture) {
     const std::vector<uint8_t> before(static_cast<uint8_t*>(video.screen->pixels),
-                                      static_cast<uint8_t*>(video.screen->pixels) + video.pitch * video.screen->h);
+                                      static_cast<uint8_t*>(video.screen->pixels) +
+                                          video.pitch * video.screen->h);
     push_key(SDL_KEYDOWN, SDLK_ESCAPE);
     EXPECT_EQ(soft_key_popup(20, 10), 0u);
     push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, video.screen->w - 1, video.screen->h - 1);
     EXPECT_EQ(soft_key_popup(20, 10), 0u);
     const std::vector<uint8_t> after(static_cast<uint8_t*>(video.screen->pixels),
-                                     static_cast<uint8_t*>(video.screen->pixels) + video.pitch * video.screen->h);
+                                     static_cast<uint8_t*>(video.screen->pixels) +
+                                         video.pitch * video.screen->h);
     EXPECT_EQ(before, after);
 }
 

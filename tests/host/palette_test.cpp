@@ -77,6 +77,7 @@ TEST(RampColour, QuantisesToLcdScalesShades) {
         int lcd_scales;
         int shades[8]; // steps 0..7 of n = 7
     };
+    // clang-format off
     const case_ cases[] = {
         {4, {0, 0, 2, 2, 4, 4, 7, 7}},
         {0, {0, 1, 2, 3, 4, 5, 6, 7}},
@@ -85,12 +86,14 @@ TEST(RampColour, QuantisesToLcdScalesShades) {
         {1, {0, 1, 2, 3, 4, 5, 6, 7}},  // not a shade count: left as it is
         {-4, {0, 1, 2, 3, 4, 5, 6, 7}},
     };
+    // clang-format on
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << "lcd_scales " << c.lcd_scales);
         settings.lcd_scales = c.lcd_scales;
         for (int step = 0; step < 8; ++step) {
             const int s = c.shades[step];
-            EXPECT_EQ(ramp_colour(off, on, 7, step), (lcd_colour{uint8_t(10 * s), uint8_t(20 * s), uint8_t(30 * s)}))
+            EXPECT_EQ(ramp_colour(off, on, 7, step),
+                      (lcd_colour{uint8_t(10 * s), uint8_t(20 * s), uint8_t(30 * s)}))
                 << "step " << step;
         }
     }
@@ -104,8 +107,10 @@ TEST(GreyLevels, OneForTwoLevelDotsElseAnEighthOfASecond) {
     struct case_ {
         int lcd_scales, refresh, levels;
     };
-    const case_ cases[] = {{2, 60, 1}, {0, 60, 7}, {4, 60, 7}, {3, 360, 45}, {0, 8, 1}, {0, 5, 1}, {0, 1000, 45}};
-    for (const case_& c : cases) EXPECT_EQ(grey_levels_for(c.lcd_scales, c.refresh), c.levels) << c.lcd_scales << " " << c.refresh;
+    const case_ cases[] = {{2, 60, 1}, {0, 60, 7}, {4, 60, 7},   {3, 360, 45},
+                           {0, 8, 1},  {0, 5, 1},  {0, 1000, 45}};
+    for (const case_& c : cases)
+        EXPECT_EQ(grey_levels_for(c.lcd_scales, c.refresh), c.levels) << c.lcd_scales << " " << c.refresh;
 }
 
 TEST(PaletteTable, KeyColoursDependOnZoom) {

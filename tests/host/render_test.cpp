@@ -32,7 +32,8 @@ bool dot_is(int x, int line, uint32_t pixel) {
 
 SDL_Rect lcd_area(int x, int line, int w, int h) {
     const int z = zoom();
-    return {Sint16(video.layout.lcd_rect.x + z * x), Sint16(video.layout.lcd_rect.y + z * line), Uint16(z * w), Uint16(z * h)};
+    return {Sint16(video.layout.lcd_rect.x + z * x), Sint16(video.layout.lcd_rect.y + z * line),
+            Uint16(z * w), Uint16(z * h)};
 }
 
 std::vector<std::array<int, 4>> rects(const SDL_Rect* list, int count) {
@@ -40,8 +41,12 @@ std::vector<std::array<int, 4>> rects(const SDL_Rect* list, int count) {
     for (int i = 0; i < count; ++i) out.push_back({list[i].x, list[i].y, list[i].w, list[i].h});
     return out;
 }
-std::vector<std::array<int, 4>> two_level_rects() { return rects(renderer.two_level_rects.data(), renderer.two_level_count); }
-std::vector<std::array<int, 4>> afterglow_rects() { return rects(renderer.afterglow_rects.data(), renderer.afterglow_count); }
+std::vector<std::array<int, 4>> two_level_rects() {
+    return rects(renderer.two_level_rects.data(), renderer.two_level_count);
+}
+std::vector<std::array<int, 4>> afterglow_rects() {
+    return rects(renderer.afterglow_rects.data(), renderer.afterglow_count);
+}
 std::array<int, 4> as_array(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
 // The shade step whose image the symbol's rectangle shows, or -1.
@@ -50,7 +55,8 @@ int symbol_step_shown(int symbol) {
     const std::size_t row = std::size_t{r.w} * video.bytes_per_pixel;
     for (int step = 0; step <= video.grey_levels; ++step) {
         bool same = true;
-        for (int y = 0; y < r.h && same; ++y) same = std::memcmp(pixel_address(r.x, r.y + y), symbol_image(symbol, step) + y * row, row) == 0;
+        for (int y = 0; y < r.h && same; ++y)
+            same = std::memcmp(pixel_address(r.x, r.y + y), symbol_image(symbol, step) + y * row, row) == 0;
         if (same) return step;
     }
     return -1;
@@ -133,13 +139,13 @@ TEST_F(TwoLevel, StartLineChangeRedrawsEverythingShifted) {
     lcd.lcd_start_line = 1;
     ASSERT_EQ(render_two_level(), 1);
     const auto list = two_level_rects();
-    ASSERT_EQ(list.size(), 18u + 7u); // one more text row than the screen has
+    ASSERT_EQ(list.size(), 18u + 7u);                       // one more text row than the screen has
     EXPECT_EQ(list[18], as_array(lcd_area(0, 0, 144, 7)));  // row 0: the lower 7 lines of memory row 0
     EXPECT_EQ(list[19], as_array(lcd_area(0, 7, 144, 8)));  // whole memory rows, shifted up a line
     EXPECT_EQ(list[24], as_array(lcd_area(0, 47, 144, 1))); // the extra row: 1 line of memory row 6
-    EXPECT_TRUE(dot_is(0, 0, test::on_pixel()));   // memory line 1
-    EXPECT_TRUE(dot_is(0, 47, test::on_pixel()));  // memory line 48
-    EXPECT_TRUE(dot_is(6, 8, test::on_pixel()));   // memory line 9
+    EXPECT_TRUE(dot_is(0, 0, test::on_pixel()));            // memory line 1
+    EXPECT_TRUE(dot_is(0, 47, test::on_pixel()));           // memory line 48
+    EXPECT_TRUE(dot_is(6, 8, test::on_pixel()));            // memory line 9
     EXPECT_TRUE(dot_is(6, 9, test::off_pixel()));
     EXPECT_EQ(render_two_level(), 0);
     lcd.lcd_start_line = 9;
@@ -150,10 +156,11 @@ TEST_F(TwoLevel, StartLineChangeRedrawsEverythingShifted) {
 
 TEST_F(TwoLevel, E200CellsAreFiveDotsSixApart) {
     test::open_window(model_e200);
-    vram(0, 5) = 0x01;  // first column of cell 1
-    vram(0, 0) = 0x80;  // bit 7, below the 7-line cell
+    vram(0, 5) = 0x01; // first column of cell 1
+    vram(0, 0) = 0x80; // bit 7, below the 7-line cell
     ASSERT_EQ(render_two_level(), 1);
-    EXPECT_EQ(two_level_rects(), (std::vector{as_array(lcd_area(0, 0, 5, 7)), as_array(lcd_area(6, 0, 5, 7))}));
+    EXPECT_EQ(two_level_rects(),
+              (std::vector{as_array(lcd_area(0, 0, 5, 7)), as_array(lcd_area(6, 0, 5, 7))}));
     EXPECT_TRUE(dot_is(6, 0, test::on_pixel()));
     EXPECT_TRUE(dot_is(0, 7, test::on_pixel())); // drawn although the rectangle stops above it
     EXPECT_TRUE(dot_is(5, 0, test::background_pixel())) << "the gap between cells is never drawn";
@@ -168,17 +175,18 @@ TEST_F(TwoLevel, SymbolsReadTheirBitsThroughTheStartLine) {
     };
     const case_ cases[] = {
         {model_g850, 0, {{2, 0x01}}, 4, true},
-        {model_g850, 8, {{3, 0x01}}, 4, true},   // row 2 of the screen is memory row 3
+        {model_g850, 8, {{3, 0x01}}, 4, true}, // row 2 of the screen is memory row 3
         {model_g850, 8, {{2, 0x01}}, 4, false},
-        {model_g850, 1, {{0, 0x04}}, 0, true},   // shifted right by one: 0x02
-        {model_g850, 1, {{4, 0x01}}, 8, true},   // the next row shifted left by seven: 0x80
-        {model_g850, 63, {{0, 0x01}}, 0, true},  // row 7 and, shifted left by one, row 0
+        {model_g850, 1, {{0, 0x04}}, 0, true},  // shifted right by one: 0x02
+        {model_g850, 1, {{4, 0x01}}, 8, true},  // the next row shifted left by seven: 0x80
+        {model_g850, 63, {{0, 0x01}}, 0, true}, // row 7 and, shifted left by one, row 0
         {model_g850, 0, {{0, 0xFD}}, 0, false},
         {model_e200, 0, {{0, 0x01}}, 15, true},
         {model_e200, 0, {{7, 0x60}}, 14, true},
     };
     for (const case_& c : cases) {
-        SCOPED_TRACE(testing::Message() << "model " << c.model << " start " << c.start << " symbol " << c.symbol);
+        SCOPED_TRACE(testing::Message()
+                     << "model " << c.model << " start " << c.start << " symbol " << c.symbol);
         test::open_window(c.model);
         lcd.lcd_start_line = uint8_t(c.start);
         for (const auto& s : c.status) status(s[0]) = uint8_t(s[1]);
@@ -360,7 +368,8 @@ TEST(Renderers, DrawInsideTheSurfaceAtAnyZoom) {
             palette_rebuild();
             for (int start : {0, 1, 7, 8, 63}) {
                 lcd.lcd_start_line = uint8_t(start);
-                for (std::size_t i = 0; i < lcd.lcd_vram.size(); ++i) lcd.lcd_vram[i] = uint8_t(i * 37 + start);
+                for (std::size_t i = 0; i < lcd.lcd_vram.size(); ++i)
+                    lcd.lcd_vram[i] = uint8_t(i * 37 + start);
                 EXPECT_EQ(render_afterglow(), 1);
                 EXPECT_EQ(render_two_level(), 1);
             }

@@ -9,8 +9,8 @@
 #include "app/settings.h"
 #include "host/glyphs.h"
 #include "host/render.h"
-#include "host/soft_keys.h"
 #include "host/sdl_video.h"
+#include "host/soft_keys.h"
 #include "host/video.h"
 #include "host_fixture.h"
 #include "hw/lcd.h"
@@ -53,7 +53,8 @@ void draw_wave(int first_row, int rows, double phase) {
 
 TEST(Showcase, ScreenshotsOfEveryModel) {
     const char* dir = std::getenv("VEXO_SCREENSHOT_DIR");
-    if (dir == nullptr || std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no VEXO_SCREENSHOT_DIR or display";
+    if (dir == nullptr || std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no VEXO_SCREENSHOT_DIR or display";
     SDL_Quit();
     setenv("SDL_VIDEODRIVER", "x11", 1);
     const char* names[] = {"e200", "g815", "g850"};
@@ -63,7 +64,10 @@ TEST(Showcase, ScreenshotsOfEveryModel) {
                 SDL_Quit(); // a new window each time, placed for its own size
                 test::open_window(model, zoom, true);
                 const bool g850 = model == model_g850;
-                put_text(0, 0, g850 ? "PC-G850  vexo" : model == model_g815 ? "PC-G815  vexo" : "PC-E200  vexo");
+                put_text(0, 0,
+                         g850                  ? "PC-G850  vexo"
+                         : model == model_g815 ? "PC-G815  vexo"
+                                               : "PC-E200  vexo");
                 put_text(1, 0, "10 PRINT \"HELLO\"");
                 put_text(2, 0, g850 ? "20 GOTO 10  ABC xyz 0123" : "RUN");
                 light_symbols({0, 5, 7, 13, 16});
@@ -81,12 +85,14 @@ TEST(Showcase, ScreenshotsOfEveryModel) {
                 }
                 update_whole_screen();
                 SDL_Delay(100);
-                const std::string file = std::string(dir) + "/" + names[model] + "-zoom" + std::to_string(zoom) +
-                                         (afterglow ? "-afterglow" : "-two-level") + ".png";
+                const std::string file = std::string(dir) + "/" + names[model] + "-zoom" +
+                                         std::to_string(zoom) + (afterglow ? "-afterglow" : "-two-level") +
+                                         ".png";
                 SDL_SysWMinfo wm;
                 SDL_VERSION(&wm.version);
                 ASSERT_EQ(SDL_GetWMInfo(&wm), 1);
-                const std::string command = "import -window " + std::to_string(wm.info.x11.window) + " " + file;
+                const std::string command =
+                    "import -window " + std::to_string(wm.info.x11.window) + " " + file;
                 EXPECT_EQ(std::system(command.c_str()), 0) << command;
             }
     test::reset_host_state();
@@ -96,7 +102,8 @@ TEST(Showcase, ScreenshotsOfEveryModel) {
 // is taken from a timer while the pop-up waits for events, then Escape closes it.
 TEST(Showcase, ScreenshotOfTheSoftKeyPopup) {
     const char* dir = std::getenv("VEXO_SCREENSHOT_DIR");
-    if (dir == nullptr || std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no VEXO_SCREENSHOT_DIR or display";
+    if (dir == nullptr || std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no VEXO_SCREENSHOT_DIR or display";
     SDL_Quit();
     setenv("SDL_VIDEODRIVER", "x11", 1);
     for (int zoom : {1, 3}) {

@@ -21,14 +21,13 @@ TEST(ScaleRect, TruncatesEachValue) {
         host_rect scaled;
     };
     const case_ cases[] = {
-        {{130, 390, 90, 48}, 3, {39, 117, 27, 14}},
-        {{130, 390, 90, 48}, 1, {13, 39, 9, 4}},
-        {{10, 60, 1440, 320}, 3, {3, 18, 432, 96}},
-        {{1470, 60, 920, 360}, 7, {1029, 42, 644, 252}},
+        {{130, 390, 90, 48}, 3, {39, 117, 27, 14}}, {{130, 390, 90, 48}, 1, {13, 39, 9, 4}},
+        {{10, 60, 1440, 320}, 3, {3, 18, 432, 96}}, {{1470, 60, 920, 360}, 7, {1029, 42, 644, 252}},
         {{-15, -9, 15, 9}, 3, {-4, -2, 4, 2}}, // toward zero
     };
     for (const case_& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect.x << "," << c.rect.y << "," << c.rect.w << "," << c.rect.h << " at " << c.zoom);
+        SCOPED_TRACE(testing::Message() << c.rect.x << "," << c.rect.y << "," << c.rect.w << "," << c.rect.h
+                                        << " at " << c.zoom);
         EXPECT_EQ(scale_rect(c.rect, c.zoom), c.scaled);
     }
 }
@@ -50,21 +49,22 @@ TEST(SetVideoMode, WindowSizeFollowsModelZoomAndKeyPanel) {
         int w, h;
     };
     const case_ cases[] = {
-        {model_e200, 3, false, 435, 132}, {model_e200, 3, true, 711, 132},
-        {model_g815, 3, false, 438, 132}, {model_g815, 3, true, 714, 132},
-        {model_g850, 3, false, 546, 156}, {model_g850, 3, true, 732, 156},
-        {model_e200, 1, true, 237, 44},   {model_g815, 2, false, 292, 88},
-        {model_g850, 1, true, 244, 52},   {model_g850, 0, false, 182, 52}, // zoom 0 is taken as 1
-        {model_g850, 40, false, 2912, 832},                                 // and above 16 as 16
+        {model_e200, 3, false, 435, 132},   {model_e200, 3, true, 711, 132},
+        {model_g815, 3, false, 438, 132},   {model_g815, 3, true, 714, 132},
+        {model_g850, 3, false, 546, 156},   {model_g850, 3, true, 732, 156},
+        {model_e200, 1, true, 237, 44},     {model_g815, 2, false, 292, 88},
+        {model_g850, 1, true, 244, 52},     {model_g850, 0, false, 182, 52}, // zoom 0 is taken as 1
+        {model_g850, 40, false, 2912, 832},                                  // and above 16 as 16
     };
     for (const case_& c : cases) {
-        SCOPED_TRACE(testing::Message() << "model " << c.model << " zoom " << c.zoom << (c.keys ? " with keys" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "model " << c.model << " zoom " << c.zoom << (c.keys ? " with keys" : ""));
         test::open_window(c.model, c.zoom, c.keys);
         ASSERT_NE(video.screen, nullptr);
         EXPECT_EQ(video.screen->w, c.w);
         EXPECT_EQ(video.screen->h, c.h);
         EXPECT_TRUE(video.cells_fit);
-        EXPECT_EQ(caption.text, test::test_model(c.model).name);
+        EXPECT_EQ(caption.text, machine_model_get(c.model).name);
     }
     test::reset_host_state();
 }
@@ -75,7 +75,8 @@ TEST(SetVideoMode, DrawsTheKeyPanel) {
     };
     // BASIC (green face, legend colour 6), CLS (red face, 8), ON and sin (grey faces, 5).
     const case_ cases[] = {
-        {model_g850, 3, 25}, {model_g850, 1, 80}, {model_e200, 2, 81}, {model_g815, 5, 74}, {model_e200, 1, 25},
+        {model_g850, 3, 25}, {model_g850, 1, 80}, {model_e200, 2, 81},
+        {model_g815, 5, 74}, {model_e200, 1, 25},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << " zoom " << c.zoom << " key " << c.code);
@@ -88,7 +89,8 @@ TEST(SetVideoMode, DrawsTheKeyPanel) {
         int lit = 0;
         for (int y = 0; y < r.h; ++y)
             for (int x = 0; x < r.w; ++x) {
-                const bool bit = x < g.width && y < g.rows && (g.bits[y * ((g.width + 7) / 8) + x / 8] & (0x80 >> (x % 8)));
+                const bool bit = x < g.width && y < g.rows &&
+                                 (g.bits[y * ((g.width + 7) / 8) + x / 8] & (0x80 >> (x % 8)));
                 lit += bit;
                 ASSERT_EQ(test::read_pixel(r.x + x, r.y + y), bit ? legend : face) << x << "," << y;
             }
@@ -102,7 +104,7 @@ TEST(SetVideoMode, LegendColoursArePastelOnlyAtZoomOne) {
         test::open_window(model_g850, zoom, true);
         const SDL_Color& c = video.palette_colours[6];
         EXPECT_EQ((std::array{c.r, c.g, c.b}), zoom == 1 ? (std::array<Uint8, 3>{0xDD, 0xFF, 0xCC})
-                                                        : (std::array<Uint8, 3>{0xFF, 0xFF, 0xFF}))
+                                                         : (std::array<Uint8, 3>{0xFF, 0xFF, 0xFF}))
             << "zoom " << zoom;
     }
     test::reset_host_state();
@@ -138,7 +140,7 @@ TEST_F(VideoSetupDeathTest, SetVideoModeFailureEndsWithStatusOne) {
         {
             test::reset_host_state();
             video.force_bits_per_pixel = 7; // no surface has that depth
-            set_video_mode_for(test::test_model(model_g850));
+            set_video_mode_for(machine_model_get(model_g850));
         },
         testing::ExitedWithCode(1), "^SDL_SetVideoMode fail\\. Unsupported bits-per-pixel\n$");
 }

@@ -141,16 +141,33 @@ class interrupt_test : public main_loop_test {
 
 TEST_F(interrupt_test, the_timer_fires_every_period_plus_one_frames) {
     VEXO_REQUIRE_CPU();
+    // This time the handler counts the ticks and switches off at the second.
+    // clang-format off
+    poke(0x0038, {
+                     0x3A, 0x00, 0x70, // 0038 LD A,(7000h)
+                     0x3C,             // 003B INC A
+                     0x32, 0x00, 0x70, // 003C LD (7000h),A
+                     0xFE, 0x02,       // 003F CP 2
+                     0x30, 0x02,       // 0041 JR NC,0045h
+                     0xFB,             // 0043 EI
+                     0xC9,             // 0044 RET
+                     0xAF,             // 0045 XOR A
+                     0xD3, 0x1C,       // 0046 OUT (1Ch),A
+                     0x76,             // 0048 HALT
+                 });
+    // clang-format on
     struct case_ {
         int refresh;
-        uint64_t frames; // the frame whose end takes the tick, plus the one that runs the handler
+        uint64_t frames; // two periods of period + 1 frames, and the frame that runs the handler
     };
-    const case_ cases[] = {{60, 28 + 1}, {10, 5 + 1}, {1, 1 + 1}};
+    const case_ cases[] = {{60, 2 * 28 + 1}, {10, 2 * 5 + 1}, {1, 2 * 1 + 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.refresh << " frames/s");
         cpu_state.PC = 0;
+        cpu_state.SP = 0x7F00;
         cpu_state.halted = 0;
         cpu_state.iff = 0;
+        z80_memory[0x7000] = 0;
         ports.power_flag = 1;
         ports.irq_request = 0;
         ports.timer_flag = 0;
@@ -159,7 +176,8 @@ TEST_F(interrupt_test, the_timer_fires_every_period_plus_one_frames) {
         settings.refresh = c.refresh;
         run_machine(0);
         EXPECT_EQ(pace.frames, c.frames);
-        EXPECT_EQ(ports.timer_flag, 1);
+        EXPECT_EQ(z80_memory[0x7000], 2);
+        EXPECT_EQ(ports.timer_flag, 0) << "toggled twice";
         EXPECT_EQ(ports.irq_request, 0x04);
         EXPECT_EQ(ports.power_flag, 0);
     }

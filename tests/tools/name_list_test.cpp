@@ -48,9 +48,15 @@ TEST(PathText, StripNameAndDirUp) {
         const char* stripped;
         const char* up;
     } cases[] = {
-        {"abc/def/", "abc/def/", "abc/"}, {"a/b/", "a/b/", "a/"},        {"ab/", "ab/", ""},
-        {"x/", "x/", "x/../"},           {"../", "../", "../../"},      {"", "", "../"},
-        {"abc/def/name.txt", "abc/def/", "abc/"}, {"name.txt", "", "../"}, {"/abs/", "/abs/", "/"},
+        {"abc/def/", "abc/def/", "abc/"},
+        {"a/b/", "a/b/", "a/"},
+        {"ab/", "ab/", ""},
+        {"x/", "x/", "x/../"},
+        {"../", "../", "../../"},
+        {"", "", "../"},
+        {"abc/def/name.txt", "abc/def/", "abc/"},
+        {"name.txt", "", "../"},
+        {"/abs/", "/abs/", "/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -103,8 +109,9 @@ namespace vexo {
 namespace {
 
 class DirectoryList : public ToolsFixture {
-protected:
-    std::vector<std::string> listed(const std::string& typed, int* count = nullptr, int size = name_list_size) {
+  protected:
+    std::vector<std::string> listed(const std::string& typed, int* count = nullptr,
+                                    int size = name_list_size) {
         std::vector<char> list(static_cast<std::size_t>(size), 'x');
         const int n = list_dir(list.data(), size, typed.c_str());
         if (count) *count = n;

@@ -1,6 +1,11 @@
 // The SIO screen: the Switch cycle and the files chosen from it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/input.h"
 #include "hw/sio.h"
 #include "tools/sio_menu.h"
 #include "tools_fixture.h"
@@ -27,6 +32,39 @@ TEST_F(ToolsFixture, SwitchCycleSkipsDirectionsWithoutAFile) {
         int mode = 0;
         for (int expected : c.modes) EXPECT_EQ(mode = sio_next_mode(mode), expected);
     }
+}
+
+using rows = std::vector<std::string>;
+
+class SioScreen : public ToolsFixture {
+  protected:
+    // The keys, then OFF; the mode line the screen showed last.
+    std::string mode_after(const std::string& keys) {
+        type(keys + "{off}");
+        EXPECT_EQ(sio_menu(), 1);
+        EXPECT_LE(input.script.size(), 1u) << "only the release of the final OFF may be left";
+        return screen()[4];
+    }
+};
+
+TEST_F(SioScreen, Layout) {
+    mode_after("");
+    EXPECT_EQ(screen(), (rows{"       <<< SIO >>>", "", "  In   Out   Switch", "", "MODE:STOP", ""}));
+}
+
+TEST_F(SioScreen, ChoosingFilesAndSwitching) {
+    write_file("in.bin", "HELLO");
+    EXPECT_EQ(mode_after("s"), "MODE:STOP") << "no files: the switch stays at STOP";
+    EXPECT_EQ(mode_after("iin.bin{return}"), "MODE:IN[in.bin]");
+    EXPECT_EQ(sio.sio_length, 5);
+    EXPECT_EQ(mode_after("oout.bin{return}"), "MODE:OUT[out.bin]");
+    EXPECT_FALSE(std::filesystem::exists("out.bin")) << "made only when a reception ends";
+    EXPECT_EQ(mode_after("s"), "MODE:STOP");
+    EXPECT_EQ(mode_after("ss"), "MODE:OUT[out.bin]");
+    EXPECT_EQ(mode_after("i{off}"), "MODE:OUT[out.bin]") << "a cancelled chooser changes nothing";
+    EXPECT_EQ(mode_after("imissing.bin{return}"), "MODE:STOP");
+    EXPECT_EQ(sio.sio_in_path, "");
+    EXPECT_EQ(mode_after("s"), "MODE:OUT[out.bin]") << "IN is skipped without an input file";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/key_script.h"
+#include "app/model.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/input.h"
@@ -14,6 +15,7 @@
 #include "hw/ports.h"
 #include "hw/sio.h"
 #include "iocs/console.h"
+#include "support/lcd_text.h"
 #include "tools/menu.h"
 #include "tools/tool_input.h"
 
@@ -25,10 +27,14 @@ int tool_test_key(std::string_view name) {
         int code;
     };
     static constexpr named names[] = {
-        {"off", key_off},       {"basic", tool_key::basic}, {"text", tool_key::text},     {"capslock", tool_key::capslock},
-        {"tab", key_tab},       {"space", key_space},       {"down", key_down},           {"up", key_up},
-        {"left", key_left},     {"right", key_right},       {"return", key_return},       {"backspace", key_backspace},
-        {"cls", key_cls},       {"on", key_on},             {"shift", key_shift},         {"menu", key_menu},
+        {"off", key_off},         {"basic", tool_key::basic},
+        {"text", tool_key::text}, {"capslock", tool_key::capslock},
+        {"tab", key_tab},         {"space", key_space},
+        {"down", key_down},       {"up", key_up},
+        {"left", key_left},       {"right", key_right},
+        {"return", key_return},   {"backspace", key_backspace},
+        {"cls", key_cls},         {"on", key_on},
+        {"shift", key_shift},     {"menu", key_menu},
     };
     for (const auto& entry : names)
         if (entry.name == name) return entry.code;
@@ -45,8 +51,36 @@ void ToolsFixture::type(std::string_view keys) {
     input.script.insert(input.script.end(), script.events.begin(), script.events.end());
 }
 
+std::vector<std::string> ToolsFixture::screen() {
+    std::vector<std::string> rows = lcd_text_rows();
+    for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    return rows;
+}
+
+std::vector<std::string> ToolsFixture::snapshot() {
+    const auto vram = lcd.lcd_vram;
+    const uint8_t top = console_top_page();
+    lcd.lcd_vram = menu_saved.lcd_vram;
+    console_top_page() = menu_saved.console_top_page;
+    std::vector<std::string> rows = screen();
+    lcd.lcd_vram = vram;
+    console_top_page() = top;
+    return rows;
+}
+
+void ToolsFixture::select_model(int model_index) { select_machine_model(model_index, 0); }
+
+void ToolsFixture::reset_keys() {
+    input.script.clear();
+    ports = {};
+    tool_input = {};
+}
+
 void ToolsFixture::SetUp() {
+    // A tool waiting for keys that never come would hang the run: end it instead.
+    alarm(60);
     settings = {};
+    select_machine_model(model_g850, 0);
     settings.pace = false;
     z80_memory = {};
     cpu_state = {};
@@ -63,10 +97,14 @@ void ToolsFixture::SetUp() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vexo-tools-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
+    previous_dir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
 }
 
 void ToolsFixture::TearDown() {
+    alarm(0);
     std::error_code ignored;
+    std::filesystem::current_path(previous_dir_, ignored);
     std::filesystem::remove_all(dir_, ignored);
 }
 

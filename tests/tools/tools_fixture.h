@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexo {
 
@@ -12,18 +13,30 @@ namespace vexo {
 int tool_test_key(std::string_view name);
 
 class ToolsFixture : public testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A scratch directory, made the current one for the test: typed names are relative to it.
     const std::filesystem::path& temp_dir() const { return dir_; }
     // Queues keys the way a user types them: text and {name}, {+name}, {-name}, {wait N}.
     static void type(std::string_view keys);
+    // Lets go of every key and forgets what was still queued, between cases of one test.
+    static void reset_keys();
+    // Keys that open the system menu and close it again at once: the menu keeps the screen it
+    // opened over, which snapshot() then reads.
+    static constexpr const char* take_snapshot = "{menu}{cls}";
+    // The text rows on the LCD now, without trailing blanks.
+    static std::vector<std::string> screen();
+    // The text rows of the screen the last system menu opened over.
+    static std::vector<std::string> snapshot();
+    static void select_model(int model_index);
     // Writes a file in the scratch directory and returns its path.
     std::filesystem::path write_file(const std::string& name, const std::string& content) const;
 
-private:
+  private:
     std::filesystem::path dir_;
+    std::filesystem::path previous_dir_;
 };
 
 } // namespace vexo

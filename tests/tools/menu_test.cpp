@@ -1,0 +1,123 @@
+// The system menu and the message box: what they open and that the machine's display comes back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/machine.h"
+#include "app/settings.h"
+#include "cpu/z80.h"
+#include "host/input.h"
+#include "hw/keys.h"
+#include "hw/lcd.h"
+#include "hw/sio.h"
+#include "iocs/console.h"
+#include "tools/menu.h"
+#include "tools/tool_input.h"
+#include "tools_fixture.h"
+
+namespace vexo {
+namespace {
+
+class SystemMenu : public ToolsFixture {
+  protected:
+    // A picture and LCD settings of the emulated machine, to be found again after the menu.
+    void machine_display() {
+        for (std::size_t i = 0; i < lcd.lcd_vram.size(); ++i) lcd.lcd_vram[i] = static_cast<uint8_t>(i * 7);
+        lcd.lcd_contrast = 22;
+        lcd.lcd_start_line = 17;
+        lcd.lcd_start_page = 3;
+        console_top_page() = 4;
+        settings.lcd_scales = 5;
+        saved_ = lcd;
+    }
+    void expect_display_back() {
+        EXPECT_EQ(lcd.lcd_vram, saved_.lcd_vram);
+        EXPECT_EQ(lcd.lcd_contrast, 22);
+        EXPECT_EQ(lcd.lcd_start_line, 17);
+        EXPECT_EQ(lcd.lcd_start_page, 3);
+        EXPECT_EQ(console_top_page(), 4);
+        EXPECT_EQ(settings.lcd_scales, 5);
+    }
+    // The menu key pressed and let go, as the input side sees it, then the keys for the menu.
+    static void open_menu(const std::string& keys) {
+        type("{menu}" + keys);
+        poll_input();
+        poll_input();
+        EXPECT_FALSE(input.in_menu);
+    }
+    lcd_state saved_;
+};
+
+TEST_F(SystemMenu, KeysThatCloseItAndTheDisplayComesBack) {
+    struct test_case {
+        const char* keys;
+        std::size_t left; // events still queued after it closed
+    } cases[] = {
+        {"{off}", 1}, {"{basic}", 1}, {"{text}", 1},
+        {"{cls}", 0}, {"{on}", 0},    {"x{+shift}s{-shift}{cls}", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        reset_keys();
+        machine_display();
+        open_menu(c.keys);
+        EXPECT_EQ(input.script.size(), c.left);
+        expect_display_back();
+    }
+}
+
+TEST_F(SystemMenu, DrawsWithTheMenusOwnContrastAndShading) {
+    machine_display();
+    menu_enter();
+    EXPECT_EQ(lcd.lcd_contrast, 15);
+    EXPECT_EQ(settings.lcd_scales, 2);
+    tool_clear();
+    menu_leave();
+    expect_display_back();
+}
+
+TEST_F(SystemMenu, SioAndFileScreensCloseTheMenuWithThem) {
+    sio.sio_in_path = "in.bin";
+    sio.sio_out_path = "out.bin";
+    machine_display();
+    open_menu("sss{off}");
+    EXPECT_EQ(sio.sio_mode, 2) << "two switches on the SIO screen";
+    expect_display_back();
+
+    reset_keys();
+    z80_memory[0x300] = 0xAB;
+    open_menu("fw300{return}300{return}one.hex{return}{cls}");
+    EXPECT_TRUE(input.script.empty());
+    expect_display_back();
+    uint16_t lowest = 0;
+    z80_memory = {};
+    EXPECT_EQ(load_program(&lowest, "one.hex"), 1);
+    EXPECT_EQ(z80_memory[0x300], 0xAB);
+}
+
+TEST_F(SystemMenu, MessageMarkBlinksHalfASecondOnAndOff) {
+    tool_clear();
+    int frame = 0;
+    std::string shown;
+    for (int i = 0; i < 120; ++i) {
+        message_blink_step("!", &frame);
+        shown += screen()[0].empty() ? '.' : screen()[0][0];
+    }
+    // 29 frames with the mark, 31 without.
+    const std::string second = std::string(29, '!') + std::string(31, '.');
+    EXPECT_EQ(shown, second + second);
+}
+
+TEST_F(SystemMenu, MessageWaitsForAFreshKeyAndRestoresTheDisplay) {
+    machine_display();
+    key_press(tool_key::a); // still down from before the message
+    type("{wait 3}{-a}{wait 10}{menu}{wait 5}{b}{x}");
+    show_message("!", "CANNOT OPEN %s", "rom");
+    EXPECT_EQ(input.script.size(), 2u) << "b ended it, and its release was waited for";
+    expect_display_back();
+    EXPECT_FALSE(input.in_menu);
+}
+
+} // namespace
+} // namespace vexo
