@@ -23,7 +23,8 @@ std::string padded(const std::string& text, std::size_t width) {
 std::string version_text() { return std::string("vexo ") + VEXO_VERSION + "\n"; }
 
 std::string usage_text() {
-    std::string text = "vexo " VEXO_VERSION ": an emulator of the PC-E200, PC-G815 and PC-G850 pocket computers\n\n";
+    std::string text =
+        "vexo " VEXO_VERSION ": an emulator of the PC-E200, PC-G815 and PC-G850 pocket computers\n\n";
     text += "Usage: vexo [-name=value ...] [program.hex [start-address]]\n"
             "       vexo --help | -h | --version\n\n"
             "A program file (Intel HEX) is loaded into RAM. With a start address in hexadecimal it is\n"
@@ -31,19 +32,22 @@ std::string usage_text() {
             "Settings, as -name=value on the command line or \"name value\" lines in the configuration\n"
             "file (the command line wins). Default, then meaning:\n";
     for (const setting_doc& s : setting_docs)
-        text += "  " + padded(s.name, 14) + padded(*s.fallback ? s.fallback : "(empty)", 10) + s.meaning + "\n";
-    text += "\nA key binding is a setting named after an emulated key, valued with a host key:\n"
-            "  -2ndf=f4   -turbo=f9   -screenshot=print (the default)   -menu=f12\n"
-            "Emulated keys: a..z 0..9 and the signs, return space backspace up down left right, off on\n"
-            "basic text capslock kana 2ndf cls shift reset trace menu 11pin1..11pin8 screenshot turbo\n"
-            "(the full lists are in the sample configuration file).\n\n"
-            "A key script types characters as the keys of that name (\"a\", \"1\", \"+\", a blank is space),\n"
-            "{name} types any emulated key, {+name} and {-name} hold and let go of one, {wait N} lets N\n"
-            "frames pass. Example: -keys='{capslock}D100{return}{wait 30}{off}'\n\n";
+        text +=
+            "  " + padded(s.name, 14) + padded(*s.fallback ? s.fallback : "(empty)", 10) + s.meaning + "\n";
+    text +=
+        "\nA key binding is a setting named after an emulated key, valued with a host key:\n"
+        "  -2ndf=f4   -turbo=f9   -screenshot=print (the default)   -menu=f12\n"
+        "Emulated keys: a..z 0..9 and the signs, return space backspace up down left right, off on\n"
+        "basic text capslock kana 2ndf cls shift reset trace menu 11pin1..11pin8 screenshot turbo\n"
+        "(the full lists are in the sample configuration file).\n\n"
+        "A key script types characters as the keys of that name (\"a\", \"1\", \"+\", a blank is space),\n"
+        "{name} types any emulated key, {+name} and {-name} hold and let go of one, {wait N} lets N\n"
+        "frames pass. Example: -keys='{capslock}D100{return}{wait 30}{off}'\n\n";
     const std::string beside_program = program_directory() + "/vexoconfig.txt";
     const std::string user = user_config_file_path();
     text += "Configuration file: " + beside_program + "\n";
-    text += "  or, when there is none there: " + (user.empty() ? std::string("(HOME is not set)") : user) + "\n";
+    text +=
+        "  or, when there is none there: " + (user.empty() ? std::string("(HOME is not set)") : user) + "\n";
     const std::string in_use = config_file_path();
     if (std::FILE* file = std::fopen(in_use.c_str(), "r")) {
         std::fclose(file);

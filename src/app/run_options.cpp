@@ -71,7 +71,8 @@ bool read_script_file(const std::string& path, std::string* out) {
 bool parse_key_gap(std::string_view text, int* out) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > max_key_gap) return false;
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > max_key_gap)
+        return false;
     *out = value;
     return true;
 }

@@ -80,8 +80,8 @@ std::string utf8(char32_t c) {
 }
 
 constexpr const char* symbol_names[symbol_count] = {
-    "RUN", "PRO", "TEXT", "CASL", "STAT", "2ndF", "M", "CAPS", "KANA",
-    "SMALL", "DE", "G", "RAD", "CONST", "PRINT", "BUSY", "BATT", "E",
+    "RUN",   "PRO", "TEXT", "CASL", "STAT",  "2ndF",  "M",    "CAPS", "KANA",
+    "SMALL", "DE",  "G",    "RAD",  "CONST", "PRINT", "BUSY", "BATT", "E",
 };
 
 } // namespace

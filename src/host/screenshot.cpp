@@ -26,8 +26,10 @@ uint32_t read_pixel(const uint8_t* p, int bytes_per_pixel) {
     }
     case 3:
         // Three-byte pixels are stored in the machine's byte order, like the wider ones.
-        if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-        else return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN)
+            return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+        else
+            return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
     default: {
         uint32_t v = 0;
         std::memcpy(&v, p, 4);
@@ -57,8 +59,9 @@ bool encode_into(std::string* out, const uint8_t* rgb, int width, int height) {
         return false;
     }
     png_set_write_fn(png, out, append_to_string, flush_nothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) png_write_row(png, rgb + static_cast<std::size_t>(y) * width * 3);
     png_write_end(png, nullptr);
@@ -80,11 +83,12 @@ std::vector<uint8_t> window_rgb(int* width, int* height) {
     const int w = screen->w, h = screen->h, bpp = screen->format->BytesPerPixel;
     std::vector<uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
     for (int y = 0; y < h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(screen->pixels) + static_cast<std::ptrdiff_t>(y) * screen->pitch;
+        const uint8_t* row =
+            static_cast<const uint8_t*>(screen->pixels) + static_cast<std::ptrdiff_t>(y) * screen->pitch;
         for (int x = 0; x < w; ++x) {
             uint8_t* out = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
-            SDL_GetRGB(read_pixel(row + static_cast<std::ptrdiff_t>(x) * bpp, bpp), screen->format, &out[0], &out[1],
-                       &out[2]);
+            SDL_GetRGB(read_pixel(row + static_cast<std::ptrdiff_t>(x) * bpp, bpp), screen->format, &out[0],
+                       &out[1], &out[2]);
         }
     }
     unlock_screen();

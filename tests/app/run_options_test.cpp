@@ -45,7 +45,8 @@ class RunOptions : public ::testing::Test {
         std::vector<const char*> argv;
         for (const std::string& a : arguments) argv.push_back(a.c_str());
         argv.push_back(nullptr);
-        read_configuration(static_cast<int>(arguments.size()), argv.data(), dir.write("vexoconfig.txt", file));
+        read_configuration(static_cast<int>(arguments.size()), argv.data(),
+                           dir.write("vexoconfig.txt", file));
         return config.error;
     }
 
@@ -75,9 +76,9 @@ TEST_F(RunOptions, DefaultsLeaveAnOrdinaryRunAsItIs) {
 TEST_F(RunOptions, ReadsEverySettingAndQueuesTheScripts) {
     config.tilde_directory = dir.path().string();
     dir.write("script.txt", "{return}\n");
-    const std::string error =
-        configure({"-headless=yes", "-frames=250", "-pace=no", "-keys=a{wait 4}"},
-                  "key_gap 1\nscreenshot ~/shot.png\nlcd_text " + dir.file("screen.txt") + "\nkeys_file ~/script.txt\n");
+    const std::string error = configure({"-headless=yes", "-frames=250", "-pace=no", "-keys=a{wait 4}"},
+                                        "key_gap 1\nscreenshot ~/shot.png\nlcd_text " +
+                                            dir.file("screen.txt") + "\nkeys_file ~/script.txt\n");
     EXPECT_EQ(error, "");
     EXPECT_TRUE(run_options.headless);
     EXPECT_EQ(run_options.frame_limit, 250u);
@@ -86,17 +87,21 @@ TEST_F(RunOptions, ReadsEverySettingAndQueuesTheScripts) {
     EXPECT_EQ(run_options.screenshot_path, dir.file("shot.png")); // "~" is the configuration's directory
     EXPECT_EQ(run_options.lcd_text_path, dir.file("screen.txt"));
     // keys first, then the file; each typed key is down for key_gap frames.
-    EXPECT_EQ(script(), (std::vector<std::pair<ev::kind_type, int>>{
-                            {ev::press, 9}, {ev::wait, 1}, {ev::release, 9}, {ev::wait, 4},
-                            {ev::press, 40}, {ev::wait, 1}, {ev::release, 40}}));
+    EXPECT_EQ(script(), (std::vector<std::pair<ev::kind_type, int>>{{ev::press, 9},
+                                                                    {ev::wait, 1},
+                                                                    {ev::release, 9},
+                                                                    {ev::wait, 4},
+                                                                    {ev::press, 40},
+                                                                    {ev::wait, 1},
+                                                                    {ev::release, 40}}));
 }
 
 TEST_F(RunOptions, NamesVexosOwnKeysInScripts) {
     EXPECT_EQ(configure({"-keys={+turbo}{screenshot}{-TURBO}", "-key_gap=0"}), "");
     EXPECT_EQ(script(), (std::vector<std::pair<ev::kind_type, int>>{{ev::press, key_turbo},
-                                                                     {ev::press, key_screenshot},
-                                                                     {ev::release, key_screenshot},
-                                                                     {ev::release, key_turbo}}));
+                                                                    {ev::press, key_screenshot},
+                                                                    {ev::release, key_screenshot},
+                                                                    {ev::release, key_turbo}}));
 }
 
 TEST_F(RunOptions, TakesAKeysArgumentWholeWhateverItsLength) {
@@ -115,14 +120,16 @@ TEST_F(RunOptions, RefusesUnusableSettingsWithOneMessage) {
         {{"-frames=0"}, "frames \"0\": give the number of frames to run, 1 or more"},
         {{"-frames=-5"}, "frames \"-5\": give the number of frames to run, 1 or more"},
         {{"-frames=12x"}, "frames \"12x\": give the number of frames to run, 1 or more"},
-        {{"-frames=99999999999999999999999"}, "frames \"99999999999999999999999\": give the number of frames to run, 1 or more"},
+        {{"-frames=99999999999999999999999"},
+         "frames \"99999999999999999999999\": give the number of frames to run, 1 or more"},
         {{"-key_gap=-1"}, "key_gap \"-1\": give the frames a typed key stays down, 0 to 1000"},
         {{"-key_gap=1001"}, "key_gap \"1001\": give the frames a typed key stays down, 0 to 1000"},
         {{"-keys=ab{nosuch}"}, "keys: key script, character 3: unknown key {nosuch}"},
         {{"-keys=a#"}, "keys: key script, character 2: no key types \"#\""},
         {{"-screenshot=" + dir.file("no-such-dir/shot.png")},
          "screenshot \"" + dir.file("no-such-dir/shot.png") + "\": cannot write a file there"},
-        {{"-lcd_text=" + dir.path().string()}, "lcd_text \"" + dir.path().string() + "\": cannot write a file there"},
+        {{"-lcd_text=" + dir.path().string()},
+         "lcd_text \"" + dir.path().string() + "\": cannot write a file there"},
         {{"-keys_file=" + dir.file("absent.txt")},
          "keys_file \"" + dir.file("absent.txt") + "\": cannot read it (or it is larger than 1 MB)"},
     };
@@ -144,7 +151,8 @@ TEST_F(RunOptions, RefusesUnusableSettingsWithOneMessage) {
 
 TEST_F(RunOptions, WritablePathsAreThoseWhoseDirectoryTakesNewFiles) {
     std::filesystem::create_directory(dir.path() / "locked");
-    std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir.path() / "locked",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const bool root = ::geteuid() == 0; // root writes anywhere
     EXPECT_TRUE(path_is_writable(dir.file("new.png")));
     EXPECT_TRUE(path_is_writable(dir.write("old.png", "x")));
@@ -208,7 +216,8 @@ TEST(UserConfigFile, FollowsXdgConfigHomeThenHome) {
     const char* old_xdg = std::getenv("XDG_CONFIG_HOME");
     const char* old_home = std::getenv("HOME");
     const std::optional<std::string> saved_xdg = old_xdg ? std::optional<std::string>(old_xdg) : std::nullopt;
-    const std::optional<std::string> saved_home = old_home ? std::optional<std::string>(old_home) : std::nullopt;
+    const std::optional<std::string> saved_home =
+        old_home ? std::optional<std::string>(old_home) : std::nullopt;
     for (const env_case& c : cases) {
         SCOPED_TRACE(c.expected);
         c.xdg ? setenv("XDG_CONFIG_HOME", c.xdg, 1) : unsetenv("XDG_CONFIG_HOME");

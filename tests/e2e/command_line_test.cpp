@@ -17,10 +17,14 @@ TEST(CommandLine, HelpAndVersionPrintWithoutStartingSdl) {
         const run_result r = w.run({"-machine=e200", option}, no_video);
         EXPECT_EQ(r.status, 0) << describe(r);
         EXPECT_EQ(r.out.rfind("vexo " VEXO_VERSION ": an emulator", 0), 0u) << r.out;
-        const std::string expected_lines[] = {
-            "Usage: vexo [-name=value ...] [program.hex [start-address]]", "\n  frames ",
-            "\n  machine       g850 ", "\n  key_gap       3 ", "Configuration file: " + w.file("vexoconfig.txt"),
-            "when there is none there: " + w.file("xdg/vexo/vexoconfig.txt"), "read now: none"};
+        const std::string expected_lines[] = {"Usage: vexo [-name=value ...] [program.hex [start-address]]",
+                                              "\n  frames ",
+                                              "\n  machine       g850 ",
+                                              "\n  key_gap       3 ",
+                                              "Configuration file: " + w.file("vexoconfig.txt"),
+                                              "when there is none there: " +
+                                                  w.file("xdg/vexo/vexoconfig.txt"),
+                                              "read now: none"};
         for (const std::string& expected : expected_lines)
             EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
         EXPECT_EQ(r.err, "");
@@ -40,7 +44,8 @@ TEST(CommandLine, UnusableSettingsStopBeforeSdlWithStatus2) {
         {{"-frames=0"}, "vexo: frames \"0\": give the number of frames to run, 1 or more\n"},
         {{"-frames=-3"}, "vexo: frames \"-3\": give the number of frames to run, 1 or more\n"},
         {{"-keys=D100{retrun}"}, "vexo: keys: key script, character 5: unknown key {retrun}\n"},
-        {{"-screenshot=no/such/dir/a.png"}, "vexo: screenshot \"no/such/dir/a.png\": cannot write a file there\n"},
+        {{"-screenshot=no/such/dir/a.png"},
+         "vexo: screenshot \"no/such/dir/a.png\": cannot write a file there\n"},
         {{"-lcd_text=home"}, "vexo: lcd_text \"home\": cannot write a file there\n"}, // a directory
     };
     for (bad_case& c : cases) {
@@ -67,7 +72,8 @@ TEST(CommandLine, HeadlessNeedsNoDisplay) {
 
 TEST(CommandLine, ConfigurationFileFromTheUsersConfigDirectory) {
     VEXO_E2E_WORKSPACE(w);
-    const std::string settings = "headless yes\npace no\nframes 3\nlcd_text ~/screen.txt\nram_path ~/ram.txt\n";
+    const std::string settings =
+        "headless yes\npace no\nframes 3\nlcd_text ~/screen.txt\nram_path ~/ram.txt\n";
     std::filesystem::create_directories(w.dir().path() / "xdg/vexo");
     w.write("xdg/vexo/vexoconfig.txt", settings);
     run_result r = w.run({}, no_video);

@@ -29,11 +29,11 @@ namespace vexo::e2e {
 using testing_support::temp_dir;
 
 struct run_result {
-    int status = -1;  // exit status, or -1 when the process did not exit by itself
-    int signal = 0;   // the signal that ended it, if one did
+    int status = -1; // exit status, or -1 when the process did not exit by itself
+    int signal = 0;  // the signal that ended it, if one did
     bool timed_out = false;
-    std::string out;  // standard output
-    std::string err;  // standard error
+    std::string out; // standard output
+    std::string err; // standard error
 };
 
 // A scratch directory holding a copy of the binary.
@@ -51,14 +51,17 @@ class workspace {
     bool ready() const { return ready_; }
     const temp_dir& dir() const { return dir_; }
     std::string file(std::string_view name) const { return dir_.file(name); }
-    std::string write(std::string_view name, std::string_view content) const { return dir_.write(name, content); }
+    std::string write(std::string_view name, std::string_view content) const {
+        return dir_.write(name, content);
+    }
     std::string read(std::string_view name) const { return temp_dir::read(dir_.file(name)); }
     bool exists(std::string_view name) const { return std::filesystem::exists(dir_.file(name)); }
 
     // Runs ./vexo with the arguments in the directory. environment entries replace (or, with an
     // empty value, remove) variables; while_running, when given, is called with the process id
     // once the process runs, and the call waits for the process after it returns.
-    run_result run(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {},
+    run_result run(const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& environment = {},
                    const std::function<void(pid_t)>& while_running = {}, int timeout_seconds = 300) const {
         run_result result;
         std::map<std::string, std::string> env;
@@ -71,8 +74,10 @@ class workspace {
         env["XDG_CONFIG_HOME"] = dir_.file("xdg");
         env.erase("SDL_VIDEODRIVER"); // the test main sets it for the in-process tests
         for (const auto& [name, value] : environment) {
-            if (value.empty()) env.erase(name);
-            else env[name] = value;
+            if (value.empty())
+                env.erase(name);
+            else
+                env[name] = value;
         }
         std::vector<std::string> env_text;
         for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
@@ -91,8 +96,10 @@ class workspace {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
         const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -122,7 +129,8 @@ class workspace {
     }
 
     // A headless, unpaced run with the LCD text written to screen.txt: the usual way in.
-    run_result run_headless(std::vector<std::string> arguments, const std::map<std::string, std::string>& environment = {}) const {
+    run_result run_headless(std::vector<std::string> arguments,
+                            const std::map<std::string, std::string>& environment = {}) const {
         arguments.insert(arguments.begin(), {"-headless=yes", "-pace=no", "-lcd_text=screen.txt"});
         return run(arguments, environment);
     }
@@ -144,7 +152,9 @@ class workspace {
 inline std::map<int, int> hex_bytes(const std::string& text) {
     std::map<int, int> bytes;
     std::istringstream in(text);
-    auto at = [](const std::string& line, std::size_t i) { return std::stoi(line.substr(i, 2), nullptr, 16); };
+    auto at = [](const std::string& line, std::size_t i) {
+        return std::stoi(line.substr(i, 2), nullptr, 16);
+    };
     for (std::string line; std::getline(in, line);) {
         if (line.size() < 11 || line[0] != ':' || at(line, 7) != 0) continue;
         const int count = at(line, 1), address = at(line, 3) << 8 | at(line, 5);
@@ -165,8 +175,8 @@ inline std::string describe(const run_result& r) {
            (r.timed_out ? " (timed out)" : "") + "\nstderr: " + r.err;
 }
 
-#define VEXO_E2E_WORKSPACE(name)                                                                         \
-    ::vexo::e2e::workspace name;                                                                         \
+#define VEXO_E2E_WORKSPACE(name)                                                                             \
+    ::vexo::e2e::workspace name;                                                                             \
     if (!name.ready()) GTEST_SKIP() << "VEXO_BIN names the program; ctest sets it"
 
 } // namespace vexo::e2e

@@ -22,7 +22,8 @@ TEST(Monitor, ASessionTypedByAScriptKeepsItsWorkInTheRamImage) {
                                    "USER7000{return}"      // the machine-language area reserved
                                    "{off}"});
     EXPECT_EQ(r.status, 0) << describe(r);
-    EXPECT_EQ(w.screen(), (lines{"INFO:0200-0203", "*Q", " SYNTAX ERROR", "*USER7000", "FREE:0100-7000", "*", ""}));
+    EXPECT_EQ(w.screen(),
+              (lines{"INFO:0200-0203", "*Q", " SYNTAX ERROR", "*USER7000", "FREE:0100-7000", "*", ""}));
     EXPECT_EQ(w.read("out.hex"), ":02010000C93EF6\n:00000001FF\n");
     std::map<int, int> ram = hex_bytes(w.read("ram.txt"));
     EXPECT_EQ(ram.begin()->first, 0x0040);
@@ -33,10 +34,11 @@ TEST(Monitor, ASessionTypedByAScriptKeepsItsWorkInTheRamImage) {
 
     // The caps lock state is in RAM too, so the next session types capitals from the start. It
     // is still in the dump view when its frames run out.
-    r = w.run_headless({"-frames=200", "-machine=e200", "-ram_path=ram.txt", "-screenshot=dump.png", "-keys=D100{return}"});
+    r = w.run_headless(
+        {"-frames=200", "-machine=e200", "-ram_path=ram.txt", "-screenshot=dump.png", "-keys=D100{return}"});
     EXPECT_EQ(r.status, 0) << describe(r);
-    EXPECT_EQ(w.screen(), (lines{"0100 : C9 3E 00 00  \uFF89>..", "(07)   00 00 00 00  ....", "       00 00 00 00  ....",
-                                 "       00 00 00 00  ....", ""}));
+    EXPECT_EQ(w.screen(), (lines{"0100 : C9 3E 00 00  \uFF89>..", "(07)   00 00 00 00  ....",
+                                 "       00 00 00 00  ....", "       00 00 00 00  ....", ""}));
     EXPECT_EQ(w.read("dump.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
@@ -74,18 +76,19 @@ TEST(Monitor, CloseAsOffEndsTheRunAsAPowerOff) {
             if (entry.path().extension() == ".png") std::filesystem::remove(entry.path());
         // Paced, so that it is still running when the window is closed; the screenshot key
         // tells the test that the monitor is up.
-        const run_result r = w.run({"-headless=yes", c.setting, "-ram_path=ram.txt", "-lcd_text=screen.txt",
-                                    "-frames=3000", "-keys={wait 3}{screenshot}"},
-                                   {}, [&](pid_t pid) {
-                                       for (int i = 0; i < 2000; ++i) {
-                                           bool shot = false;
-                                           for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
-                                               shot = shot || entry.path().filename().string().rfind("vexo-", 0) == 0;
-                                           if (shot) break;
-                                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                                       }
-                                       kill(pid, SIGTERM);
-                                   });
+        const run_result r =
+            w.run({"-headless=yes", c.setting, "-ram_path=ram.txt", "-lcd_text=screen.txt", "-frames=3000",
+                   "-keys={wait 3}{screenshot}"},
+                  {}, [&](pid_t pid) {
+                      for (int i = 0; i < 2000; ++i) {
+                          bool shot = false;
+                          for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
+                              shot = shot || entry.path().filename().string().rfind("vexo-", 0) == 0;
+                          if (shot) break;
+                          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                      }
+                      kill(pid, SIGTERM);
+                  });
         EXPECT_EQ(r.status, 0) << describe(r);
         EXPECT_NE(r.err.find("vexo: screenshot vexo-"), std::string::npos) << r.err;
         EXPECT_EQ(w.exists("ram.txt"), c.saves);

@@ -21,7 +21,8 @@ TEST(Program, GreetingExampleInProgramMode) {
     EXPECT_EQ(ram[0x0136], 0x59);
 
     // Without a key it still waits when the frames run out.
-    const run_result waiting = w.run_headless({"-frames=30", "-machine=e200", source_path("examples/greeting.hex"), "100"});
+    const run_result waiting =
+        w.run_headless({"-frames=30", "-machine=e200", source_path("examples/greeting.hex"), "100"});
     EXPECT_EQ(waiting.status, 0) << describe(waiting);
     EXPECT_EQ(w.screen(), (lines{"HELLO FROM VEXO!", "", "PRESS ANY KEY", "", ""}));
 }
@@ -29,8 +30,9 @@ TEST(Program, GreetingExampleInProgramMode) {
 TEST(Program, EchoExampleStartedFromTheMonitor) {
     VEXO_E2E_WORKSPACE(w);
     // Loaded without a start address: the monitor runs, and G starts it.
-    const run_result r = w.run_headless(
-        {"-frames=600", "-keys={capslock}G100{return}pocket 1+2{return}USER{return}", source_path("examples/echo.hex")});
+    const run_result r =
+        w.run_headless({"-frames=600", "-keys={capslock}G100{return}pocket 1+2{return}USER{return}",
+                        source_path("examples/echo.hex")});
     EXPECT_EQ(r.status, 0) << describe(r);
     // The program clears four rows and echoes; after it the monitor's prompt follows the cursor.
     EXPECT_EQ(w.screen(), (lines{"POCKET 1+2", "", "*USER", "FREE:NOT RESERVED", "*_", "", ""}));

@@ -83,8 +83,9 @@ TEST_F(LcdText, WritesTheMachinesCharactersAsUtf8) {
         int code;
         const char* text;
     } cases[] = {
-        {'A', "A"}, {'~', "~"}, {0xB1, "\uFF71"}, {0xDF, "\uFF9F"}, {0x10, "\u2588"}, {0x8C, "\u253C"},
-        {0xE9, "\u2665"}, {0xF8, "\u266A"}, {0x00, "?"}, {0x60, "?"}, {0xF9, "?"}, {-1, "?"}, {256, "?"},
+        {'A', "A"},       {'~', "~"},       {0xB1, "\uFF71"}, {0xDF, "\uFF9F"}, {0x10, "\u2588"},
+        {0x8C, "\u253C"}, {0xE9, "\u2665"}, {0xF8, "\u266A"}, {0x00, "?"},      {0x60, "?"},
+        {0xF9, "?"},      {-1, "?"},        {256, "?"},
     };
     for (const char_case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -111,7 +112,8 @@ TEST_F(LcdText, WritesTheMachinesCharactersAsUtf8) {
 TEST_F(LcdText, NamesTheLitSymbolsAfterTheRows) {
     const machine_model& g850 = machine_model_get(model_g850);
     for (int symbol : {0, 7, 16})
-        lcd.lcd_vram[static_cast<std::size_t>(g850.symbol_row[symbol] * 145 + 144)] |= g850.symbol_mask[symbol];
+        lcd.lcd_vram[static_cast<std::size_t>(g850.symbol_row[symbol] * 145 + 144)] |=
+            g850.symbol_mask[symbol];
     console_print_at(0, 0, "READY");
     EXPECT_EQ(lit_symbol_names(), (lines{"RUN", "CAPS", "BATT"}));
     EXPECT_EQ(lcd_text(), "READY\n\n\n\n\n\nRUN CAPS BATT\n");

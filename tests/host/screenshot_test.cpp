@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
 #include "app/temp_dir.h"
+#include "host/input.h"
 #include "host/render.h"
 #include "host/screenshot.h"
 #include "host/sdl_video.h"
@@ -20,6 +20,23 @@ namespace vexo {
 namespace {
 
 using testing_support::temp_dir;
+
+// vexo-YYYYMMDD-HHMMSS.png, or with -N before the extension.
+bool has_screenshot_shape(const std::string& name) {
+    auto digits = [&](std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i)
+            if (i >= name.size() || name[i] < '0' || name[i] > '9') return false;
+        return true;
+    };
+    if (name.rfind("vexo-", 0) != 0 || !digits(5, 8) || name.size() < 24 || name[13] != '-' || !digits(14, 6))
+        return false;
+    std::string rest = name.substr(20);
+    if (rest.size() > 5 && rest[0] == '-') {
+        rest.erase(0, 1);
+        while (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') rest.erase(0, 1);
+    }
+    return rest == ".png";
+}
 
 // The RGB rows of a PNG file, read back with libpng's simple interface.
 std::vector<uint8_t> read_png(const std::string& path, int* width, int* height) {
@@ -78,13 +95,12 @@ TEST(Screenshot, TimestampedNamesDoNotOverwriteEachOther) {
     temp_dir dir;
     const std::string here = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    const std::regex shape("vexo-[0-9]{8}-[0-9]{6}(-[0-9]+)?\\.png");
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::string first = screenshot_name_now();
         dir.write(first, "x");
         const std::string second = screenshot_name_now();
-        EXPECT_TRUE(std::regex_match(first, shape)) << first;
-        EXPECT_TRUE(std::regex_match(second, shape)) << second;
+        EXPECT_TRUE(has_screenshot_shape(first)) << first;
+        EXPECT_TRUE(has_screenshot_shape(second)) << second;
         EXPECT_NE(first, second);
         if (second.substr(0, 20) == first.substr(0, 20)) {
             EXPECT_EQ(second, first.substr(0, 20) + "-2.png");
@@ -92,6 +108,32 @@ TEST(Screenshot, TimestampedNamesDoNotOverwriteEachOther) {
         }
         // The clock passed a second between the two: try again.
     }
+    ASSERT_EQ(chdir(here.c_str()), 0);
+}
+
+// The host's Print key is the screenshot key unless it is bound to something else.
+TEST(Screenshot, PrintKeyWritesAShotIntoTheCurrentDirectory) {
+    temp_dir dir;
+    const std::string here = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    test::open_window(model_g815);
+    for (Uint8 type : {Uint8{SDL_KEYDOWN}, Uint8{SDL_KEYUP}}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = SDLK_PRINT;
+        ASSERT_EQ(SDL_PushEvent(&event), 0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(poll_input(), 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (type == SDL_KEYDOWN)
+            EXPECT_EQ(said.rfind("vexo: screenshot vexo-", 0), 0u) << said;
+        else
+            EXPECT_EQ(said, "");
+    }
+    int shots = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        shots += has_screenshot_shape(entry.path().filename().string());
+    EXPECT_EQ(shots, 1);
     ASSERT_EQ(chdir(here.c_str()), 0);
 }
 
