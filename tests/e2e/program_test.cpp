@@ -27,6 +27,42 @@ TEST(Program, GreetingExampleInProgramMode) {
     EXPECT_EQ(w.screen(), (lines{"HELLO FROM VEXO!", "", "PRESS ANY KEY", "", ""}));
 }
 
+TEST(Program, ShapesExampleDrawsThroughTheGraphicsEntry) {
+    VEXO_E2E_WORKSPACE(w);
+    const run_result r = w.run_headless({"-frames=100", source_path("examples/shapes.hex"), "100"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    // Cells holding dots of the frame, the diagonals and the inverted box read as no character.
+    EXPECT_EQ(w.screen(), (lines{"????????????????????????",
+                                 "?   ????        ?????  ?",
+                                 "?       ?????????      ?",
+                                 "?       ?????????      ?",
+                                 "?   ????        ?????  ?",
+                                 "????????????????????????", ""}));
+}
+
+TEST(Program, CharsetExampleShowsBothPages) {
+    VEXO_E2E_WORKSPACE(w);
+    const run_result first = w.run_headless({"-frames=100", source_path("examples/charset.hex"), "100"});
+    EXPECT_EQ(first.status, 0) << describe(first);
+    EXPECT_EQ(w.screen(),
+              (lines{"\u2588\u2592\u25a1\u25b6\u25c0\u25b2\u25bc\u25ab\u25aa\u25c7\u2713\u21b5\u2192\u2190\u2191\u2193 !\"#$%&'",
+                     "()*+,-./0123456789:;<=>?", "@ABCDEFGHIJKLMNOPQRSTUVW", "XYZ[\\]^_ abcdefghijklmno",
+                     "pqrstuvwxyz{|}~  _\u2582\u2583\u2584\u2585\u2586\u2588",
+                     "\u258f\u258e\u258d\u258c\u253c\u2534\u252c\u2524\u251c\u2594-|\u2595\u250c\u2510\u2514\u2518\u256d\u256e\u2570\u256f\u2580\u2590\u2591",
+                     ""}));
+
+    // A key turns the page: katakana, then the graphics up to F8h; F9h-FFh have no glyph.
+    const run_result second =
+        w.run_headless({"-frames=100", "-keys={wait 20}{return}", source_path("examples/charset.hex"), "100"});
+    EXPECT_EQ(second.status, 0) << describe(second);
+    EXPECT_EQ(w.screen(),
+              (lines{" \uff61\uff62\uff63\uff64\uff65\uff66\uff67\uff68\uff69\uff6a\uff6b\uff6c\uff6d\uff6e\uff6f\uff70\uff71\uff72\uff73\uff74\uff75\uff76\uff77",
+                     "\uff78\uff79\uff7a\uff7b\uff7c\uff7d\uff7e\uff7f\uff80\uff81\uff82\uff83\uff84\uff85\uff86\uff87\uff88\uff89\uff8a\uff8b\uff8c\uff8d\uff8e\uff8f",
+                     "\uff90\uff91\uff92\uff93\uff94\uff95\uff96\uff97\uff98\uff99\uff9a\uff9b\uff9c\uff9d\uff9e\uff9f=\u2560\u256c\u2563\u25e2\u25e3\u25e5\u25e4",
+                     "\u2660\u2665\u2666\u2663\u25cf\u25cb\u2571\u2572\u2573\u2596\u2597\u2598\u259d\u259e\u259a\u2195\u266a",
+                     "", "", ""}));
+}
+
 TEST(Program, EchoExampleStartedFromTheMonitor) {
     VEXO_E2E_WORKSPACE(w);
     // Loaded without a start address: the monitor runs, and G starts it.
