@@ -1,10 +1,12 @@
 # vexo: the two commands a user needs are `make run` and `make test`.
 BUILD      ?= build
 BUILD_SAN  ?= build-san
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_GEN  ?= -G Ninja
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup run test test-release test-san bench clean
+.PHONY: all setup run test test-release test-san fuzz bench clean
 # The set-up must finish before anything builds; the builds themselves run in parallel inside.
 .NOTPARALLEL:
 
@@ -28,8 +30,17 @@ test-san:
 	@cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The fuzz targets, built with clang and libFuzzer in their own build directory, each run for
+# FUZZ_SECONDS seconds; fails when one of them crashes.
+fuzz:
+	@./scripts/setup.sh fuzz
+	@cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	       -DVEXO_FUZZ=ON -DVEXO_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD_FUZZ) --target vexo_fuzzers -j $(JOBS)
+	./tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
 bench: all
 	./$(BUILD)/bench/vexo-bench-cpu
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

@@ -2,6 +2,8 @@
 # Installs the Debian packages vexo builds with, but only those that are missing.
 set -e
 packages="cmake ninja-build g++ pkg-config libsdl1.2-compat-dev libgtest-dev libbenchmark-dev libpng-dev"
+# "setup.sh fuzz": also what the fuzz targets are built with.
+[ "${1:-}" = fuzz ] && packages="$packages clang libclang-rt-14-dev"
 missing=""
 for p in $packages; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

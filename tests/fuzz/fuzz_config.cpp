@@ -1,0 +1,138 @@
+// The configuration step on any input, taken two ways at once: the bytes are the file
+// vexoconfig.txt, and their lines are the command line as well (the first line the program
+// file, "-name=value" lines settings). Everything up to the host window runs: entries, every
+// setting, the key bindings, the model, the run settings with their key script and the serial
+// files; then the settings are handed to the CPU and the LCD. Checked: the entry list keeps its
+// limits, every setting lands in its range, the key map holds only key codes, and unusable
+// run settings leave nothing queued and no serial file open.
+//
+// Settings that name files are confined to the scratch directory the run works in: an input
+// whose paths are absolute or climb out with ".." is passed over. Since the run works there,
+// give the fuzzer its corpus directories as absolute paths.
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "app/config_names.h"
+#include "app/machine.h"
+#include "app/run_options.h"
+#include "app/settings.h"
+#include "fuzz/fuzz_support.h"
+#include "host/input.h"
+#include "hw/lcd.h"
+#include "hw/sio.h"
+
+namespace vexo::fuzz {
+namespace {
+
+constexpr const char* path_settings[] = {"sio_in", "sio_out", "ram_path", "rom_dir", "screenshot", "lcd_text",
+                                         "keys_file"};
+constexpr std::size_t argument_limit = 64;
+
+bool stays_inside(const std::string& path) {
+    if (path.empty()) return true;
+    if (path[0] == '/' || path.find("..") != std::string::npos) return false;
+    return path[0] != '~' || path.size() == 1 || path[1] == '/'; // "~x" would name a sibling directory
+}
+
+const std::set<int>& key_codes() {
+    static const std::set<int> codes = [] {
+        std::set<int> all = {0};
+        for (const config_name& key : emulated_key_names) all.insert(key.value);
+        for (uint16_t code : default_host_key_map()) all.insert(code);
+        return all;
+    }();
+    return codes;
+}
+
+void reset_program_state() {
+    config = {};
+    config.tilde_directory = scratch().path().string();
+    settings = {};
+    run_options = {};
+    input = {};
+    sio = {};
+    machine = {};
+}
+
+template <std::size_t N> bool terminated(const std::array<char, N>& field) {
+    return std::memchr(field.data(), '\0', N) != nullptr;
+}
+
+void check_settings(bool refused) {
+    FUZZ_CHECK(config.entries.size() <= static_cast<std::size_t>(config_entry_limit), "%zu entries",
+               config.entries.size());
+    for (const config_entry& entry : config.entries)
+        FUZZ_CHECK(terminated(entry.key) && terminated(entry.value), "an entry field without its terminator");
+    FUZZ_CHECK(settings.refresh >= 1 && settings.refresh <= 360, "refresh %d", settings.refresh);
+    FUZZ_CHECK(settings.zoom >= 1, "zoom %d", settings.zoom);
+    FUZZ_CHECK(settings.lcd_scales != 1, "lcd_scales 1");
+    FUZZ_CHECK(settings.model_index >= 0 && settings.model_index <= 2, "model %d", settings.model_index);
+    FUZZ_CHECK(settings.clock_hz > 0, "clock %d Hz", settings.clock_hz);
+    FUZZ_CHECK(frame_ms() >= 2 && frame_ms() <= 1000, "frame of %d ms", frame_ms());
+    FUZZ_CHECK(settings.rom_dir_set == !settings.rom_dir.empty(), "rom_dir_set");
+    for (uint16_t code : input.host_key_map) FUZZ_CHECK(key_codes().count(code) == 1, "key code %d in the map", code);
+    FUZZ_CHECK(run_options.key_gap >= 0 && run_options.key_gap <= max_key_gap, "key gap %d", run_options.key_gap);
+    for (const scripted_event& event : input.script) {
+        if (event.kind == scripted_event::wait) FUZZ_CHECK(event.value > 0, "a wait of %d frames", event.value);
+        else FUZZ_CHECK(event.value > 0 && key_codes().count(event.value) == 1, "scripted key %d", event.value);
+    }
+    FUZZ_CHECK(sio.sio_mode >= 0 && sio.sio_mode <= 2, "serial mode %d", sio.sio_mode);
+    if (sio.sio_mode == 1)
+        FUZZ_CHECK(sio.sio_length > 0 && sio.sio_length < sio_buffer_size, "serial input of %d bytes", sio.sio_length);
+    if (refused) {
+        FUZZ_CHECK(input.script.empty(), "a refused run queued %zu keys", input.script.size());
+        FUZZ_CHECK(sio.sio_mode == 0, "a refused run opened a serial file");
+    }
+}
+
+void run(const uint8_t* data, std::size_t size) {
+    const std::string file = scratch().write("vexoconfig.txt", data, size);
+
+    // The lines as arguments, after the program's own name.
+    std::vector<std::string> lines = {"vexo"};
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    for (std::size_t at = 0; at <= text.size() && lines.size() <= argument_limit;) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at).c_str()); // as the C string an argument is
+        at = end + 1;
+    }
+    std::vector<const char*> argv;
+    for (const std::string& line : lines) argv.push_back(line.c_str());
+    const int argc = static_cast<int>(argv.size());
+
+    reset_program_state();
+    collect_entries(argc, argv.data(), file);
+    for (const char* name : path_settings)
+        if (!stays_inside(config_text(name, ""))) return;
+
+    reset_program_state();
+    const int count = read_configuration(argc, argv.data(), file);
+    FUZZ_CHECK(count == static_cast<int>(config.entries.size()), "%d entries reported, %zu held", count,
+               config.entries.size());
+    configure_machine();
+    check_settings(!config.error.empty());
+}
+
+} // namespace
+} // namespace vexo::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A serial input file and a key script file for the inputs that name them.
+    auto& scratch = vexo::fuzz::scratch();
+    scratch.enter();
+    const uint8_t serial[] = "10 PRINT \"HELLO\"\r\n\x1a";
+    scratch.write("serial.txt", serial, sizeof serial - 1);
+    const uint8_t keys[] = "D100{return}{wait 3}{off}";
+    scratch.write("keys.txt", keys, sizeof keys - 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    vexo::fuzz::run(data, size);
+    return 0;
+}
