@@ -177,7 +177,9 @@ bool offer_interrupt(const std::vector<uint8_t>& rom) {
         return true;
     }
     FUZZ_CHECK(before.im == 1 && before.iff == 3, "accepted in mode %d with iff %d", before.im, before.iff);
-    FUZZ_CHECK(cpu.iff == 0 && cpu.halted == 0, "after acceptance iff %d halted %d", cpu.iff, cpu.halted);
+    FUZZ_CHECK(cpu.iff == 0, "after acceptance iff %d", cpu.iff);
+    // A service dispatched at the vector may halt the CPU again, as the power-off routine does.
+    if (!cpu.iocs_on) FUZZ_CHECK(cpu.halted == 0, "still halted after acceptance");
     FUZZ_CHECK(cpu.cycle_clock == before.cycle_clock, "acceptance is not counted on the clock");
     FUZZ_CHECK(int64_t{cpu.cycles_left} == int64_t{before.cycles_left} - acceptance_cycles,
                "acceptance cost %d", before.cycles_left - cpu.cycles_left);

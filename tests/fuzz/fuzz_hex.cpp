@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/file_write.h"
 #include "app/images.h"
 #include "fuzz/fuzz_support.h"
 
@@ -70,6 +71,12 @@ void round_trip(const uint8_t* data, std::size_t size, const std::string& path) 
 
 } // namespace
 } // namespace vexo::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The written file only has to be read back: waiting for the disk would only slow the run.
+    vexo::file_write.sync = [](int) { return 0; };
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     auto& scratch = vexo::fuzz::scratch();

@@ -1,0 +1,354 @@
+// A catalogue of bad input, each case run through the real program headless: what the user sees
+// on the LCD and in the files afterwards, and that the run ends normally. The sanitizer build
+// runs these against its own instrumented binary, where any memory fault or undefined
+// behaviour would end the run with a report on the standard error stream.
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "e2e/e2e.h"
+
+namespace vexo::e2e {
+namespace {
+
+using lines = std::vector<std::string>;
+
+// A run that ended by itself, with nothing on the standard error stream: no message of ours
+// (the LCD shows what the user is told) and no sanitizer report.
+#define EXPECT_CLEAN_RUN(r)                          \
+    do {                                             \
+        EXPECT_EQ((r).status, 0) << describe(r);     \
+        EXPECT_EQ((r).signal, 0) << describe(r);     \
+        EXPECT_FALSE((r).timed_out) << describe(r);  \
+        EXPECT_EQ((r).err, "") << describe(r);       \
+    } while (0)
+
+// Text rows on the screen: 4 on the PC-E200, 6 on the PC-G850 (the default); the LCD text has
+// one more line for the status symbols.
+constexpr std::size_t e200_lines = 5, g850_lines = 7;
+
+// Bytes of every value, NUL, carriage return and "#" among them, the same in every run.
+std::string binary_bytes(std::size_t count, uint32_t seed) {
+    std::string bytes(count, '\0');
+    for (char& b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<char>(seed >> 23);
+    }
+    return bytes;
+}
+
+const std::string small_program = ":090100003E05060380320070C989\n:00000001FF\n"; // 0100: 3E 05 06 03 80 32 00 70 C9
+
+TEST(Catalogue, ConfigurationFilesWithLongLinesAndBinaryBytes) {
+    VEXO_E2E_WORKSPACE(w);
+    struct config_case {
+        const char* name;
+        std::string file;
+        std::size_t screen_lines; // shows which model the file selected
+        bool ram_saved;           // whether a setting after the bad part was still read
+    } cases[] = {
+        // Lines are read 159 characters at a time, and each piece counts as a line of its own:
+        // the 10 MB line fills the 255 entries, so what follows it is never read.
+        {"a 10 MB line", "machine e200\n" + std::string(10'000'000, 'x') + "\nram_path ram.txt\n", e200_lines, false},
+        // Pieces of blanks are empty lines, which make no entries: the whole file is read.
+        {"a 10 MB line of blanks", "machine e200\n" + std::string(10'000'000, ' ') + "\nram_path ram.txt\n",
+         e200_lines, true},
+        // The binary pieces are settings no one knows; a line among them still counts.
+        {"a binary file", binary_bytes(2'000, 1) + "\nmachine e200\nram_path ram.txt\n" + binary_bytes(60'000, 2),
+         e200_lines, true},
+        {"a binary file without a setting", binary_bytes(64'000, 3), g850_lines, false},
+    };
+    for (const config_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.write("vexoconfig.txt", c.file);
+        std::filesystem::remove(w.file("ram.txt"));
+        const run_result r = w.run_headless({"-frames=5"});
+        EXPECT_CLEAN_RUN(r);
+        const lines screen = w.screen();
+        EXPECT_EQ(screen.size(), c.screen_lines);
+        EXPECT_EQ(screen.at(0), "MACHINE LANGUAGE MONITOR");
+        EXPECT_EQ(w.exists("ram.txt"), c.ram_saved);
+    }
+}
+
+TEST(Catalogue, HexFilesWithABadRecordAfterGoodOnes) {
+    VEXO_E2E_WORKSPACE(w);
+    const std::string bad = ":03010000010203F6\n:020103000405F1\nhello\n:00000001FF\n"; // 0100: 01 02 03 04 05
+    auto expect_good_bytes_kept = [&] {
+        std::map<int, int> ram = hex_bytes(w.read("ram.txt"));
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(ram[0x100 + i], i + 1) << i;
+    };
+
+    // A program: refused with its name, nothing started; the bytes before the bad line stay.
+    w.write("prog.hex", bad);
+    run_result r = w.run_headless({"-frames=5", "-ram_path=ram.txt", "prog.hex", "100"});
+    EXPECT_CLEAN_RUN(r);
+    EXPECT_EQ(w.screen().at(0), "!CANNOT OPEN prog.hex");
+    expect_good_bytes_kept();
+
+    // The RAM image: no message, and the same bytes kept (the image is saved again at the end).
+    w.write("ram.txt", bad);
+    r = w.run_headless({"-frames=5", "-ram_path=ram.txt"});
+    EXPECT_CLEAN_RUN(r);
+    EXPECT_EQ(w.screen().at(0), "MACHINE LANGUAGE MONITOR");
+    expect_good_bytes_kept();
+
+    // A ROM bank: 16 KB of good records, then the bad line: the bank does not count.
+    std::filesystem::create_directories(w.dir().path() / "rom");
+    w.write("rom/base.bin", std::string(64, '\0'));
+    std::string bank;
+    for (int address = 0xC000; address < 0x10000; address += 16) {
+        char record[64];
+        std::snprintf(record, sizeof record, ":10%04X00%032d%02X\n", address, 0, (0x100 - 0x10 - (address >> 8) - (address & 0xFF)) & 0xFF);
+        bank += record;
+    }
+    w.write("rom/rom00.txt", bank + ":00000001FF\n");
+    r = w.run_headless({"-frames=5", "-rom_dir=rom"});
+    EXPECT_CLEAN_RUN(r);
+    EXPECT_EQ(w.screen().at(0), "") << "the good bank was taken";
+    w.write("rom/rom00.txt", bank + "hello\n:00000001FF\n");
+    r = w.run_headless({"-frames=5", "-rom_dir=rom"});
+    EXPECT_CLEAN_RUN(r);
+    EXPECT_EQ(w.screen().at(0), "!CANNOT OPEN ROM FILES");
+}
+
+TEST(Catalogue, RomBanksOfTheWrongSize) {
+    VEXO_E2E_WORKSPACE(w);
+    struct rom_case {
+        const char* name;
+        std::map<std::string, std::size_t> files; // name in rom/, size (a ROM of zeros)
+        bool loaded;
+    } cases[] = {
+        {"bank 0 short", {{"base.bin", 64}, {"rom00.bin", 16000}}, false},
+        {"bank 0 empty", {{"base.bin", 64}, {"rom00.bin", 0}}, false},
+        {"bank 1 short ends the count at one bank", {{"base.bin", 64}, {"rom00.bin", 16384}, {"rom01.bin", 16000}}, true},
+        {"bank 0 long: its first 16 KB", {{"base.bin", 64}, {"rom00.bin", 20000}}, true},
+        {"base image short", {{"base.bin", 10}, {"rom00.bin", 16384}}, false},
+        {"base image long: its first 64 bytes", {{"base.bin", 100}, {"rom00.bin", 16384}}, true},
+    };
+    for (const rom_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(w.dir().path() / "rom");
+        std::filesystem::create_directories(w.dir().path() / "rom");
+        for (const auto& [file, size] : c.files) w.write("rom/" + file, std::string(size, '\0'));
+        const run_result r = w.run_headless({"-frames=5", "-rom_dir=rom"});
+        EXPECT_CLEAN_RUN(r);
+        // With the ROM loaded its code runs (here nothing but NOPs), which leaves the LCD blank.
+        EXPECT_EQ(w.screen().at(0), c.loaded ? "" : "!CANNOT OPEN ROM FILES");
+    }
+}
+
+// The RAM image is written at the end of every run; where that cannot be done, the run ends
+// as usual, without a message, and nothing is left behind.
+TEST(Catalogue, RamPathWhereNoFileCanBeWritten) {
+    VEXO_E2E_WORKSPACE(w);
+    std::filesystem::create_directories(w.dir().path() / "a-directory");
+    struct ram_case {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"a missing directory", "no/such/dir/ram.txt"},
+        {"the path of a directory", "a-directory"},
+        // No one creates files in /proc, root included.
+        {"a directory that takes no new files", "/proc/vexo-ram.txt"},
+    };
+    for (const ram_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result r = w.run_headless({"-frames=5", "-ram_path=" + c.path});
+        EXPECT_CLEAN_RUN(r);
+        EXPECT_EQ(w.screen().at(0), "MACHINE LANGUAGE MONITOR");
+        // Nothing made, nothing left behind: no directory, no temporary file.
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"a-directory", "home", "screen.txt", "vexo"}));
+        EXPECT_TRUE(std::filesystem::is_empty(w.dir().path() / "a-directory"));
+        EXPECT_FALSE(std::filesystem::exists("/proc/vexo-ram.txt"));
+    }
+}
+
+TEST(Catalogue, RamImageInAReadOnlyDirectoryStaysAsItWas) {
+    VEXO_E2E_WORKSPACE(w);
+    const std::filesystem::path dir = w.dir().path() / "read-only";
+    std::filesystem::create_directories(dir);
+    const std::string image = ":01700000427C\n:00000001FF\n"; // 7000: 42
+    w.write("read-only/ram.txt", image);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    const bool writable = access(dir.c_str(), W_OK) == 0;
+    if (writable) {
+        chmod(dir.c_str(), 0755);
+        GTEST_SKIP() << "running as root, for whom a read-only directory still takes new files";
+    }
+    // The image is read, the monitor changes RAM, and the save at the end fails silently.
+    const run_result r = w.run_headless({"-frames=300", "-ram_path=read-only/ram.txt", "-keys={capslock}E7000{return}9{cls}"});
+    chmod(dir.c_str(), 0755);
+    EXPECT_CLEAN_RUN(r);
+    EXPECT_EQ(w.read("read-only/ram.txt"), image);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+}
+
+// The serial input buffer holds 131072 bytes; a file that fills it is taken to be too long and
+// streaming stays off, so the monitor's R command finds no input file.
+TEST(Catalogue, SerialInputFileOfExactlyTheBufferSize) {
+    VEXO_E2E_WORKSPACE(w);
+    const std::string records = ":04020000DEADBEEFC4\n:00000001FF\n";
+    struct serial_case {
+        std::size_t size;
+        const char* answer;
+    } cases[] = {{131071, "INFO:0200-0203"}, {131072, "READ ERROR"}, {131073, "READ ERROR"}};
+    for (const serial_case& c : cases) {
+        SCOPED_TRACE(c.size);
+        // Lines after the end record are never read.
+        w.write("in.hex", records + std::string(c.size - records.size(), '\n'));
+        const run_result r = w.run_headless({"-frames=200", "-sio_in=in.hex", "-keys={capslock}R{return}"});
+        EXPECT_CLEAN_RUN(r);
+        EXPECT_EQ(w.screen(), (lines{"MACHINE LANGUAGE MONITOR", "*R", c.answer, "*_", "", "", ""}));
+    }
+}
+
+// Program paths hold at most 259 characters; a longer one is refused even when it names a file.
+TEST(Catalogue, ProgramPathOf300Characters) {
+    VEXO_E2E_WORKSPACE(w);
+    // A path of exactly length characters, through directories of 50-character names.
+    auto program_at = [&](std::size_t length) {
+        std::string path;
+        for (int level = 0; path.size() + 1 + 8 < length; ++level) {
+            const std::size_t room = length - 8 - path.size() - 1;
+            path += std::string(room < 50 ? room : 50, static_cast<char>('a' + level)) + "/";
+        }
+        path += "prog.hex";
+        std::filesystem::create_directories(w.dir().path() / std::filesystem::path(path).parent_path());
+        w.write(path, small_program);
+        return path;
+    };
+    const std::string fits = program_at(259), too_long = program_at(300);
+    ASSERT_EQ(fits.size(), 259u);
+    ASSERT_EQ(too_long.size(), 300u);
+
+    // 259 characters: loaded and run; it stores A = 5 + 3 at 7000.
+    run_result r = w.run_headless({"-frames=5", "-ram_path=ram.txt", fits, "100"});
+    EXPECT_CLEAN_RUN(r);
+    EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7000], 0x08);
+
+    // 300: the message names it, as far as the message box's 255 characters reach, scrolling
+    // up the screen; nothing runs.
+    std::filesystem::remove(w.file("ram.txt"));
+    r = w.run_headless({"-frames=5", "-ram_path=ram.txt", too_long, "100"});
+    EXPECT_CLEAN_RUN(r);
+    const std::string message = ("CANNOT OPEN " + too_long).substr(0, 255);
+    const lines screen = w.screen();
+    ASSERT_EQ(screen.size(), g850_lines);
+    EXPECT_EQ(screen[0][0], '!');
+    std::string shown;
+    for (std::size_t row = 1; row + 1 < screen.size() && !screen[row].empty(); ++row) shown += screen[row];
+    EXPECT_GE(shown.size(), 24u * 4);
+    EXPECT_NE(message.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(message.substr(message.size() - screen[5].size()), screen[5]) << "the message ends on the last row";
+    EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7000], 0x00);
+}
+
+// The file chooser of the File screen ({menu} f r, then tab at the "FILE:" prompt).
+class FileChooser : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!w.ready()) GTEST_SKIP() << "VEXO_BIN names the program; ctest sets it";
+        // 5,000 entries: 4,980 programs and 20 directories, far more than the 16 KB name list takes.
+        std::filesystem::create_directories(w.dir().path() / "many");
+        for (int i = 0; i < 4980; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "many/f%04d.hex", i);
+            std::ofstream(w.file(name)) << program_text;
+        }
+        for (int i = 0; i < 20; ++i) std::filesystem::create_directory(w.dir().path() / ("many/d" + std::to_string(10 + i)));
+        // Names of 255 bytes, the most a Linux file system takes; in the directory, a file whose
+        // path would be 511 bytes long.
+        for (char c : {'x', 'y', 'z'}) w.write(long_name('L', c), program_text);
+        const std::string long_directory = long_name('Q', 'q');
+        std::filesystem::create_directory(w.dir().path() / long_directory);
+        w.write(long_directory + "/E" + std::string(254, 'r'), program_text);
+    }
+
+    // first, then 254 times rest.
+    static std::string long_name(char first, char rest) {
+        std::string name(255, rest);
+        name[0] = first;
+        return name;
+    }
+
+    run_result choose(const std::string& keys) const {
+        return w.run_headless({"-frames=3000", "-keys={menu}fr" + keys});
+    }
+
+    static constexpr const char* program_text = ":0102000042BB\n:00000001FF\n"; // 0200: 42
+    workspace w;
+};
+
+TEST_F(FileChooser, ADirectoryOf5000EntriesShowsTheNamesThatFitSorted) {
+    const run_result r = choose("many/{tab}");
+    EXPECT_CLEAN_RUN(r);
+    const lines screen = w.screen();
+    ASSERT_EQ(screen.size(), g850_lines);
+    EXPECT_EQ(screen[0].rfind("\u25B6", 0), 0u) << "the selection mark on the first row";
+    // The left column: the first names of the list, directories first, in order ignoring case;
+    // which names are there depends on the order the file system gives them in.
+    std::vector<std::string> names;
+    for (std::size_t row = 0; row < 6; ++row) {
+        const std::string& line = screen[row];
+        const std::size_t start = row == 0 ? std::string("\u25B6").size() : 1;
+        std::string name = line.substr(start, 12);
+        name.erase(name.find_last_not_of(' ') + 1);
+        ASSERT_FALSE(name.empty()) << "row " << row;
+        names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        const bool directory = name.back() == '/';
+        const std::string bare = directory ? name.substr(0, name.size() - 1) : name;
+        EXPECT_TRUE(name == "../" || std::filesystem::exists(w.dir().path() / "many" / bare)) << name;
+        EXPECT_EQ(directory, name == "../" || std::filesystem::is_directory(w.dir().path() / "many" / bare)) << name;
+    }
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const bool a_dir = a.back() == '/', b_dir = b.back() == '/';
+        return a_dir != b_dir ? a_dir : strcasecmp(a.c_str(), b.c_str()) < 0;
+    }));
+}
+
+TEST_F(FileChooser, ThePageKeysStopAtTheLastOfTheNamesOffered) {
+    // 256 names are offered: 43 pages of 6; more right keys than that stay on the last page,
+    // which holds programs (the directories come first), and return reads the one chosen.
+    std::string keys = "many/{tab}";
+    for (int i = 0; i < 60; ++i) keys += "{right}";
+    const run_result r = choose(keys + "{return}");
+    EXPECT_CLEAN_RUN(r);
+    EXPECT_EQ(w.screen(), (lines{"      <<<< FILE >>>", "", "  Read  Write", "", "READ OK:0200-0200", "", ""}));
+}
+
+TEST_F(FileChooser, NamesOf255BytesAndPathsPastTheLimit) {
+    // A 255-byte name is chosen and read.
+    run_result r = choose("L{tab}{down}{return}");
+    EXPECT_CLEAN_RUN(r);
+    EXPECT_EQ(w.screen().at(4), "READ OK:0200-0200");
+
+    // Choosing the file in the 255-byte directory would make a path of 511 bytes: refused, and
+    // the list stays open; off then leaves the chooser with nothing read.
+    r = choose("Q{tab}{return}{down}{return}");
+    EXPECT_CLEAN_RUN(r);
+    EXPECT_EQ(w.screen(), (lines{"\u25B6../", " Errrrrrrrrrr", "", "", "", "", ""}));
+    r = choose("Q{tab}{return}{down}{return}{off}");
+    EXPECT_CLEAN_RUN(r);
+    EXPECT_EQ(w.screen(), (lines{"      <<<< FILE >>>", "", "  Read  Write", "", "", "", ""}));
+
+    // 300 characters typed at the prompt: the line editor keeps one screen of them, 144, and
+    // a file of that name is read.
+    w.write(std::string(144, 'a'), program_text);
+    r = choose(std::string(300, 'a') + "{return}");
+    EXPECT_CLEAN_RUN(r);
+    EXPECT_EQ(w.screen().at(4), "READ OK:0200-0200");
+}
+
+} // namespace
+} // namespace vexo::e2e
