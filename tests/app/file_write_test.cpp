@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 #include "app/file_write.h"
 #include "app/images.h"
+#include "app/run_options.h"
+#include "app/settings.h"
 #include "app/temp_dir.h"
 #include "cpu/z80.h"
 
@@ -87,6 +92,87 @@ TEST_F(FileWrite, EveryFailedStepLeavesTheOldFileAndReportsZero) {
         EXPECT_EQ(temp_dir::read(bin), "old");
         EXPECT_EQ(dir.entry_count(), 2u) << "a temporary file was left behind, or new.txt appeared";
     }
+}
+
+// A whole RAM image as a run leaves it, and different contents in RAM for the next save.
+class RamImageSave : public FileWrite {
+  protected:
+    void SetUp() override {
+        FileWrite::SetUp();
+        for (std::size_t a = 0; a < 0x8000; ++a) z80_memory[a] = static_cast<uint8_t>(a * 7 + 1);
+        path = dir.file("ram.txt");
+        ASSERT_EQ(save_ram_image(path.c_str()), 0x7FC0);
+        saved = temp_dir::read(path);
+        for (std::size_t a = 0; a < 0x8000; ++a) z80_memory[a] = static_cast<uint8_t>(a * 3);
+    }
+    // The file holds the image saved first, every line of it.
+    void expect_first_image() const {
+        EXPECT_EQ(temp_dir::read(path), saved);
+        const auto now = z80_memory;
+        z80_memory = {};
+        load_ram_image(path.c_str());
+        for (std::size_t a = 0x40; a < 0x8000; ++a)
+            ASSERT_EQ(z80_memory[a], static_cast<uint8_t>(a * 7 + 1)) << std::hex << a;
+        z80_memory = now;
+    }
+    std::string path;
+    std::string saved;
+};
+
+// The save at the end of a run, failing at each step: the image of the run before is still
+// there, whole, and the failure is not reported (a RAM image that cannot be written ends the run
+// as usual), so the program's exit status stays 0.
+TEST_F(RamImageSave, FailingAtAnyStepAtTheEndOfARunKeepsTheImageBefore) {
+    const settings_state settings_before = settings;
+    settings.ram_path = path;
+    for (const fault& f : faults()) {
+        SCOPED_TRACE(f.name);
+        file_write = f.ops;
+        testing::internal::CaptureStderr();
+        const bool reported_fine = finish_run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        file_write = default_file_write_ops();
+        EXPECT_TRUE(reported_fine);
+        EXPECT_EQ(err, "");
+        expect_first_image();
+        EXPECT_EQ(dir.entry_count(), 1u) << "a temporary file was left behind";
+    }
+    settings = settings_before;
+}
+
+// A crash half way through writing: the new bytes are only in the temporary file, which the
+// crash leaves behind; the image itself is the old one, whole.
+TEST_F(RamImageSave, ACrashInTheMiddleOfTheSaveLeavesTheOldImage) {
+    EXPECT_EXIT(
+        {
+            file_write.write = [](int fd, const void* data, std::size_t size) -> long {
+                default_file_write_ops().write(fd, data, size / 2);
+                std::raise(SIGKILL);
+                return -1;
+            };
+            save_ram_image(path.c_str());
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    expect_first_image();
+    EXPECT_EQ(dir.entry_count(), 2u) << "the crash leaves its temporary file";
+}
+
+// A real short write: the file size limit stops the kernel part way through, as a full disk
+// does. The save reports 0 and leaves the old image and no temporary file.
+TEST_F(RamImageSave, AFullDiskPartWayThroughFailsTheSave) {
+    ASSERT_GT(saved.size(), 60000u);
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG instead of ending us
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 40000;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::_Exit(save_ram_image(path.c_str()) == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    expect_first_image();
+    EXPECT_EQ(dir.entry_count(), 1u);
 }
 
 TEST_F(FileWrite, ReplacesTheFileAndKeepsItsPermissions) {
