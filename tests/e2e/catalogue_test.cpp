@@ -20,12 +20,12 @@ using lines = std::vector<std::string>;
 
 // A run that ended by itself, with nothing on the standard error stream: no message of ours
 // (the LCD shows what the user is told) and no sanitizer report.
-#define EXPECT_CLEAN_RUN(r)                          \
-    do {                                             \
-        EXPECT_EQ((r).status, 0) << describe(r);     \
-        EXPECT_EQ((r).signal, 0) << describe(r);     \
-        EXPECT_FALSE((r).timed_out) << describe(r);  \
-        EXPECT_EQ((r).err, "") << describe(r);       \
+#define EXPECT_CLEAN_RUN(r)                                                                                  \
+    do {                                                                                                     \
+        EXPECT_EQ((r).status, 0) << describe(r);                                                             \
+        EXPECT_EQ((r).signal, 0) << describe(r);                                                             \
+        EXPECT_FALSE((r).timed_out) << describe(r);                                                          \
+        EXPECT_EQ((r).err, "") << describe(r);                                                               \
     } while (0)
 
 // Text rows on the screen: 4 on the PC-E200, 6 on the PC-G850 (the default); the LCD text has
@@ -42,7 +42,8 @@ std::string binary_bytes(std::size_t count, uint32_t seed) {
     return bytes;
 }
 
-const std::string small_program = ":090100003E05060380320070C989\n:00000001FF\n"; // 0100: 3E 05 06 03 80 32 00 70 C9
+const std::string small_program =
+    ":090100003E05060380320070C989\n:00000001FF\n"; // 0100: 3E 05 06 03 80 32 00 70 C9
 
 TEST(Catalogue, ConfigurationFilesWithLongLinesAndBinaryBytes) {
     VEXO_E2E_WORKSPACE(w);
@@ -54,13 +55,15 @@ TEST(Catalogue, ConfigurationFilesWithLongLinesAndBinaryBytes) {
     } cases[] = {
         // Lines are read 159 characters at a time, and each piece counts as a line of its own:
         // the 10 MB line fills the 255 entries, so what follows it is never read.
-        {"a 10 MB line", "machine e200\n" + std::string(10'000'000, 'x') + "\nram_path ram.txt\n", e200_lines, false},
+        {"a 10 MB line", "machine e200\n" + std::string(10'000'000, 'x') + "\nram_path ram.txt\n", e200_lines,
+         false},
         // Pieces of blanks are empty lines, which make no entries: the whole file is read.
         {"a 10 MB line of blanks", "machine e200\n" + std::string(10'000'000, ' ') + "\nram_path ram.txt\n",
          e200_lines, true},
         // The binary pieces are settings no one knows; a line among them still counts.
-        {"a binary file", binary_bytes(2'000, 1) + "\nmachine e200\nram_path ram.txt\n" + binary_bytes(60'000, 2),
-         e200_lines, true},
+        {"a binary file",
+         binary_bytes(2'000, 1) + "\nmachine e200\nram_path ram.txt\n" + binary_bytes(60'000, 2), e200_lines,
+         true},
         {"a binary file without a setting", binary_bytes(64'000, 3), g850_lines, false},
     };
     for (const config_case& c : cases) {
@@ -78,7 +81,8 @@ TEST(Catalogue, ConfigurationFilesWithLongLinesAndBinaryBytes) {
 
 TEST(Catalogue, HexFilesWithABadRecordAfterGoodOnes) {
     VEXO_E2E_WORKSPACE(w);
-    const std::string bad = ":03010000010203F6\n:020103000405F1\nhello\n:00000001FF\n"; // 0100: 01 02 03 04 05
+    const std::string bad =
+        ":03010000010203F6\n:020103000405F1\nhello\n:00000001FF\n"; // 0100: 01 02 03 04 05
     auto expect_good_bytes_kept = [&] {
         std::map<int, int> ram = hex_bytes(w.read("ram.txt"));
         for (int i = 0; i < 5; ++i) EXPECT_EQ(ram[0x100 + i], i + 1) << i;
@@ -104,7 +108,8 @@ TEST(Catalogue, HexFilesWithABadRecordAfterGoodOnes) {
     std::string bank;
     for (int address = 0xC000; address < 0x10000; address += 16) {
         char record[64];
-        std::snprintf(record, sizeof record, ":10%04X00%032d%02X\n", address, 0, (0x100 - 0x10 - (address >> 8) - (address & 0xFF)) & 0xFF);
+        std::snprintf(record, sizeof record, ":10%04X00%032d%02X\n", address, 0,
+                      (0x100 - 0x10 - (address >> 8) - (address & 0xFF)) & 0xFF);
         bank += record;
     }
     w.write("rom/rom00.txt", bank + ":00000001FF\n");
@@ -126,7 +131,9 @@ TEST(Catalogue, RomBanksOfTheWrongSize) {
     } cases[] = {
         {"bank 0 short", {{"base.bin", 64}, {"rom00.bin", 16000}}, false},
         {"bank 0 empty", {{"base.bin", 64}, {"rom00.bin", 0}}, false},
-        {"bank 1 short ends the count at one bank", {{"base.bin", 64}, {"rom00.bin", 16384}, {"rom01.bin", 16000}}, true},
+        {"bank 1 short ends the count at one bank",
+         {{"base.bin", 64}, {"rom00.bin", 16384}, {"rom01.bin", 16000}},
+         true},
         {"bank 0 long: its first 16 KB", {{"base.bin", 64}, {"rom00.bin", 20000}}, true},
         {"base image short", {{"base.bin", 10}, {"rom00.bin", 16384}}, false},
         {"base image long: its first 64 bytes", {{"base.bin", 100}, {"rom00.bin", 16384}}, true},
@@ -185,11 +192,13 @@ TEST(Catalogue, RamImageInAReadOnlyDirectoryStaysAsItWas) {
         GTEST_SKIP() << "running as root, for whom a read-only directory still takes new files";
     }
     // The image is read, the monitor changes RAM, and the save at the end fails silently.
-    const run_result r = w.run_headless({"-frames=300", "-ram_path=read-only/ram.txt", "-keys={capslock}E7000{return}9{cls}"});
+    const run_result r =
+        w.run_headless({"-frames=300", "-ram_path=read-only/ram.txt", "-keys={capslock}E7000{return}9{cls}"});
     chmod(dir.c_str(), 0755);
     EXPECT_CLEAN_RUN(r);
     EXPECT_EQ(w.read("read-only/ram.txt"), image);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+              1);
 }
 
 // The serial input buffer holds 131072 bytes; a file that fills it is taken to be too long and
@@ -248,7 +257,8 @@ TEST(Catalogue, ProgramPathOf300Characters) {
     for (std::size_t row = 1; row + 1 < screen.size() && !screen[row].empty(); ++row) shown += screen[row];
     EXPECT_GE(shown.size(), 24u * 4);
     EXPECT_NE(message.find(shown), std::string::npos) << shown;
-    EXPECT_EQ(message.substr(message.size() - screen[5].size()), screen[5]) << "the message ends on the last row";
+    EXPECT_EQ(message.substr(message.size() - screen[5].size()), screen[5])
+        << "the message ends on the last row";
     EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7000], 0x00);
 }
 
@@ -264,7 +274,8 @@ class FileChooser : public ::testing::Test {
             std::snprintf(name, sizeof name, "many/f%04d.hex", i);
             std::ofstream(w.file(name)) << program_text;
         }
-        for (int i = 0; i < 20; ++i) std::filesystem::create_directory(w.dir().path() / ("many/d" + std::to_string(10 + i)));
+        for (int i = 0; i < 20; ++i)
+            std::filesystem::create_directory(w.dir().path() / ("many/d" + std::to_string(10 + i)));
         // Names of 255 bytes, the most a Linux file system takes; in the directory, a file whose
         // path would be 511 bytes long.
         for (char c : {'x', 'y', 'z'}) w.write(long_name('L', c), program_text);
@@ -309,7 +320,8 @@ TEST_F(FileChooser, ADirectoryOf5000EntriesShowsTheNamesThatFitSorted) {
         const bool directory = name.back() == '/';
         const std::string bare = directory ? name.substr(0, name.size() - 1) : name;
         EXPECT_TRUE(name == "../" || std::filesystem::exists(w.dir().path() / "many" / bare)) << name;
-        EXPECT_EQ(directory, name == "../" || std::filesystem::is_directory(w.dir().path() / "many" / bare)) << name;
+        EXPECT_EQ(directory, name == "../" || std::filesystem::is_directory(w.dir().path() / "many" / bare))
+            << name;
     }
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const bool a_dir = a.back() == '/', b_dir = b.back() == '/';
@@ -324,7 +336,8 @@ TEST_F(FileChooser, ThePageKeysStopAtTheLastOfTheNamesOffered) {
     for (int i = 0; i < 60; ++i) keys += "{right}";
     const run_result r = choose(keys + "{return}");
     EXPECT_CLEAN_RUN(r);
-    EXPECT_EQ(w.screen(), (lines{"      <<<< FILE >>>", "", "  Read  Write", "", "READ OK:0200-0200", "", ""}));
+    EXPECT_EQ(w.screen(),
+              (lines{"      <<<< FILE >>>", "", "  Read  Write", "", "READ OK:0200-0200", "", ""}));
 }
 
 TEST_F(FileChooser, NamesOf255BytesAndPathsPastTheLimit) {

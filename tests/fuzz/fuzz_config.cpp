@@ -28,8 +28,8 @@
 namespace vexo::fuzz {
 namespace {
 
-constexpr const char* path_settings[] = {"sio_in", "sio_out", "ram_path", "rom_dir", "screenshot", "lcd_text",
-                                         "keys_file"};
+constexpr const char* path_settings[] = {"sio_in",     "sio_out",  "ram_path", "rom_dir",
+                                         "screenshot", "lcd_text", "keys_file"};
 constexpr std::size_t argument_limit = 64;
 
 bool stays_inside(const std::string& path) {
@@ -74,15 +74,21 @@ void check_settings(bool refused) {
     FUZZ_CHECK(settings.clock_hz > 0, "clock %d Hz", settings.clock_hz);
     FUZZ_CHECK(frame_ms() >= 2 && frame_ms() <= 1000, "frame of %d ms", frame_ms());
     FUZZ_CHECK(settings.rom_dir_set == !settings.rom_dir.empty(), "rom_dir_set");
-    for (uint16_t code : input.host_key_map) FUZZ_CHECK(key_codes().count(code) == 1, "key code %d in the map", code);
-    FUZZ_CHECK(run_options.key_gap >= 0 && run_options.key_gap <= max_key_gap, "key gap %d", run_options.key_gap);
+    for (uint16_t code : input.host_key_map)
+        FUZZ_CHECK(key_codes().count(code) == 1, "key code %d in the map", code);
+    FUZZ_CHECK(run_options.key_gap >= 0 && run_options.key_gap <= max_key_gap, "key gap %d",
+               run_options.key_gap);
     for (const scripted_event& event : input.script) {
-        if (event.kind == scripted_event::wait) FUZZ_CHECK(event.value > 0, "a wait of %d frames", event.value);
-        else FUZZ_CHECK(event.value > 0 && key_codes().count(event.value) == 1, "scripted key %d", event.value);
+        if (event.kind == scripted_event::wait)
+            FUZZ_CHECK(event.value > 0, "a wait of %d frames", event.value);
+        else
+            FUZZ_CHECK(event.value > 0 && key_codes().count(event.value) == 1, "scripted key %d",
+                       event.value);
     }
     FUZZ_CHECK(sio.sio_mode >= 0 && sio.sio_mode <= 2, "serial mode %d", sio.sio_mode);
     if (sio.sio_mode == 1)
-        FUZZ_CHECK(sio.sio_length > 0 && sio.sio_length < sio_buffer_size, "serial input of %d bytes", sio.sio_length);
+        FUZZ_CHECK(sio.sio_length > 0 && sio.sio_length < sio_buffer_size, "serial input of %d bytes",
+                   sio.sio_length);
     if (refused) {
         FUZZ_CHECK(input.script.empty(), "a refused run queued %zu keys", input.script.size());
         FUZZ_CHECK(sio.sio_mode == 0, "a refused run opened a serial file");

@@ -66,8 +66,8 @@ void at_boundary(const z80_state* cpu) {
     } else {
         const int64_t cost = now - watch.last_elapsed;
         // Across a switch of the trace the instructions in between went unseen.
-        FUZZ_CHECK(cost >= 4 && (cost <= dearest_instruction || watch.trace_switched), "the instruction at %04x cost %lld T-states",
-                   watch.last_pc, static_cast<long long>(cost));
+        FUZZ_CHECK(cost >= 4 && (cost <= dearest_instruction || watch.trace_switched),
+                   "the instruction at %04x cost %lld T-states", watch.last_pc, static_cast<long long>(cost));
         FUZZ_CHECK(cpu->cycle_clock == watch.clock_in_slice, "the clock moved inside a slice");
     }
     ++watch.boundaries;
@@ -93,9 +93,7 @@ int pool_dispatch(z80_state* cpu, uint16_t) {
     switch (b) {
     case 0xF8:
     case 0xF9: cpu->halted = 1; return 0;
-    case 0xFA:
-        cpu->SP = static_cast<uint16_t>(pool.take() << 8 | pool.take());
-        return 3;
+    case 0xFA: cpu->SP = static_cast<uint16_t>(pool.take() << 8 | pool.take()); return 3;
     case 0xFB:
         cpu->trace_on = !cpu->trace_on;
         watch.trace_switched = true;
@@ -125,7 +123,8 @@ bool run_slice(const std::vector<uint8_t>& rom) {
     check_rom(rom);
     const bool whole_slice_seen = traced_from_start && !watch.trace_switched && watch.boundaries > 0;
     if (watch.boundaries > 0 && traced_from_start)
-        FUZZ_CHECK(watch.first_elapsed == clock_before, "the slice began at %lld T-states, the clock stood at %d",
+        FUZZ_CHECK(watch.first_elapsed == clock_before,
+                   "the slice began at %lld T-states, the clock stood at %d",
                    static_cast<long long>(watch.first_elapsed), clock_before);
     const int32_t clock_entry = clock_before + left_before; // no wrap: clocks stay below 2^31
 
@@ -133,13 +132,14 @@ bool run_slice(const std::vector<uint8_t>& rom) {
     case 0:
         FUZZ_CHECK(cpu.cycles_left <= 0, "budget spent with %d left", cpu.cycles_left);
         FUZZ_CHECK(!cpu.halted, "halted after a spent budget");
-        FUZZ_CHECK(cpu.cycle_clock == clock_entry - cpu.cycles_left, "clock %d, entry %d, left %d", cpu.cycle_clock,
-                   clock_entry, cpu.cycles_left);
+        FUZZ_CHECK(cpu.cycle_clock == clock_entry - cpu.cycles_left, "clock %d, entry %d, left %d",
+                   cpu.cycle_clock, clock_entry, cpu.cycles_left);
         if (whole_slice_seen && watch.boundaries > 1)
             FUZZ_CHECK(watch.last_cycles_left > 0, "an instruction ran with the budget already spent");
         return true;
     case 1:
-        FUZZ_CHECK(cpu.halted == 1 && cpu.cycles_left == 0, "halted %d, left %d", cpu.halted, cpu.cycles_left);
+        FUZZ_CHECK(cpu.halted == 1 && cpu.cycles_left == 0, "halted %d, left %d", cpu.halted,
+                   cpu.cycles_left);
         if (halted_before) {
             FUZZ_CHECK(watch.boundaries == 0 && cpu.PC == pc_before, "a halted CPU ran");
             FUZZ_CHECK(cpu.cycle_clock == clock_entry, "a halted slice counts its whole budget");
@@ -156,7 +156,8 @@ bool run_slice(const std::vector<uint8_t>& rom) {
         FUZZ_CHECK(cpu.SP > cpu.stack_limit, "stopped with SP %04x, limit %04x", cpu.SP, cpu.stack_limit);
         if (whole_slice_seen) {
             FUZZ_CHECK(cpu.cycles_left == watch.last_cycles_left, "the return past the limit was charged");
-            FUZZ_CHECK(cpu.cycle_clock == watch.clock_in_slice, "the clock was settled after a return past the limit");
+            FUZZ_CHECK(cpu.cycle_clock == watch.clock_in_slice,
+                       "the clock was settled after a return past the limit");
         }
         return false;
     }
@@ -183,7 +184,8 @@ bool offer_interrupt(const std::vector<uint8_t>& rom) {
     FUZZ_CHECK(cpu.cycle_clock == before.cycle_clock, "acceptance is not counted on the clock");
     FUZZ_CHECK(int64_t{cpu.cycles_left} == int64_t{before.cycles_left} - acceptance_cycles,
                "acceptance cost %d", before.cycles_left - cpu.cycles_left);
-    if (!cpu.iocs_on) FUZZ_CHECK(cpu.PC == 0x0038 && cpu.SP == static_cast<uint16_t>(before.SP - 2), "vector");
+    if (!cpu.iocs_on)
+        FUZZ_CHECK(cpu.PC == 0x0038 && cpu.SP == static_cast<uint16_t>(before.SP - 2), "vector");
     if (accepted == 2) FUZZ_CHECK(cpu.SP > cpu.stack_limit, "stopped with SP %04x", cpu.SP);
     return accepted != 2;
 }

@@ -38,7 +38,8 @@ void check(const uint8_t* data, std::size_t size) {
         const uint16_t next = z80_disassemble_at(line, address);
         check_line(line, static_cast<uint16_t>(next - address));
         FUZZ_CHECK(text == line, "at %04x \"%s\", in a buffer \"%s\"", address, line, text.c_str());
-        FUZZ_CHECK(next == static_cast<uint16_t>(address + length), "at %04x next %04x, length %d", address, next, length);
+        FUZZ_CHECK(next == static_cast<uint16_t>(address + length), "at %04x next %04x, length %d", address,
+                   next, length);
         // Through a pointer into memory the next instruction wraps the same way.
         const uint8_t* after = z80_disassemble(line, &z80_memory[address]);
         FUZZ_CHECK(after == &z80_memory[next], "pointer result at %04x", address);

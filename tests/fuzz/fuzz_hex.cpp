@@ -60,7 +60,8 @@ void round_trip(const uint8_t* data, std::size_t size, const std::string& path) 
     const int length = std::min<int>(static_cast<int>(size) - 2, 0x8000 - start);
     std::vector<uint8_t> memory(0x10000, 0);
     std::copy(data + 2, data + 2 + length, memory.begin() + start);
-    FUZZ_CHECK(hex_write_file(path.c_str(), memory.data(), start, length) == length, "write of %d bytes", length);
+    FUZZ_CHECK(hex_write_file(path.c_str(), memory.data(), start, length) == length, "write of %d bytes",
+               length);
     std::vector<uint8_t> back(0x10000, 0);
     uint16_t lowest = 0;
     const int span = hex_read(path.c_str(), back.data(), &lowest, 0x10000);

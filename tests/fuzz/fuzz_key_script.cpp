@@ -35,7 +35,8 @@ void check(std::string_view text, int gap) {
     const key_script_result result = parse_key_script(text, gap, key_named);
     if (!result.error.empty()) {
         const std::string prefix = "key script, character ";
-        FUZZ_CHECK(result.error.compare(0, prefix.size(), prefix) == 0, "message \"%s\"", result.error.c_str());
+        FUZZ_CHECK(result.error.compare(0, prefix.size(), prefix) == 0, "message \"%s\"",
+                   result.error.c_str());
         const unsigned long position = std::stoul(result.error.substr(prefix.size()));
         FUZZ_CHECK(position >= 1 && position <= text.size(), "character %lu of %zu", position, text.size());
         return;
@@ -57,7 +58,8 @@ void check(std::string_view text, int gap) {
         }
     }
     if (text.find("{+") == std::string_view::npos && text.find("{-") == std::string_view::npos)
-        for (const auto& [code, count] : down) FUZZ_CHECK(count == 0, "key %d pressed %d times more than released", code, count);
+        for (const auto& [code, count] : down)
+            FUZZ_CHECK(count == 0, "key %d pressed %d times more than released", code, count);
 }
 
 } // namespace

@@ -13,14 +13,14 @@
 namespace vexo::fuzz {
 
 // A property that must hold for every input. The message says which one broke.
-#define FUZZ_CHECK(condition, ...)                                                                        \
-    do {                                                                                                  \
-        if (!(condition)) {                                                                               \
-            std::fprintf(stderr, "fuzz property broken at %s:%d: %s\n  ", __FILE__, __LINE__, #condition); \
-            std::fprintf(stderr, __VA_ARGS__);                                                            \
-            std::fputc('\n', stderr);                                                                     \
-            std::abort();                                                                                 \
-        }                                                                                                 \
+#define FUZZ_CHECK(condition, ...)                                                                           \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "fuzz property broken at %s:%d: %s\n  ", __FILE__, __LINE__, #condition);   \
+            std::fprintf(stderr, __VA_ARGS__);                                                               \
+            std::fputc('\n', stderr);                                                                        \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (0)
 
 // A fresh directory under the system's temporary directory, removed at exit.
@@ -36,7 +36,8 @@ class scratch_directory {
     }
     ~scratch_directory() {
         std::error_code ignored;
-        if (std::filesystem::current_path(ignored) == path_) std::filesystem::current_path(path_.parent_path(), ignored);
+        if (std::filesystem::current_path(ignored) == path_)
+            std::filesystem::current_path(path_.parent_path(), ignored);
         std::filesystem::remove_all(path_, ignored);
     }
     scratch_directory(const scratch_directory&) = delete;
@@ -52,7 +53,8 @@ class scratch_directory {
     std::string write(std::string_view name, const uint8_t* data, std::size_t size) const {
         const std::string full = file(name);
         std::FILE* out = std::fopen(full.c_str(), "wb");
-        if (out == nullptr || (size > 0 && std::fwrite(data, 1, size, out) != size) || std::fclose(out) != 0) {
+        if (out == nullptr || (size > 0 && std::fwrite(data, 1, size, out) != size) ||
+            std::fclose(out) != 0) {
             std::perror("vexo fuzz: writing the input file");
             std::exit(1);
         }

@@ -1,9 +1,9 @@
 // The icon's XPM reader on any picture text, one line a string, on a display of the depth in
 // VEXO_FUZZ_XPM_DEPTH (8, 16, 24 or 32 bits; 32 when unset; SDL leaks a little at every change
-// of video mode, so one process keeps one depth): no mask, the 128-byte mask of the real icon, and a mask of
-// exactly the size the header asks for, so that a write past it is an overflow the sanitizer
-// reports. A picture it takes gives a surface of the header's size, and the mask's padding
-// bits right of the picture stay clear.
+// of video mode, so one process keeps one depth). Each picture is read with no mask, with the
+// 128-byte mask of the real icon, and with a mask of exactly the size its header asks for, so
+// that a write past it is an overflow the sanitizer reports. A picture it takes gives a
+// surface of the header's size, and the mask's padding bits right of the picture stay clear.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -17,8 +17,7 @@ namespace vexo::fuzz {
 namespace {
 
 void check_picture(const std::vector<const char*>& lines, std::vector<uint8_t>* mask) {
-    SDL_Surface* surface =
-        build_icon(lines, mask ? std::span<uint8_t>(*mask) : std::span<uint8_t>());
+    SDL_Surface* surface = build_icon(lines, mask ? std::span<uint8_t>(*mask) : std::span<uint8_t>());
     if (surface == nullptr) return;
     int width = 0, height = 0;
     FUZZ_CHECK(std::sscanf(lines[0], "%d %d", &width, &height) == 2, "a picture without a header was taken");

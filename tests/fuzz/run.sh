@@ -1,14 +1,16 @@
 #!/bin/sh
 # Runs every fuzz target of a fuzz build side by side for the same time, starting from the seed
-# files in tests/fuzz/corpus/<target>/ and from what earlier runs learned, and prints a table of
-# the executions per target. A target that crashes (or breaks one of its properties, hangs or
-# runs out of memory) leaves its input in <build>/fuzz-run/artifacts/ and fails the run.
+# files in tests/fuzz/corpus/<target>/ (with the words in tests/fuzz/<target>.dict, where there
+# is one) and from what earlier runs learned, and prints a table of the executions per target.
+# A target that crashes (or breaks one of its properties, hangs or runs out of memory) leaves
+# its input in <build>/fuzz-run/artifacts/ and fails the run.
 #
 #   tests/fuzz/run.sh BUILD_DIR SECONDS
 set -u
 build=$(cd "$1" && pwd)
 seconds=$2
-seeds=$(cd "$(dirname "$0")" && pwd)/corpus
+here=$(cd "$(dirname "$0")" && pwd)
+seeds=$here/corpus
 work=$build/fuzz-run
 rm -rf "$work/logs" "$work/tmp"
 mkdir -p "$work/logs" "$work/tmp" "$work/artifacts"
@@ -34,8 +36,10 @@ for run in $runs; do
         exit 1
     fi
     mkdir -p "$work/corpus/$name"
+    dictionary=""
+    [ -f "$here/$seed.dict" ] && dictionary="-dict=$here/$seed.dict"
     # Corpus paths are absolute: a target may work in a directory of its own.
-    ( cd "$work/tmp" && env TMPDIR="$work/tmp" $setting "$build/$program" -max_total_time="$seconds" -timeout=30 \
+    ( cd "$work/tmp" && env TMPDIR="$work/tmp" $setting "$build/$program" -max_total_time="$seconds" -timeout=30 $dictionary \
         -print_final_stats=1 -artifact_prefix="$work/artifacts/$name-" "$work/corpus/$name" "$seeds/$seed" \
         >"$work/logs/$name.log" 2>&1; echo $? >"$work/logs/$name.status" ) &
     pids="$pids $!"
