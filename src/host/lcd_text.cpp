@@ -13,15 +13,13 @@
 #include "app/settings.h"
 #include "hw/lcd.h"
 #include "iocs/console.h"
+#include "iocs/vram.h"
 
 namespace vexo {
 
 namespace {
 
-uint8_t vram_at(int row, int column) {
-    const int index = ((row % 8) + 8) % 8 * settings.vram_stride + column;
-    return index >= 0 && index < lcd_vram_size ? lcd.lcd_vram[static_cast<std::size_t>(index)] : 0;
-}
+uint8_t vram_at(int row, int column) { return vram_load(((row % 8) + 8) % 8 * settings.vram_stride + column); }
 
 // The 8 dots of dot column x in screen text row t, bit 0 on top.
 uint8_t screen_column(int t, int x) {
@@ -86,25 +84,26 @@ constexpr const char* symbol_names[symbol_count] = {
 
 } // namespace
 
-int lcd_screen_code(int col, int row) {
-    const uint8_t lines = visible_lines();
-    const int width = settings.cell_width < 1 ? 1 : settings.cell_width > 8 ? 8 : settings.cell_width;
-    std::array<uint8_t, 8> cell{};
+int font_code_of(std::span<const uint8_t> columns, uint8_t lines) {
     bool empty = true;
-    for (int k = 0; k < width; ++k) {
-        cell[k] = static_cast<uint8_t>(screen_column(row, col * settings.cell_width + k) & lines);
-        empty = empty && cell[k] == 0;
-    }
+    for (const uint8_t column : columns) empty = empty && (column & lines) == 0;
     if (empty) return 0x20;
     for (int code = 0; code < 256; ++code) {
         bool same = true;
-        for (int k = 0; k < width && same; ++k) {
-            const uint8_t glyph = k < 7 ? console_font[static_cast<std::size_t>(code * 7 + k)] : 0;
-            same = cell[k] == (glyph & lines);
+        for (std::size_t k = 0; k < columns.size() && same; ++k) {
+            const uint8_t glyph = k < 7 ? console_font[static_cast<std::size_t>(code) * 7 + k] : 0;
+            same = ((columns[k] ^ glyph) & lines) == 0;
         }
         if (same) return code;
     }
     return -1;
+}
+
+int lcd_screen_code(int col, int row) {
+    const int width = settings.cell_width < 1 ? 1 : settings.cell_width > 8 ? 8 : settings.cell_width;
+    std::array<uint8_t, 8> cell{};
+    for (int k = 0; k < width; ++k) cell[k] = screen_column(row, col * settings.cell_width + k);
+    return font_code_of(std::span(cell.data(), static_cast<std::size_t>(width)), visible_lines());
 }
 
 std::string machine_char_utf8(int code) {
