@@ -21,7 +21,8 @@ namespace {
 
 uint8_t vram_at(int row, int column) { return vram_load(((row % 8) + 8) % 8 * settings.vram_stride + column); }
 
-// The 8 dots of dot column x in screen text row t, bit 0 on top.
+// The 8 dots of dot column x in screen text row t, bit 0 on top; column lcd_width is the status
+// byte, which moves with the start line as the dots do.
 uint8_t screen_column(int t, int x) {
     const int start = lcd.lcd_start_line % 64, q = t + start / 8, r = start % 8;
     if (r == 0) return vram_at(q, x);
@@ -129,14 +130,10 @@ std::vector<std::string> lcd_screen_rows() {
 
 std::vector<std::string> lit_symbol_names() {
     const machine_model& model = machine_model_get(settings.model_index);
-    const int start = lcd.lcd_start_line % 64;
     std::vector<std::string> names;
-    for (int i = 0; i < symbol_count; ++i) {
-        const int q = model.symbol_row[i] + start / 8, r = start % 8;
-        const uint8_t here = vram_at(q, settings.lcd_width), next = vram_at(q + 1, settings.lcd_width);
-        const uint8_t byte = r == 0 ? here : static_cast<uint8_t>(((next << (8 - r)) & 0xFF) | (here >> r));
-        if (byte & model.symbol_mask[i]) names.emplace_back(symbol_names[i]);
-    }
+    for (int i = 0; i < symbol_count; ++i)
+        if (screen_column(model.symbol_row[i], settings.lcd_width) & model.symbol_mask[i])
+            names.emplace_back(symbol_names[i]);
     return names;
 }
 
