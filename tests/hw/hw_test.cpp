@@ -7,27 +7,7 @@
 
 namespace vexo::test {
 
-void use_model(int model_index) {
-    struct row {
-        int key_hold_cycles, clock_hz, cell_width, text_columns, text_rows, vram_stride, vram_rows;
-    };
-    static constexpr row rows[] = {
-        {480, 4000000, 5, 24, 4, 121, 4}, // PC-E200
-        {480, 4000000, 6, 24, 4, 145, 4}, // PC-G815
-        {130, 9000000, 6, 24, 6, 145, 8}, // PC-G850
-    };
-    const row& r = rows[model_index];
-    settings.model_index = model_index;
-    settings.key_hold_cycles = r.key_hold_cycles;
-    settings.clock_hz = r.clock_hz;
-    settings.cell_width = r.cell_width;
-    settings.text_columns = r.text_columns;
-    settings.text_rows = r.text_rows;
-    settings.vram_stride = r.vram_stride;
-    settings.vram_rows = r.vram_rows;
-    settings.lcd_width = r.cell_width * r.text_columns;
-    settings.lcd_height = r.text_rows * 8;
-}
+void use_model(int model_index) { select_machine_model(model_index, 0); }
 
 void reset_program_state() {
     ports = {};
