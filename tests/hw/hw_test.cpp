@@ -27,29 +27,6 @@ void reset_program_state() {
     cpu_bus.port_out = port_out;
 }
 
-bool cpu_available() {
-    // NOP, HALT at 0x0100: the interpreter leaves PC behind the HALT.
-    z80_state probe{};
-    const uint8_t saved[2] = {z80_memory[0x100], z80_memory[0x101]};
-    z80_memory[0x100] = 0x00;
-    z80_memory[0x101] = 0x76;
-    probe.PC = 0x100;
-    probe.cycles_left = 100;
-    z80_run(&probe);
-    z80_memory[0x100] = saved[0];
-    z80_memory[0x101] = saved[1];
-    return probe.PC == 0x102 && probe.halted == 1;
-}
-
-bool file_io_available() {
-    const std::filesystem::path probe = std::filesystem::temp_directory_path() / "vexo-hw-io-probe";
-    write_file(probe.string(), {1, 2, 3});
-    uint8_t back[3] = {};
-    const unsigned read = read_binary(probe.string().c_str(), back, 3);
-    std::filesystem::remove(probe);
-    return read == 3 && back[2] == 3;
-}
-
 void hw_test::SetUp() {
     reset_program_state();
     cpu = {};

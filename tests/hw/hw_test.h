@@ -28,15 +28,6 @@ void use_model(int model_index);
 // Everything the hardware, the main loop and the CPU remember, back to start-up.
 void reset_program_state();
 
-// True when the CPU interpreter is in place (and not the stand-in that only halts).
-bool cpu_available();
-// True when whole-file reads and writes are in place.
-bool file_io_available();
-
-// Skips the calling test while the CPU is a stand-in (the skip must sit in the test body).
-#define VEXO_REQUIRE_CPU()                                                                                   \
-    if (!::vexo::test::cpu_available()) GTEST_SKIP() << "the CPU interpreter is not in place yet"
-
 class hw_test : public testing::Test {
   protected:
     void SetUp() override;

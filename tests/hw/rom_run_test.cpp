@@ -154,17 +154,6 @@ std::vector<uint8_t> bank_bytes(int bank) {
     return bytes;
 }
 
-bool app_available() {
-    const auto saved = machine.base_image;
-    machine.base_image[5] = 0x77;
-    z80_memory[5] = 0;
-    machine_reset();
-    const bool real = z80_memory[5] == 0x77;
-    machine.base_image = saved;
-    z80_memory[5] = 0;
-    return real;
-}
-
 // Base image and three banks in a directory, bank 0 starting with the code.
 void write_rom(const std::string& dir, const z80_program& code) {
     std::filesystem::create_directories(dir);
@@ -180,9 +169,6 @@ void write_rom(const std::string& dir, const z80_program& code) {
 using rom_run_test = hw_test;
 
 TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_powers_off) {
-    VEXO_REQUIRE_CPU();
-    if (!file_io_available() || !app_available())
-        GTEST_SKIP() << "ROM loading and reset are not in place yet";
     for (const model_case& m : model_cases) {
         SCOPED_TRACE(m.name);
         reset_program_state();
@@ -233,7 +219,6 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
 TEST_F(rom_run_test, the_program_runs_a_configured_rom_and_saves_ram_at_power_off) {
     const char* binary = std::getenv("VEXO_BIN");
     if (binary == nullptr || !std::filesystem::exists(binary)) GTEST_SKIP() << "VEXO_BIN names no program";
-    if (!app_available()) GTEST_SKIP() << "the application frame is not in place yet";
     for (const model_case& m : model_cases) {
         SCOPED_TRACE(m.name);
         const std::filesystem::path home = scratch / m.name;
