@@ -1,6 +1,5 @@
 #include "hw_test.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -53,6 +52,12 @@ uint8_t hw_test::in(uint8_t port, int* extra) {
 }
 
 int hw_test::out(uint8_t port, uint8_t value) { return port_out(&cpu, port, value); }
+
+bool window_filled(uint16_t window, uint8_t value) {
+    for (int i = 0; i < rom_bank_size; ++i)
+        if (z80_memory[window + i] != value) return false;
+    return true;
+}
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -43,6 +43,9 @@ class hw_test : public testing::Test {
     std::string scratch_file(const std::string& name) const { return (scratch / name).string(); }
 };
 
+// True when the 16 KB ROM window at window holds nothing but value.
+bool window_filled(uint16_t window, uint8_t value);
+
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> read_file(const std::string& path);
 bool file_exists(const std::string& path);

@@ -46,11 +46,6 @@ class random_ports_test : public hw_test {
     static bool window_is(uint16_t window, const uint8_t* bytes) {
         return std::memcmp(&z80_memory[window], bytes, rom_bank_size) == 0;
     }
-    static bool window_filled(uint16_t window, uint8_t value) {
-        for (int i = 0; i < rom_bank_size; ++i)
-            if (z80_memory[window + i] != value) return false;
-        return true;
-    }
     static bool shows_a_bank(uint16_t window) {
         for (int bank = 0; bank < rom.rom_bank_count; ++bank)
             if (window_is(window, &rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size]))

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/settings.h"
 #include "hw_test.h"
 #include "z80_program.h"
 
@@ -154,14 +153,19 @@ std::vector<uint8_t> bank_bytes(int bank) {
     return bytes;
 }
 
-// Base image and three banks in a directory, bank 0 starting with the code.
-void write_rom(const std::string& dir, const z80_program& code) {
-    std::filesystem::create_directories(dir);
+// Bank 0: the code, then the filler pattern of bank 0.
+std::vector<uint8_t> bank0_bytes(const z80_program& code) {
     std::vector<uint8_t> bank0 = bank_bytes(0);
     const std::vector<uint8_t> linked = code.link();
     std::copy(linked.begin(), linked.end(), bank0.begin());
+    return bank0;
+}
+
+// Base image and three banks in a directory, bank 0 starting with the code.
+void write_rom(const std::string& dir, const z80_program& code) {
+    std::filesystem::create_directories(dir);
     write_file(dir + "/base.bin", base_image(code.address_of("start"), code.address_of("isr")));
-    write_file(dir + "/rom00.bin", bank0);
+    write_file(dir + "/rom00.bin", bank0_bytes(code));
     write_file(dir + "/rom01.bin", bank_bytes(1));
     write_file(dir + "/rom02.bin", bank_bytes(2));
 }
@@ -175,11 +179,9 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
         const std::string dir = scratch_file(std::string("rom-") + m.name);
         const z80_program code = bank0_code(m);
         write_rom(dir, code);
-        std::vector<uint8_t> bank0 = bank_bytes(0);
-        const std::vector<uint8_t> linked = code.link();
-        std::copy(linked.begin(), linked.end(), bank0.begin());
+        const std::vector<uint8_t> bank0 = bank0_bytes(code);
 
-        select_machine_model(m.model, 0);
+        use_model(m.model);
         settings.pace = false;
         settings.rom_dir = dir;
         settings.rom_dir_set = true;
