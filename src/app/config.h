@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexo {
@@ -61,6 +62,9 @@ void configure_machine();
 void read_program_arguments(int argc, const char* const* argv);
 // Fills config.entries; returns their number.
 int collect_entries(int argc, const char* const* argv, const std::string& file_path);
+
+// Setting names, key names and choice values match ignoring ASCII case.
+bool same_name(std::string_view a, std::string_view b);
 
 const char* config_text(const char* name, const char* fallback);
 int config_int(const char* name, int fallback);

@@ -25,15 +25,6 @@ run_options_state run_options{};
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
-
 int emulated_key_named(std::string_view name) {
     for (const config_name& key : emulated_key_names)
         if (same_name(name, key.name)) return key.value;
