@@ -53,8 +53,8 @@ std::string user_config_file_path();
 // program file and start address, collects the entries, reads every setting, applies the key
 // bindings, selects the model and opens the serial files, and returns the number of entries;
 // configure_machine then hands the settings to the CPU and the LCD. When the settings of a
-// scripted run are unusable, config.error says why and the serial files are left unopened. load_config brings up the
-// host window between the two and builds the palette after them.
+// scripted run are unusable, config.error says why and the serial files are left unopened.
+// load_config brings up the host window between the two and builds the palette after them.
 int read_configuration(int argc, const char* const* argv, const std::string& file_path);
 void configure_machine();
 

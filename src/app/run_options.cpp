@@ -148,7 +148,7 @@ void count_frame() {
 bool frames_paced() { return settings.pace && !run_options.turbo_held; }
 
 bool finish_run() {
-    // As before: a RAM image that cannot be written is not reported.
+    // A RAM image that cannot be written goes unreported; only the files asked for here count.
     if (!settings.ram_path.empty()) save_ram_image(settings.ram_path.c_str());
     bool written = true;
     if (!run_options.screenshot_path.empty() || !run_options.lcd_text_path.empty()) lcd_refresh();
