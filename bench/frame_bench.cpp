@@ -16,6 +16,7 @@
 
 #include "app/machine.h"
 #include "app/main_loop.h"
+#include "app/model.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/input.h"
@@ -26,16 +27,6 @@
 namespace {
 
 using namespace vexo;
-
-struct model_row {
-    const char* name;
-    int key_hold_cycles, clock_hz, lcd_width, vram_stride;
-};
-constexpr model_row models[] = {
-    {"PC-E200", 480, 4000000, 120, 121},
-    {"PC-G815", 480, 4000000, 144, 145},
-    {"PC-G850", 130, 9000000, 144, 145},
-};
 
 // Z80 code written into RAM from address 0, with relative jumps back to a label.
 struct program {
@@ -53,11 +44,7 @@ void fresh_machine(int model) {
     lcd = {};
     settings = {};
     settings.pace = false;
-    settings.model_index = model;
-    settings.key_hold_cycles = models[model].key_hold_cycles;
-    settings.clock_hz = models[model].clock_hz;
-    settings.lcd_width = models[model].lcd_width;
-    settings.vram_stride = models[model].vram_stride;
+    select_machine_model(model, 0);
     pace = {};
     machine = {};
     input.script.clear();
@@ -162,12 +149,12 @@ int frame_figures() {
             seconds[kind] = run_frames(frames);
             const double per_frame_ms = seconds[kind] * 1000.0 / static_cast<double>(pace.frames);
             const double budget = settings.clock_hz / settings.refresh;
-            std::printf("%-8s %-22s %8llu %10.4f %12.1f %9.2f%%\n", models[model].name,
+            std::printf("%-8s %-22s %8llu %10.4f %12.1f %9.2f%%\n", machine_model_get(model).name,
                         kind == 0 ? "key scan + LCD writes" : "plain instructions",
                         static_cast<unsigned long long>(pace.frames), per_frame_ms,
                         budget / (per_frame_ms / 1000.0) / 1e6, 100.0 * per_frame_ms / frame_ms());
         }
-        std::printf("%-8s ROM-like / plain time per frame: %.2f\n", models[model].name,
+        std::printf("%-8s ROM-like / plain time per frame: %.2f\n", machine_model_get(model).name,
                     seconds[0] / seconds[1]);
     }
     std::printf(

@@ -30,14 +30,6 @@ config_state config{};
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (ascii_lower(*a) != ascii_lower(*b)) return false;
-    return *a == *b;
-}
-
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -87,7 +79,7 @@ template <std::size_t N> void copy_field(std::array<char, N>& field, std::string
 
 const config_entry* find_entry(const char* name) {
     for (const config_entry& entry : config.entries)
-        if (equal_ignoring_case(entry.key.data(), name)) return &entry;
+        if (same_name(entry.key.data(), name)) return &entry;
     return nullptr;
 }
 
@@ -181,6 +173,14 @@ void open_serial_files() {
 
 } // namespace
 
+bool same_name(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
 const char* config_text(const char* name, const char* fallback) {
     const config_entry* entry = find_entry(name);
     return entry ? entry->value.data() : fallback;
@@ -203,7 +203,7 @@ int config_choice(const char* name, std::span<const config_name> table, int fall
     const config_entry* entry = find_entry(name);
     if (!entry) return fallback;
     for (const config_name& choice : table)
-        if (equal_ignoring_case(entry->value.data(), choice.name)) return choice.value;
+        if (same_name(entry->value.data(), choice.name)) return choice.value;
     return fallback;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexo {
@@ -52,8 +53,8 @@ std::string user_config_file_path();
 // program file and start address, collects the entries, reads every setting, applies the key
 // bindings, selects the model and opens the serial files, and returns the number of entries;
 // configure_machine then hands the settings to the CPU and the LCD. When the settings of a
-// scripted run are unusable, config.error says why and the serial files are left unopened. load_config brings up the
-// host window between the two and builds the palette after them.
+// scripted run are unusable, config.error says why and the serial files are left unopened.
+// load_config brings up the host window between the two and builds the palette after them.
 int read_configuration(int argc, const char* const* argv, const std::string& file_path);
 void configure_machine();
 
@@ -61,6 +62,9 @@ void configure_machine();
 void read_program_arguments(int argc, const char* const* argv);
 // Fills config.entries; returns their number.
 int collect_entries(int argc, const char* const* argv, const std::string& file_path);
+
+// Setting names, key names and choice values match ignoring ASCII case.
+bool same_name(std::string_view a, std::string_view b);
 
 const char* config_text(const char* name, const char* fallback);
 int config_int(const char* name, int fallback);

@@ -25,15 +25,6 @@ run_options_state run_options{};
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
-
 int emulated_key_named(std::string_view name) {
     for (const config_name& key : emulated_key_names)
         if (same_name(name, key.name)) return key.value;
@@ -157,7 +148,7 @@ void count_frame() {
 bool frames_paced() { return settings.pace && !run_options.turbo_held; }
 
 bool finish_run() {
-    // As before: a RAM image that cannot be written is not reported.
+    // A RAM image that cannot be written goes unreported; only the files asked for here count.
     if (!settings.ram_path.empty()) save_ram_image(settings.ram_path.c_str());
     bool written = true;
     if (!run_options.screenshot_path.empty() || !run_options.lcd_text_path.empty()) lcd_refresh();

@@ -26,7 +26,6 @@ void bind_cpu() {
     cpu_bus.port_in = port_in;
     cpu_bus.port_out = port_out;
     cpu_bus.iocs_dispatch = iocs_dispatch;
-    cpu_state.mem = z80_memory.data();
 }
 
 } // namespace

@@ -223,6 +223,17 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     cyc -= cycle_table[cls][n];                                                                               \
     break
 
+    // Before every instruction: the trace, the count, and the opcode byte.
+#define FETCH()                                                                                               \
+    do {                                                                                                      \
+        if constexpr (Trace) {                                                                                \
+            SAVE();                                                                                           \
+            cpu_bus.trace(cpu);                                                                               \
+        }                                                                                                     \
+        if constexpr (Count) ++executed;                                                                      \
+        op = z80_memory[PC];                                                                                  \
+    } while (0)
+
     // Dispatch. With GNU C++ every handler ends in its own indirect jump through a table of label
     // addresses, which the host predicts far better than the one jump of a switch; elsewhere the
     // loop is a plain switch.
@@ -230,12 +241,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 #define OPCODE(n) op_##n:
 #define DISPATCH()                                                                                            \
     {                                                                                                         \
-        if constexpr (Trace) {                                                                                \
-            SAVE();                                                                                           \
-            cpu_bus.trace(cpu);                                                                               \
-        }                                                                                                     \
-        if constexpr (Count) ++executed;                                                                      \
-        op = z80_memory[PC];                                                                                  \
+        FETCH();                                                                                              \
         goto* plain_handlers[op];                                                                             \
     }
 #define FINISH()                                                                                              \
@@ -277,12 +283,15 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 
     constexpr uint8_t condition_flags[4] = {flag_z, flag_c, flag_p, flag_s};
 
+    // A taken relative jump: the displacement counts from the next instruction.
+#define JUMP_RELATIVE(n)                                                                                      \
+    PC = U16(PC + length_table[class_plain][n] + static_cast<int8_t>(RD8(PC + 1)));                           \
+    cyc -= cycle_table[class_plain][n] + timing_extra::relative_taken;                                        \
+    FINISH()
 #define JR_IF(n, cond)                                                                                        \
     OPCODE(n)                                                                                                 \
         if (cond) {                                                                                           \
-            PC = U16(PC + length_table[class_plain][n] + static_cast<int8_t>(RD8(PC + 1)));                   \
-            cyc -= cycle_table[class_plain][n] + timing_extra::relative_taken;                                \
-            FINISH();                                                                                         \
+            JUMP_RELATIVE(n);                                                                                 \
         }                                                                                                     \
         NEXT(n);
 #define JP_IF(n, cond)                                                                                        \
@@ -340,12 +349,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         {
 #else
     for (;;) {
-        if constexpr (Trace) {
-            SAVE();
-            cpu_bus.trace(cpu);
-        }
-        if constexpr (Count) ++executed;
-        op = z80_memory[PC];
+        FETCH();
         switch (op) {
 #endif
         // 0X
@@ -381,9 +385,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             uint8_t b = static_cast<uint8_t>(HI(BC) - 1);
             SET_HI(BC, b);
             if (b != 0) {
-                PC = U16(PC + length_table[class_plain][0x10] + static_cast<int8_t>(RD8(PC + 1)));
-                cyc -= cycle_table[class_plain][0x10] + timing_extra::relative_taken;
-                FINISH();
+                JUMP_RELATIVE(0x10);
             }
             NEXT(0x10);
         }
@@ -497,17 +499,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             PC = U16(PC + length_table[class_plain][0xCB]);
             const uint8_t op2 = RD8(PC);
             const unsigned r = op2 & 7;
-            uint8_t v;
-            switch (r) {
-            case 0: v = HI(BC); break;
-            case 1: v = LO(BC); break;
-            case 2: v = HI(DE); break;
-            case 3: v = LO(DE); break;
-            case 4: v = HI(HL); break;
-            case 5: v = LO(HL); break;
-            case 6: v = RD8(HL); break;
-            default: v = A; break;
-            }
+            const uint8_t v = GET_R(r);
             if ((op2 & 0xC0) == 0x40) {
                 F = bit_flags(F, op2 >> 3 & 7, v);
             } else {
@@ -842,7 +834,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
                 // DD CB d op: the operand is (XY+d); the result also goes to the register the low
                 // bits name, unless they name (HL). BIT only tests.
                 PC = U16(PC + length_table[class_index][0xCB]);
-                const uint16_t address = U16(XY + static_cast<int8_t>(RD8(PC + 1)));
+                const uint16_t address = XADDR;
                 const uint8_t op3 = RD8(PC + 2);
                 const uint8_t v = RD8(address);
                 if ((op3 & 0xC0) == 0x40) {
@@ -924,11 +916,13 @@ done:
 #undef STEP
 #undef NEXT
 #undef OPCODE
+#undef FETCH
 #undef DISPATCH
 #undef FINISH
 #undef RETURN
 #undef PUSH
 #undef COND
+#undef JUMP_RELATIVE
 #undef JR_IF
 #undef JP_IF
 #undef CALL_IF

@@ -117,7 +117,7 @@ constexpr uint32_t operand_index(std::string_view text, bool allow_condition) {
     throw "unknown operand in the opcode description";
 }
 
-constexpr disasm_entry parse(std::string_view text, bool indexed_bit) {
+constexpr disasm_entry parse(std::string_view text) {
     if (text == "?") return make_disasm_entry(no_mnemonic, 0, 0, format_none);
     uint32_t mnemonic = mnemonic_texts.size();
     std::string_view rest;
@@ -139,8 +139,7 @@ constexpr disasm_entry parse(std::string_view text, bool indexed_bit) {
     auto has = [&](uint32_t o) { return op1 == o || op2 == o; };
     bool indexed = has(operand_ix_d) || has(operand_iy_d);
     uint32_t format = format_none;
-    if (indexed_bit) format = format_indexed_bit;
-    else if (indexed && has(operand_byte)) format = format_signed_and_byte;
+    if (indexed && has(operand_byte)) format = format_signed_and_byte;
     else if (indexed || has(operand_relative)) format = format_signed;
     else if (has(operand_word) || has(operand_address)) format = format_word;
     else if (has(operand_byte) || has(operand_port)) format = format_byte;
@@ -149,7 +148,7 @@ constexpr disasm_entry parse(std::string_view text, bool indexed_bit) {
 
 constexpr std::array<disasm_entry, 256> parse_grid(const grid& g) {
     std::array<disasm_entry, 256> out{};
-    for (int i = 0; i < 256; ++i) out[i] = parse(g[i], false);
+    for (int i = 0; i < 256; ++i) out[i] = parse(g[i]);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cpu/disasm.h"
+#include "cpu/flags.h"
 
 namespace vexo {
 
@@ -16,8 +17,8 @@ struct flag_letters {
 
 flag_letters letters_of(uint8_t f) {
     auto letter = [f](uint8_t bit, char name) { return f & bit ? name : '-'; };
-    return {letter(0x80, 'S'), letter(0x40, 'Z'), letter(0x10, 'H'),
-            letter(0x04, 'P'), letter(0x02, 'N'), letter(0x01, 'C')};
+    return {letter(flag_s, 'S'), letter(flag_z, 'Z'), letter(flag_h, 'H'),
+            letter(flag_p, 'P'), letter(flag_n, 'N'), letter(flag_c, 'C')};
 }
 
 } // namespace

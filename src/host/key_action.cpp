@@ -9,6 +9,16 @@
 
 namespace vexo {
 
+namespace {
+
+// The 11-pin input line a key code drives (codes key_pin1 + 256 * n for lines 0..7), or 0.
+uint8_t pin_bit(int code) {
+    if (code < key_pin1 || code >= key_pin1 + 8 * 256 || (code - key_pin1) % 256 != 0) return 0;
+    return static_cast<uint8_t>(1u << ((code - key_pin1) / 256));
+}
+
+} // namespace
+
 int key_press(int code) {
     if (code >= 1 && code <= 80) {
         ports.key_matrix[(code - 1) / 8] |= static_cast<uint8_t>(1u << ((code - 1) % 8));
@@ -21,8 +31,8 @@ int key_press(int code) {
     case key_reset: machine.reset_request = true; return 0;
     default: break;
     }
-    if (code >= key_pin1 && code < key_pin1 + 8 * 256 && (code - key_pin1) % 256 == 0) {
-        ports.pin_inputs |= static_cast<uint8_t>(1u << ((code - key_pin1) / 256));
+    if (const uint8_t bit = pin_bit(code); bit != 0) {
+        ports.pin_inputs |= bit;
         pin_caption();
     }
     return 0;
@@ -49,8 +59,8 @@ void key_release(int code) {
         return;
     default: break;
     }
-    if (code >= key_pin1 && code < key_pin1 + 8 * 256 && (code - key_pin1) % 256 == 0) {
-        ports.pin_inputs &= static_cast<uint8_t>(~(1u << ((code - key_pin1) / 256)));
+    if (const uint8_t bit = pin_bit(code); bit != 0) {
+        ports.pin_inputs &= static_cast<uint8_t>(~bit);
         pin_caption();
     }
 }

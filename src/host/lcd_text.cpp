@@ -13,17 +13,16 @@
 #include "app/settings.h"
 #include "hw/lcd.h"
 #include "iocs/console.h"
+#include "iocs/vram.h"
 
 namespace vexo {
 
 namespace {
 
-uint8_t vram_at(int row, int column) {
-    const int index = ((row % 8) + 8) % 8 * settings.vram_stride + column;
-    return index >= 0 && index < lcd_vram_size ? lcd.lcd_vram[static_cast<std::size_t>(index)] : 0;
-}
+uint8_t vram_at(int row, int column) { return vram_load(((row % 8) + 8) % 8 * settings.vram_stride + column); }
 
-// The 8 dots of dot column x in screen text row t, bit 0 on top.
+// The 8 dots of dot column x in screen text row t, bit 0 on top; column lcd_width is the status
+// byte, which moves with the start line as the dots do.
 uint8_t screen_column(int t, int x) {
     const int start = lcd.lcd_start_line % 64, q = t + start / 8, r = start % 8;
     if (r == 0) return vram_at(q, x);
@@ -86,25 +85,26 @@ constexpr const char* symbol_names[symbol_count] = {
 
 } // namespace
 
-int lcd_screen_code(int col, int row) {
-    const uint8_t lines = visible_lines();
-    const int width = settings.cell_width < 1 ? 1 : settings.cell_width > 8 ? 8 : settings.cell_width;
-    std::array<uint8_t, 8> cell{};
+int font_code_of(std::span<const uint8_t> columns, uint8_t lines) {
     bool empty = true;
-    for (int k = 0; k < width; ++k) {
-        cell[k] = static_cast<uint8_t>(screen_column(row, col * settings.cell_width + k) & lines);
-        empty = empty && cell[k] == 0;
-    }
+    for (const uint8_t column : columns) empty = empty && (column & lines) == 0;
     if (empty) return 0x20;
     for (int code = 0; code < 256; ++code) {
         bool same = true;
-        for (int k = 0; k < width && same; ++k) {
-            const uint8_t glyph = k < 7 ? console_font[static_cast<std::size_t>(code * 7 + k)] : 0;
-            same = cell[k] == (glyph & lines);
+        for (std::size_t k = 0; k < columns.size() && same; ++k) {
+            const uint8_t glyph = k < 7 ? console_font[static_cast<std::size_t>(code) * 7 + k] : 0;
+            same = ((columns[k] ^ glyph) & lines) == 0;
         }
         if (same) return code;
     }
     return -1;
+}
+
+int lcd_screen_code(int col, int row) {
+    const int width = settings.cell_width < 1 ? 1 : settings.cell_width > 8 ? 8 : settings.cell_width;
+    std::array<uint8_t, 8> cell{};
+    for (int k = 0; k < width; ++k) cell[k] = screen_column(row, col * settings.cell_width + k);
+    return font_code_of(std::span(cell.data(), static_cast<std::size_t>(width)), visible_lines());
 }
 
 std::string machine_char_utf8(int code) {
@@ -130,14 +130,10 @@ std::vector<std::string> lcd_screen_rows() {
 
 std::vector<std::string> lit_symbol_names() {
     const machine_model& model = machine_model_get(settings.model_index);
-    const int start = lcd.lcd_start_line % 64;
     std::vector<std::string> names;
-    for (int i = 0; i < symbol_count; ++i) {
-        const int q = model.symbol_row[i] + start / 8, r = start % 8;
-        const uint8_t here = vram_at(q, settings.lcd_width), next = vram_at(q + 1, settings.lcd_width);
-        const uint8_t byte = r == 0 ? here : static_cast<uint8_t>(((next << (8 - r)) & 0xFF) | (here >> r));
-        if (byte & model.symbol_mask[i]) names.emplace_back(symbol_names[i]);
-    }
+    for (int i = 0; i < symbol_count; ++i)
+        if (screen_column(model.symbol_row[i], settings.lcd_width) & model.symbol_mask[i])
+            names.emplace_back(symbol_names[i]);
     return names;
 }
 

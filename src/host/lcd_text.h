@@ -1,10 +1,17 @@
 #pragma once
 // The text the LCD shows, read back from the LCD memory: every character cell is matched
 // against the console font, and the lit status symbols are named.
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace vexo {
+
+// The character code whose glyph has these dot columns, comparing only the dot lines set in
+// `lines` (columns past the glyph's seven are blank): 0x20 for an empty cell, the lowest code
+// where glyphs look alike, -1 when no glyph matches.
+int font_code_of(std::span<const uint8_t> columns, uint8_t lines = 0xFF);
 
 // The character code whose glyph fills cell (col, row) of the screen as the display shows it
 // (through the display start line): 0x20 for an empty cell, the lowest code where glyphs look

@@ -118,7 +118,7 @@ struct popup_painter {
 
     void box(const popup_box& b) const {
         fill(b.x, b.y, b.w, b.h, video.pixel_values[0]);
-        fill(b.x + 1, b.y + 1, b.w - 2, b.h - 2, video.pixel_values[16]);
+        fill(b.x + 1, b.y + 1, b.w - 2, b.h - 2, video.pixel_values[palette_background]);
     }
 
     void item(const popup_box& b, int index, const char* label, bool highlighted, bool title) const {
@@ -126,7 +126,7 @@ struct popup_painter {
         uint32_t ink = video.pixel_values[0];
         if (title || highlighted) {
             fill(x, y, b.item_width, b.item_height, video.pixel_values[title ? 0 : 1]);
-            ink = video.pixel_values[title ? 16 : 5];
+            ink = video.pixel_values[title ? palette_background : 5];
         }
         text(x + 2 * s + 1, y + 2, label, ink);
     }
@@ -143,6 +143,11 @@ struct popup_painter {
             item(l.items, i, menu_commands[group.first + i].item, i == hovered_item, false);
     }
 };
+
+// The command of an item of the open group's list.
+uint32_t item_command(const popup_layout& l, int item) {
+    return menu_commands[menu_groups[l.open_group].first + item].command;
+}
 
 SDL_Rect box_rect(const popup_box& b) { return {Sint16(b.x), Sint16(b.y), Uint16(b.w), Uint16(b.h)}; }
 
@@ -217,7 +222,7 @@ uint32_t soft_key_popup(int x, int y) {
         case SDL_MOUSEBUTTONDOWN: {
             const int px = event.button.x, py = event.button.y;
             if (const int item = layout.items.item_at(px, py); item >= 0) {
-                chosen = menu_commands[menu_groups[layout.open_group].first + item].command;
+                chosen = item_command(layout, item);
                 open = false;
             } else if (layout.groups.contains(px, py)) {
                 if (const int entry = layout.groups.item_at(px, py); entry >= 1) {
@@ -233,7 +238,7 @@ uint32_t soft_key_popup(int x, int y) {
         case SDL_MOUSEBUTTONUP:
             // Pressing on an entry and letting go over a command chooses it, too.
             if (const int item = layout.items.item_at(event.button.x, event.button.y); item >= 0) {
-                chosen = menu_commands[menu_groups[layout.open_group].first + item].command;
+                chosen = item_command(layout, item);
                 open = false;
             }
             break;

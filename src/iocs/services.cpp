@@ -95,7 +95,7 @@ int iocs_key_to_char(z80_state* cpu) {
         cpu->F = 0x10;
         return 500;
     }
-    const bool caps = (z80_memory[caps_flags_address] & 0x02) != 0;
+    const bool caps = (z80_memory[caps_flags_address] & caps_lock_bit) != 0;
     if (caps && cpu->A < 0x49)
         cpu->A = key_char_table[cpu->A];
     else

@@ -9,7 +9,8 @@
 namespace vexo {
 
 // RAM locations the services read; programs set them before calling.
-inline constexpr uint16_t caps_flags_address = 0x7901;     // bit 1: caps lock
+inline constexpr uint16_t caps_flags_address = 0x7901;     // caps_lock_bit; the tools use it too
+inline constexpr uint8_t caps_lock_bit = 0x02;
 inline constexpr uint16_t key_mode_flags_address = 0x78F0; // bit 3: raw key values from BE56
 
 // What a character service costs when its arguments are out of range and it does nothing.

@@ -37,12 +37,12 @@ std::size_t bounded_length(const char* s, std::size_t limit) {
     return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - s) : limit;
 }
 
+} // namespace
+
 bool is_directory_name(const char* name) {
     const std::size_t length = std::strlen(name);
     return length > 0 && name[length - 1] == '/';
 }
-
-} // namespace
 
 bool insert_sorted(char* list, int size, const char* name) {
     if (size <= 0 || name[0] == '\0') return false;

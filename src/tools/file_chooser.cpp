@@ -23,11 +23,6 @@ bool append_within_limit(char* path, const char* text) {
     return true;
 }
 
-bool ends_with_slash(const char* name) {
-    const std::size_t length = std::strlen(name);
-    return length > 0 && name[length - 1] == '/';
-}
-
 } // namespace
 
 uint8_t pick_name(const char** chosen, const char* list) {
@@ -115,7 +110,7 @@ uint8_t browse_dir(char* text) {
         // A path that would grow too long is refused and the list stays open.
         if (!append_within_limit(path.data(), chosen)) continue;
         std::memcpy(text, path.data(), std::strlen(path.data()) + 1);
-        if (!ends_with_slash(chosen)) return key;
+        if (!is_directory_name(chosen)) return key;
     }
 }
 

@@ -27,6 +27,8 @@ int list_dir(char* list, int size, const char* dir);
 bool insert_sorted(char* list, int size, const char* name);
 // The key that ended the choice; chosen is the name or nullptr.
 uint8_t pick_name(const char** chosen, const char* list);
+// True for a name of the list that ends with "/".
+bool is_directory_name(const char* name);
 // Deletes what follows the last "/".
 void strip_name(char* path);
 // One directory up; the path (a buffer of tool_path_size bytes) never grows past the limit.

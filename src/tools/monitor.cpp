@@ -61,6 +61,12 @@ bool begins_with(const char* line, const char* word) {
     return std::strncmp(line, word, std::strlen(word)) == 0;
 }
 
+// The line after its first skip characters; a skip past the end gives the empty rest.
+const char* after(const char* line, int skip) {
+    const std::size_t length = std::strlen(line);
+    return line + (skip < 0 ? 0 : std::min(static_cast<std::size_t>(skip), length));
+}
+
 // A command address: the value, or the default when it is 0 or absent.
 uint16_t address_or(int value, uint16_t fallback) {
     return value > 0 ? static_cast<uint16_t>(value) : fallback;
@@ -99,15 +105,11 @@ const char* parse_hex_token(const char* text, int* value) {
 }
 
 bool parse_hex_arg(const char* line, int skip, int* value) {
-    const std::size_t length = std::strlen(line);
-    const std::size_t offset = skip < 0 ? 0 : std::min(static_cast<std::size_t>(skip), length);
-    return parse_hex_token(line + offset, value) != nullptr;
+    return parse_hex_token(after(line, skip), value) != nullptr;
 }
 
 bool parse_hex_pair(const char* line, int skip, int* first, int* second) {
-    const std::size_t length = std::strlen(line);
-    const std::size_t offset = skip < 0 ? 0 : std::min(static_cast<std::size_t>(skip), length);
-    const char* rest = parse_hex_token(line + offset, first);
+    const char* rest = parse_hex_token(after(line, skip), first);
     if (rest == nullptr || *rest != ',') return false;
     return parse_hex_token(rest + 1, second) != nullptr;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "iocs/services.h" // caps_flags_address and caps_lock_bit, shared with the key services
+
 namespace vexo {
 
 // Auto-repeat memory of key_repeat_poll; it lasts across polls and across tools.
@@ -24,10 +26,6 @@ inline constexpr uint8_t digit_0 = 36, digit_1 = 44, digit_2 = 45, digit_3 = 46,
                          digit_6 = 54, digit_7 = 60, digit_8 = 61, digit_9 = 62;
 inline constexpr uint8_t e = 4, i = 49, o = 50;
 } // namespace tool_key
-
-// Bit 1 of this RAM byte is caps lock; the native key services read it too.
-inline constexpr uint16_t caps_flags_address = 0x7901;
-inline constexpr uint8_t caps_lock_bit = 0x02;
 
 // Characters typed by each key value (shift bit removed), 0 for none. The rows follow the key
 // matrix, eight key values to a row starting at 1; '`' in a row stands for "no character".

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "app/key_script.h"
 
 namespace vexo {
@@ -16,32 +19,38 @@ int fake_key(std::string_view name) {
 }
 
 using ev = scripted_event;
+using event_list = std::vector<std::pair<ev::kind_type, int>>;
+
+event_list events_of(const key_script_result& r) {
+    event_list out;
+    for (const scripted_event& e : r.events) out.emplace_back(e.kind, e.value);
+    return out;
+}
 
 TEST(KeyScript, TypesEachKeyDownForTheGapThenUp) {
     const auto r = parse_key_script("a {return}", 2, fake_key);
     ASSERT_EQ(r.error, "");
-    const std::vector<std::pair<ev::kind_type, int>> want = {
-        {ev::press, 9},  {ev::wait, 2}, {ev::release, 9},  {ev::press, 30},
-        {ev::wait, 2},   {ev::release, 30}, {ev::press, 40}, {ev::wait, 2}, {ev::release, 40}};
-    ASSERT_EQ(r.events.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(r.events[i].kind, want[i].first) << i;
-        EXPECT_EQ(r.events[i].value, want[i].second) << i;
-    }
+    EXPECT_EQ(events_of(r), (event_list{{ev::press, 9},
+                                        {ev::wait, 2},
+                                        {ev::release, 9},
+                                        {ev::press, 30},
+                                        {ev::wait, 2},
+                                        {ev::release, 30},
+                                        {ev::press, 40},
+                                        {ev::wait, 2},
+                                        {ev::release, 40}}));
 }
 
 TEST(KeyScript, HoldsWaitsAndIgnoresLineBreaks) {
     const auto r = parse_key_script("{+shift}A{-shift}\n{WAIT 5}{+}", 0, fake_key);
     ASSERT_EQ(r.error, "");
-    const std::vector<std::pair<ev::kind_type, int>> want = {{ev::press, 256}, {ev::press, 9},
-                                                             {ev::release, 9}, {ev::release, 256},
-                                                             {ev::wait, 5},    {ev::press, 39},
-                                                             {ev::release, 39}};
-    ASSERT_EQ(r.events.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(r.events[i].kind, want[i].first) << i;
-        EXPECT_EQ(r.events[i].value, want[i].second) << i;
-    }
+    EXPECT_EQ(events_of(r), (event_list{{ev::press, 256},
+                                        {ev::press, 9},
+                                        {ev::release, 9},
+                                        {ev::release, 256},
+                                        {ev::wait, 5},
+                                        {ev::press, 39},
+                                        {ev::release, 39}}));
 }
 
 TEST(KeyScript, RefusesMalformedScriptsNamingThePosition) {

@@ -230,23 +230,37 @@ TEST_F(Slice, APerformedJumpReturnsToTheAddressOnTheStack) {
     EXPECT_EQ(cpu_state.SP, 0x7002);
 }
 
-TEST_F(Slice, TransfersChargeTheirOwnTimeWhenNotPerformed) {
-    cpu_state.iocs_on = 1;
-    bus.dispatch = [](z80_state*, uint16_t) { return -1; };
-    EXPECT_EQ(run_code({0xFF}).tstates, 18); // rst 38h
-    EXPECT_EQ(cpu_state.PC, 0x0038);
-    EXPECT_EQ(test::peek16(0x6FFE), 0x1001);
-    bus.dispatch = [](z80_state*, uint16_t) { return 5; };
-    EXPECT_EQ(run_code({0xC3, 0x00, 0x20}).tstates, 15); // jp 2000h, performed: 10 + 5
-    EXPECT_EQ(run_code({0xDD, 0xE9}).tstates, 13);       // jp (ix): 8 + 5
-}
+// A transfer costs its own time, plus the routine's cost when the dispatcher performs it.
+struct charge_case {
+    const char* name;
+    std::initializer_list<uint8_t> code;
+    bool iocs_on;
+    int dispatched; // the dispatcher's answer
+    int tstates;
+    uint16_t pc, sp;
+    uint16_t stacked; // the word at 0x6FFE: a pushed return address, or 0 when nothing was pushed
+};
 
-TEST_F(Slice, RestartPushesTheAddressAfterIt) {
-    test::step_result r = run_code({0xFF}); // rst 38h, IOCS off
-    EXPECT_EQ(r.tstates, 18);
-    EXPECT_EQ(cpu_state.PC, 0x0038);
-    EXPECT_EQ(cpu_state.SP, 0x6FFE);
-    EXPECT_EQ(test::peek16(0x6FFE), 0x1001);
+TEST_F(Slice, TransfersChargeTheirOwnTimeAndWhatAPerformedRoutineCost) {
+    const charge_case cases[] = {
+        {"rst 38h, iocs off", {0xFF}, false, 5, 18, 0x0038, 0x6FFE, 0x1001},
+        {"rst 38h, not emulated", {0xFF}, true, -1, 18, 0x0038, 0x6FFE, 0x1001},
+        {"jp 2000h, performed", {0xC3, 0x00, 0x20}, true, 5, 10 + 5, 0x5678, 0x7002, 0x0000},
+        {"jp (ix), performed", {0xDD, 0xE9}, true, 5, 8 + 5, 0x5678, 0x7002, 0x0000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clean_machine();
+        cpu_state.iocs_on = c.iocs_on;
+        cpu_state.IX = 0x4000;
+        poke(0x7000, {0x78, 0x56});
+        const int answer = c.dispatched;
+        bus.dispatch = [answer](z80_state*, uint16_t) { return answer; };
+        EXPECT_EQ(run_code(c.code).tstates, c.tstates);
+        EXPECT_EQ(cpu_state.PC, c.pc);
+        EXPECT_EQ(cpu_state.SP, c.sp);
+        EXPECT_EQ(test::peek16(0x6FFE), c.stacked);
+    }
 }
 
 // The power-off service halts the CPU: the slice stops there instead of running on behind the

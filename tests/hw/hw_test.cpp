@@ -1,33 +1,12 @@
 #include "hw_test.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 namespace vexo::test {
 
-void use_model(int model_index) {
-    struct row {
-        int key_hold_cycles, clock_hz, cell_width, text_columns, text_rows, vram_stride, vram_rows;
-    };
-    static constexpr row rows[] = {
-        {480, 4000000, 5, 24, 4, 121, 4}, // PC-E200
-        {480, 4000000, 6, 24, 4, 145, 4}, // PC-G815
-        {130, 9000000, 6, 24, 6, 145, 8}, // PC-G850
-    };
-    const row& r = rows[model_index];
-    settings.model_index = model_index;
-    settings.key_hold_cycles = r.key_hold_cycles;
-    settings.clock_hz = r.clock_hz;
-    settings.cell_width = r.cell_width;
-    settings.text_columns = r.text_columns;
-    settings.text_rows = r.text_rows;
-    settings.vram_stride = r.vram_stride;
-    settings.vram_rows = r.vram_rows;
-    settings.lcd_width = r.cell_width * r.text_columns;
-    settings.lcd_height = r.text_rows * 8;
-}
+void use_model(int model_index) { select_machine_model(model_index, 0); }
 
 void reset_program_state() {
     ports = {};
@@ -45,29 +24,6 @@ void reset_program_state() {
     cpu_bus = default_bus();
     cpu_bus.port_in = port_in;
     cpu_bus.port_out = port_out;
-}
-
-bool cpu_available() {
-    // NOP, HALT at 0x0100: the interpreter leaves PC behind the HALT.
-    z80_state probe{};
-    const uint8_t saved[2] = {z80_memory[0x100], z80_memory[0x101]};
-    z80_memory[0x100] = 0x00;
-    z80_memory[0x101] = 0x76;
-    probe.PC = 0x100;
-    probe.cycles_left = 100;
-    z80_run(&probe);
-    z80_memory[0x100] = saved[0];
-    z80_memory[0x101] = saved[1];
-    return probe.PC == 0x102 && probe.halted == 1;
-}
-
-bool file_io_available() {
-    const std::filesystem::path probe = std::filesystem::temp_directory_path() / "vexo-hw-io-probe";
-    write_file(probe.string(), {1, 2, 3});
-    uint8_t back[3] = {};
-    const unsigned read = read_binary(probe.string().c_str(), back, 3);
-    std::filesystem::remove(probe);
-    return read == 3 && back[2] == 3;
 }
 
 void hw_test::SetUp() {
@@ -96,6 +52,12 @@ uint8_t hw_test::in(uint8_t port, int* extra) {
 }
 
 int hw_test::out(uint8_t port, uint8_t value) { return port_out(&cpu, port, value); }
+
+bool window_filled(uint16_t window, uint8_t value) {
+    for (int i = 0; i < rom_bank_size; ++i)
+        if (z80_memory[window + i] != value) return false;
+    return true;
+}
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -28,15 +28,6 @@ void use_model(int model_index);
 // Everything the hardware, the main loop and the CPU remember, back to start-up.
 void reset_program_state();
 
-// True when the CPU interpreter is in place (and not the stand-in that only halts).
-bool cpu_available();
-// True when whole-file reads and writes are in place.
-bool file_io_available();
-
-// Skips the calling test while the CPU is a stand-in (the skip must sit in the test body).
-#define VEXO_REQUIRE_CPU()                                                                                   \
-    if (!::vexo::test::cpu_available()) GTEST_SKIP() << "the CPU interpreter is not in place yet"
-
 class hw_test : public testing::Test {
   protected:
     void SetUp() override;
@@ -51,6 +42,9 @@ class hw_test : public testing::Test {
     std::filesystem::path scratch; // removed after the test
     std::string scratch_file(const std::string& name) const { return (scratch / name).string(); }
 };
+
+// True when the 16 KB ROM window at window holds nothing but value.
+bool window_filled(uint16_t window, uint8_t value);
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> read_file(const std::string& path);

@@ -105,7 +105,6 @@ TEST_F(main_loop_test, a_frame_is_one_frame_of_the_clock) {
 }
 
 TEST_F(main_loop_test, a_frame_that_overran_is_paid_off_in_whole_frames) {
-    VEXO_REQUIRE_CPU();
     settings.clock_hz = 480; // 8 T-states a frame at 60 frames per second
     poke(0x0000, {
                      0xDD, 0x22, 0x00, 0x70, // LD (7000h),IX   20 T-states: 1.5 budgets over
@@ -140,7 +139,6 @@ class interrupt_test : public main_loop_test {
 };
 
 TEST_F(interrupt_test, the_timer_fires_every_period_plus_one_frames) {
-    VEXO_REQUIRE_CPU();
     // This time the handler counts the ticks and switches off at the second.
     // clang-format off
     poke(0x0038, {
@@ -184,7 +182,6 @@ TEST_F(interrupt_test, the_timer_fires_every_period_plus_one_frames) {
 }
 
 TEST_F(interrupt_test, the_mask_decides_which_causes_interrupt) {
-    VEXO_REQUIRE_CPU();
     ports.irq_mask = 0x02; // the ON key only
     input.script = {{scripted_event::wait, 2},
                     {scripted_event::press, 9}, // A: a matrix key
@@ -200,7 +197,6 @@ TEST_F(interrupt_test, the_mask_decides_which_causes_interrupt) {
 }
 
 TEST_F(interrupt_test, a_key_press_is_offered_when_the_mask_allows_it) {
-    VEXO_REQUIRE_CPU();
     ports.irq_mask = 0x01;
     input.script = {{scripted_event::wait, 3}, {scripted_event::press, 30}};
     run_machine(0);
@@ -210,7 +206,6 @@ TEST_F(interrupt_test, a_key_press_is_offered_when_the_mask_allows_it) {
 }
 
 TEST_F(main_loop_test, a_halt_while_powered_keeps_the_machine_halted_until_a_reset) {
-    VEXO_REQUIRE_CPU();
     poke(0x0000, {
                      0xF3, // DI
                      0x76, // HALT
@@ -227,7 +222,6 @@ TEST_F(main_loop_test, a_halt_while_powered_keeps_the_machine_halted_until_a_res
 }
 
 TEST_F(main_loop_test, a_request_the_cpu_cannot_take_stays_visible) {
-    VEXO_REQUIRE_CPU();
     poke(0x1000, {
                      0xF3,             // 1000 DI
                      0x11, 0x60, 0xEA, // 1001 LD DE,60000    about ten frames of 26 T-states a turn
@@ -249,7 +243,6 @@ TEST_F(main_loop_test, a_request_the_cpu_cannot_take_stays_visible) {
 }
 
 TEST_F(main_loop_test, a_program_ends_with_its_final_return) {
-    VEXO_REQUIRE_CPU();
     poke(0x1000, {
                      0x00, // 1000 NOP
                      0xC9, // 1001 RET

@@ -265,11 +265,6 @@ class banking_test : public hw_test {
                            &rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size],
                            rom_bank_size) == 0;
     }
-    static bool window_filled(uint16_t window, uint8_t value) {
-        for (int i = 0; i < rom_bank_size; ++i)
-            if (z80_memory[window + i] != value) return false;
-        return true;
-    }
 };
 
 TEST_F(banking_test, the_bank_number_wraps_and_the_extension_blanks_the_fixed_window) {

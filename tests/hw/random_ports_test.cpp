@@ -46,11 +46,6 @@ class random_ports_test : public hw_test {
     static bool window_is(uint16_t window, const uint8_t* bytes) {
         return std::memcmp(&z80_memory[window], bytes, rom_bank_size) == 0;
     }
-    static bool window_filled(uint16_t window, uint8_t value) {
-        for (int i = 0; i < rom_bank_size; ++i)
-            if (z80_memory[window + i] != value) return false;
-        return true;
-    }
     static bool shows_a_bank(uint16_t window) {
         for (int bank = 0; bank < rom.rom_bank_count; ++bank)
             if (window_is(window, &rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size]))
@@ -75,7 +70,6 @@ class random_ports_test : public hw_test {
 };
 
 TEST_F(random_ports_test, every_model_survives_any_port_sequence) {
-    const bool streams = file_io_available();
     const std::string in_path = scratch_file("in.bin");
     const std::string out_path = scratch_file("out.bin");
     std::vector<uint8_t> serial(3000);
@@ -93,12 +87,10 @@ TEST_F(random_ports_test, every_model_survives_any_port_sequence) {
             for (auto& byte : ram)
                 byte = static_cast<uint8_t>(below(256));
             std::memcpy(z80_memory.data(), ram.data(), ram.size());
-            if (streams) {
-                if (banks % 2)
-                    sio_open_input(in_path.c_str());
-                else
-                    sio_open_output(out_path.c_str());
-            }
+            if (banks % 2)
+                sio_open_input(in_path.c_str());
+            else
+                sio_open_output(out_path.c_str());
             cpu.cycles_left = 150000;
             ports.strobe_mark = cpu.cycles_left;
             for (int op = 0; op < 60000; ++op) {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/settings.h"
 #include "hw_test.h"
 #include "z80_program.h"
 
@@ -154,25 +153,19 @@ std::vector<uint8_t> bank_bytes(int bank) {
     return bytes;
 }
 
-bool app_available() {
-    const auto saved = machine.base_image;
-    machine.base_image[5] = 0x77;
-    z80_memory[5] = 0;
-    machine_reset();
-    const bool real = z80_memory[5] == 0x77;
-    machine.base_image = saved;
-    z80_memory[5] = 0;
-    return real;
+// Bank 0: the code, then the filler pattern of bank 0.
+std::vector<uint8_t> bank0_bytes(const z80_program& code) {
+    std::vector<uint8_t> bank0 = bank_bytes(0);
+    const std::vector<uint8_t> linked = code.link();
+    std::copy(linked.begin(), linked.end(), bank0.begin());
+    return bank0;
 }
 
 // Base image and three banks in a directory, bank 0 starting with the code.
 void write_rom(const std::string& dir, const z80_program& code) {
     std::filesystem::create_directories(dir);
-    std::vector<uint8_t> bank0 = bank_bytes(0);
-    const std::vector<uint8_t> linked = code.link();
-    std::copy(linked.begin(), linked.end(), bank0.begin());
     write_file(dir + "/base.bin", base_image(code.address_of("start"), code.address_of("isr")));
-    write_file(dir + "/rom00.bin", bank0);
+    write_file(dir + "/rom00.bin", bank0_bytes(code));
     write_file(dir + "/rom01.bin", bank_bytes(1));
     write_file(dir + "/rom02.bin", bank_bytes(2));
 }
@@ -180,20 +173,15 @@ void write_rom(const std::string& dir, const z80_program& code) {
 using rom_run_test = hw_test;
 
 TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_powers_off) {
-    VEXO_REQUIRE_CPU();
-    if (!file_io_available() || !app_available())
-        GTEST_SKIP() << "ROM loading and reset are not in place yet";
     for (const model_case& m : model_cases) {
         SCOPED_TRACE(m.name);
         reset_program_state();
         const std::string dir = scratch_file(std::string("rom-") + m.name);
         const z80_program code = bank0_code(m);
         write_rom(dir, code);
-        std::vector<uint8_t> bank0 = bank_bytes(0);
-        const std::vector<uint8_t> linked = code.link();
-        std::copy(linked.begin(), linked.end(), bank0.begin());
+        const std::vector<uint8_t> bank0 = bank0_bytes(code);
 
-        select_machine_model(m.model, 0);
+        use_model(m.model);
         settings.pace = false;
         settings.rom_dir = dir;
         settings.rom_dir_set = true;
@@ -233,7 +221,6 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
 TEST_F(rom_run_test, the_program_runs_a_configured_rom_and_saves_ram_at_power_off) {
     const char* binary = std::getenv("VEXO_BIN");
     if (binary == nullptr || !std::filesystem::exists(binary)) GTEST_SKIP() << "VEXO_BIN names no program";
-    if (!app_available()) GTEST_SKIP() << "the application frame is not in place yet";
     for (const model_case& m : model_cases) {
         SCOPED_TRACE(m.name);
         const std::filesystem::path home = scratch / m.name;

@@ -15,11 +15,6 @@ constexpr uint16_t result_errors = 0x7FF2; // receiver: bytes with a parity erro
 
 class serial_run_test : public hw_test {
   protected:
-    void SetUp() override {
-        hw_test::SetUp();
-        if (!file_io_available()) GTEST_SKIP() << "whole-file reads and writes are not in place yet";
-    }
-
     // Runs code at 0x1000 as a program started from the command line: its RET ends the run.
     static void run_program(const z80_program& p) {
         const std::vector<uint8_t> code = p.link();
@@ -124,7 +119,6 @@ z80_program sender(uint16_t count) {
 // clang-format on
 
 TEST_F(serial_run_test, a_program_receives_a_file_through_the_pin_port) {
-    VEXO_REQUIRE_CPU();
     const std::string path = scratch_file("program.bin");
     const std::vector<uint8_t> file = some_bytes(700, 1);
     write_file(path, file);
@@ -149,7 +143,6 @@ TEST_F(serial_run_test, a_program_receives_a_file_through_the_pin_port) {
 }
 
 TEST_F(serial_run_test, a_program_sends_bytes_into_the_output_file) {
-    VEXO_REQUIRE_CPU();
     const std::string path = scratch_file("saved.bin");
     ASSERT_EQ(sio_open_output(path.c_str()), 1);
     std::vector<uint8_t> bytes = some_bytes(300, 3);

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include "hw_test.h"
-#include "platform/platform.h"
 
 namespace vexo::test {
 namespace {
@@ -13,11 +12,6 @@ constexpr uint8_t xout = 0x08;
 
 class sio_test : public hw_test {
   protected:
-    void SetUp() override {
-        hw_test::SetUp();
-        if (!file_io_available()) GTEST_SKIP() << "whole-file reads and writes are not in place yet";
-    }
-
     // Polls with BUSY high and decodes what arrives, 14 polls a byte, checking the framing
     // and the odd parity of every byte; stops at the first poll that finds the stream over.
     std::vector<uint8_t> receive() {
@@ -53,12 +47,6 @@ class sio_test : public hw_test {
         for (int i = 0; i < extra; ++i)
             sio_output_step(dout);
         EXPECT_EQ(sio_output_step(0), 0x00) << "ACK falls with the end of the reception";
-    }
-
-    static bool deleting_works() {
-        const std::string probe = (std::filesystem::temp_directory_path() / "vexo-hw-delete-probe").string();
-        write_file(probe, {1});
-        return delete_file(probe.c_str()) && !file_exists(probe);
     }
 };
 
@@ -176,9 +164,7 @@ TEST_F(sio_test, a_reception_writes_its_whole_bytes_when_dout_falls) {
     ASSERT_EQ(sio_open_output(path.c_str()), 1);
     EXPECT_EQ(sio.sio_mode, 2);
     EXPECT_EQ(sio_output_step(0), 0x00) << "nothing happens while Dout is low";
-    if (deleting_works()) {
-        EXPECT_FALSE(file_exists(path)) << "the file only appears when a reception ends";
-    }
+    EXPECT_FALSE(file_exists(path)) << "the file only appears when a reception ends";
 
     send({0x4B, 0xA5}, 5); // 25 samples: the half byte at the end is dropped
     EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x4B, 0xA5}));

@@ -1,42 +1,35 @@
 #include "support/lcd_text.h"
 
+#include <algorithm>
+#include <array>
+
 #include "app/model.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
-#include "hw/lcd.h"
+#include "host/lcd_text.h"
 #include "iocs/console.h"
+#include "iocs/vram.h"
 
 namespace vexo {
 
 namespace {
 
 // Worked out here again rather than taken from the console, so that the console is checked.
+// The cell is read in memory order through the top page, not through the display start line as
+// the product's reader does, and all eight lines count, hidden or not.
 int vram_row_start(int text_row) {
     const int top = settings.model_index == model_g850 ? z80_memory[console_top_page_address] : 0;
     return (text_row + top) % settings.vram_rows * settings.vram_stride;
-}
-
-uint8_t vram_byte(int index) {
-    return index >= 0 && index < lcd_vram_size ? lcd.lcd_vram[static_cast<std::size_t>(index)] : 0;
 }
 
 } // namespace
 
 int lcd_cell_code(int col, int row) {
     const int at = vram_row_start(row) + col * settings.cell_width;
-    bool empty = true;
-    for (int k = 0; k < settings.cell_width; ++k)
-        empty = empty && vram_byte(at + k) == 0;
-    if (empty) return 0x20;
-    for (int code = 0; code < 256; ++code) {
-        bool same = true;
-        for (int k = 0; k < settings.cell_width && same; ++k) {
-            const uint8_t glyph = k < 7 ? console_font[static_cast<std::size_t>(code * 7 + k)] : 0;
-            same = vram_byte(at + k) == glyph;
-        }
-        if (same) return code;
-    }
-    return -1;
+    const int width = std::clamp(settings.cell_width, 0, 8);
+    std::array<uint8_t, 8> cell{};
+    for (int k = 0; k < width; ++k) cell[static_cast<std::size_t>(k)] = vram_load(at + k);
+    return font_code_of(std::span(cell.data(), static_cast<std::size_t>(width)));
 }
 
 std::string lcd_text_row(int row) {
@@ -60,7 +53,7 @@ std::vector<std::string> lcd_dot_rows() {
     for (int y = 0; y < settings.text_rows * 8; ++y) {
         std::string line;
         for (int x = 0; x < settings.lcd_width; ++x)
-            line += vram_byte(vram_row_start(y / 8) + x) >> (y % 8) & 1 ? '#' : '.';
+            line += vram_load(vram_row_start(y / 8) + x) >> (y % 8) & 1 ? '#' : '.';
         lines.push_back(line);
     }
     return lines;
