@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/config.h"
 #include "app/config_names.h"
 #include "app/key_script.h"
 #include "fuzz/fuzz_support.h"
@@ -14,14 +15,8 @@ namespace vexo::fuzz {
 namespace {
 
 int key_named(std::string_view name) {
-    for (const config_name& key : emulated_key_names) {
-        const std::string_view known = key.name;
-        if (known.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < known.size() && same; ++i)
-            same = (name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]) == known[i];
-        if (same) return key.value;
-    }
+    for (const config_name& key : emulated_key_names)
+        if (same_name(name, key.name)) return key.value;
     return -1;
 }
 
