@@ -18,6 +18,7 @@
 #include "host/lcd_text.h"
 #include "host/render.h"
 #include "host/screenshot.h"
+#include "hw/sio.h"
 
 namespace vexo {
 
@@ -148,6 +149,7 @@ void count_frame() {
 bool frames_paced() { return settings.pace && !run_options.turbo_held; }
 
 bool finish_run() {
+    sio_flush(); // the last reception's bytes, which no frame has written yet
     // A RAM image that cannot be written goes unreported; only the files asked for here count.
     if (!settings.ram_path.empty()) save_ram_image(settings.ram_path.c_str());
     bool written = true;

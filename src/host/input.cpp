@@ -11,6 +11,7 @@
 #include "host/sdl_video.h"
 #include "host/soft_keys.h"
 #include "hw/keys.h"
+#include "hw/sio.h"
 #include "platform/platform.h"
 
 namespace vexo {
@@ -120,8 +121,11 @@ int poll_input() {
             }
             return 0;
         case SDL_QUIT:
-            if (!settings.close_as_off) std::exit(0); // at once: the RAM image is not written
-            key_press(key_off);                       // held: the machine switches itself off
+            if (!settings.close_as_off) {
+                sio_flush(); // received bytes are kept, though the RAM image is not written
+                std::exit(0);
+            }
+            key_press(key_off); // held: the machine switches itself off
             return 0;
         default: return 0; // motion, activation, window-system events ...
         }

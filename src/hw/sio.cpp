@@ -9,7 +9,10 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
+#include "app/file_write.h"
 #include "app/images.h"
 #include "platform/platform.h"
 
@@ -60,9 +63,38 @@ uint8_t next_input_step() {
     return lines;
 }
 
+// Replaces the output file with bytes; the reason it could not, or nothing.
+std::string write_output(const std::string& path, const std::vector<uint8_t>& bytes) {
+    errno = 0;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (write_file_replacing(path.c_str(), text)) return {};
+    return errno != 0 ? std::strerror(errno) : "the write failed";
+}
+
+// Whatever waits for the output file is written before another file takes its place.
+void settle_output() {
+    sio_flush();
+    sio.sio_pending.clear();
+    sio.sio_pending_due = false;
+}
+
 } // namespace
 
+bool sio_flush() {
+    if (!sio.sio_pending_due) return true;
+    sio.sio_pending_due = false;
+    const std::string reason = write_output(sio.sio_out_path, sio.sio_pending);
+    if (reason.empty()) {
+        sio.sio_pending.clear();
+        return true;
+    }
+    std::fprintf(stderr, "vexo: cannot write the serial output %s: %s\n", sio.sio_out_path.c_str(),
+                 reason.c_str());
+    return false;
+}
+
 int sio_open_input(const char* path) {
+    settle_output();
     const std::string name = path ? path : "";
     sio.sio_length = read_input_file(name);
     if (sio.sio_length == 0) {
@@ -77,6 +109,7 @@ int sio_open_input(const char* path) {
 }
 
 int sio_open_output(const char* path) {
+    settle_output();
     const std::string name = path ? path : "";
     bool usable = false;
     if (!name.empty()) {
@@ -148,10 +181,13 @@ uint8_t sio_output_step(uint8_t lines) {
         }
         return ack_only;
     }
-    // Dout fell: the reception is over and its whole bytes replace the output file.
+    // Dout fell: the reception is over and its whole bytes are to replace the output file at
+    // the next flush. The buffer is copied, since the next reception clears it. A reception
+    // without a whole byte leaves the file as it is, but sets a failed write going again.
     sio.sio_receiving = false;
-    if (sio.sio_counter >= 4)
-        write_binary(sio.sio_out_path.c_str(), sio.sio_buffer.data(), sio.sio_counter / output_steps);
+    const int whole = sio.sio_counter / output_steps;
+    if (whole > 0) sio.sio_pending.assign(sio.sio_buffer.begin(), sio.sio_buffer.begin() + whole);
+    if (!sio.sio_pending.empty()) sio.sio_pending_due = true;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vexo {
 
@@ -16,6 +17,10 @@ struct sio_state {
     bool sio_receiving = false;
     std::string sio_in_path;
     std::string sio_out_path;
+    // The whole bytes of the last reception, waiting for the next flush to reach the output
+    // file: a stream of short receptions then costs one write a frame, not one each.
+    std::vector<uint8_t> sio_pending;
+    bool sio_pending_due = false; // false after a failed write, until another reception ends
 };
 
 extern sio_state sio;
@@ -24,5 +29,10 @@ int sio_open_input(const char* path);
 int sio_open_output(const char* path);
 uint8_t sio_input_step(uint8_t lines);
 uint8_t sio_output_step(uint8_t lines);
+// Writes the pending bytes of the last reception over the output file, if a reception has
+// ended since the last write. Called once a frame and when the run ends. A failed write is
+// reported on stderr; its bytes wait for the next reception to end before they are tried
+// again. Returns false when a write failed just now.
+bool sio_flush();
 
 } // namespace vexo

@@ -2,6 +2,8 @@
 // machine's transfer routines do.
 #include <random>
 
+#include "app/file_write.h"
+#include "app/run_options.h"
 #include "hw_test.h"
 #include "z80_program.h"
 
@@ -12,6 +14,8 @@ constexpr uint16_t code_origin = 0x1000;
 constexpr uint16_t data_area = 0x2000;
 constexpr uint16_t result_end = 0x7FF0;    // receiver: address after the last byte stored
 constexpr uint16_t result_errors = 0x7FF2; // receiver: bytes with a parity error
+
+int write_count = 0; // files written while a test counts them
 
 class serial_run_test : public hw_test {
   protected:
@@ -83,8 +87,10 @@ z80_program receiver() {
 
 // Raises Dout, checks that ACK answers, then sends DE bytes from 2000h: per byte a start
 // sample, eight data samples (Xout low for a 1) and a stop sample; Dout falls at the end.
+// With reception_per_byte, Dout falls and rises again after every byte, so that each byte is
+// a reception of its own.
 // clang-format off
-z80_program sender(uint16_t count) {
+z80_program sender(uint16_t count, bool reception_per_byte = false) {
     z80_program p(code_origin);
     const auto low = static_cast<uint8_t>(count), high = static_cast<uint8_t>(count >> 8);
     p.emit({0x21, 0x00, 0x20,   //            LD HL,2000h
@@ -106,6 +112,10 @@ z80_program sender(uint16_t count) {
     p.emit({0xD3, 0x18});       // send:      OUT (18h),A
     p.relative(0x10, "bit");    //            DJNZ bit
     p.out(0x18, 0x82);          //            stop bit
+    if (reception_per_byte) {
+        p.out(0x18, 0x00);      //            Dout low: this reception ends
+        p.out(0x18, 0x02);      //            Dout high: the next one starts
+    }
     p.emit({0x23,               //            INC HL
             0x1B,               //            DEC DE
             0x7A,               //            LD A,D
@@ -151,9 +161,32 @@ TEST_F(serial_run_test, a_program_sends_bytes_into_the_output_file) {
     bytes[2] = 0x80;
     std::copy(bytes.begin(), bytes.end(), z80_memory.begin() + data_area);
     run_program(sender(static_cast<uint16_t>(bytes.size())));
+    EXPECT_TRUE(finish_run()) << "the end of the run writes what no frame has written yet";
     EXPECT_EQ(read_file(path), bytes);
     EXPECT_FALSE(sio.sio_receiving);
     EXPECT_EQ(ports.pin_inputs, 0x00) << "ACK fell with the reception";
+}
+
+// A transfer routine that ends a reception for every byte replaces the file at most once a
+// frame, with the last reception's byte, however many receptions the frame held.
+TEST_F(serial_run_test, receptions_one_byte_each_write_the_file_at_most_once_a_frame) {
+    const std::string path = scratch_file("saved.bin");
+    ASSERT_EQ(sio_open_output(path.c_str()), 1);
+    const std::vector<uint8_t> bytes = some_bytes(400, 4);
+    std::copy(bytes.begin(), bytes.end(), z80_memory.begin() + data_area);
+    settings.clock_hz = 600000; // 10000 T-states a frame: the transfer takes several frames
+    write_count = 0;
+    file_write.create = [](const char* name) {
+        ++write_count;
+        return default_file_write_ops().create(name);
+    };
+    run_program(sender(static_cast<uint16_t>(bytes.size()), true));
+    finish_run();
+    file_write = default_file_write_ops();
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{bytes.back()}));
+    ASSERT_GT(pace.frames, 4u);
+    EXPECT_GT(write_count, 1);
+    EXPECT_LE(write_count, static_cast<int>(pace.frames)) << "frames run: " << pace.frames;
 }
 
 } // namespace

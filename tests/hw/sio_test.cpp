@@ -1,6 +1,10 @@
 // Serial files clocked through the 11-pin lines.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "app/file_write.h"
 #include "hw_test.h"
 
 namespace vexo::test {
@@ -9,6 +13,8 @@ namespace {
 constexpr uint8_t busy = 0x01;
 constexpr uint8_t dout = 0x02;
 constexpr uint8_t xout = 0x08;
+
+int write_count = 0; // files the output stream has written, when a test counts them
 
 class sio_test : public hw_test {
   protected:
@@ -33,6 +39,35 @@ class sio_test : public hw_test {
             if (bytes.size() > sio_buffer_size) break;
         }
         return bytes;
+    }
+
+    void TearDown() override {
+        file_write = default_file_write_ops();
+        hw_test::TearDown();
+    }
+
+    // Counts the files written from now on in write_count, and returns it (0).
+    static int count_writes() {
+        write_count = 0;
+        file_write = default_file_write_ops();
+        file_write.create = [](const char* path) {
+            ++write_count;
+            return default_file_write_ops().create(path);
+        };
+        return write_count;
+    }
+
+    // One reception of the first `samples` samples of bytes sent whole, ten a byte, then Dout
+    // falls.
+    static void send_samples(const std::vector<uint8_t>& bytes, int samples) {
+        EXPECT_EQ(sio_output_step(dout), 0x20);
+        for (int i = 0; i < samples; ++i) {
+            const int step = i % 10;
+            const uint8_t byte = bytes[static_cast<std::size_t>(i / 10)];
+            const bool xout_low = step >= 1 && step <= 8 && ((byte >> (step - 1)) & 1);
+            EXPECT_EQ(sio_output_step(xout_low ? dout : dout | xout), 0x20);
+        }
+        EXPECT_EQ(sio_output_step(0), 0x00);
     }
 
     // One reception: Dout rises, ten samples a byte, then `extra` samples more, Dout falls.
@@ -159,23 +194,154 @@ TEST_F(sio_test, an_input_file_that_vanishes_between_transfers_stops_streaming) 
     EXPECT_EQ(sio.sio_length, 0);
 }
 
-TEST_F(sio_test, a_reception_writes_its_whole_bytes_when_dout_falls) {
+TEST_F(sio_test, a_reception_writes_its_whole_bytes_at_the_next_flush) {
     const std::string path = scratch_file("out.bin");
     ASSERT_EQ(sio_open_output(path.c_str()), 1);
     EXPECT_EQ(sio.sio_mode, 2);
     EXPECT_EQ(sio_output_step(0), 0x00) << "nothing happens while Dout is low";
+    EXPECT_TRUE(sio_flush());
     EXPECT_FALSE(file_exists(path)) << "the file only appears when a reception ends";
 
     send({0x4B, 0xA5}, 5); // 25 samples: the half byte at the end is dropped
+    EXPECT_FALSE(file_exists(path)) << "written at the flush, not as Dout falls";
+    EXPECT_TRUE(sio_flush());
     EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x4B, 0xA5}));
 
     send({0x01, 0x02, 0x03});
+    sio_flush();
     EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x01, 0x02, 0x03}));
     send({0x7E});
+    sio_flush();
     EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x7E})) << "each reception replaces the file";
+}
 
-    send({}, 3); // three samples are too few to count as a reception
-    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x7E}));
+// Only whole bytes count: a reception ending part way through its first byte, however far it
+// got, leaves the file of the reception before exactly as it was, and writes nothing.
+TEST_F(sio_test, a_reception_without_a_whole_byte_leaves_the_file_alone) {
+    struct case_ {
+        int samples;
+        bool file_before;
+        std::vector<uint8_t> written; // empty: no write at all
+    };
+    const case_ cases[] = {
+        {0, true, {}},
+        {3, true, {}},
+        {4, true, {}},
+        {9, true, {}},
+        {7, false, {}},
+        {10, true, {0x4B}},
+        {19, true, {0x4B}},
+        {25, true, {0x4B, 0xA5}},
+        {30, false, {0x4B, 0xA5, 0x3C}},
+    };
+    const std::vector<uint8_t> before = {9, 8, 7, 6, 0, 0x1A};
+    const std::string path = scratch_file("out.bin");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.samples << " samples" << (c.file_before ? "" : ", no file"));
+        std::filesystem::remove(path);
+        if (c.file_before) write_file(path, before);
+        ASSERT_EQ(sio_open_output(path.c_str()), 1);
+        const int writes = count_writes();
+        send_samples({0x4B, 0xA5, 0x3C}, c.samples);
+        EXPECT_TRUE(sio_flush());
+        EXPECT_EQ(write_count - writes, c.written.empty() ? 0 : 1);
+        if (!c.written.empty())
+            EXPECT_EQ(read_file(path), c.written);
+        else if (c.file_before)
+            EXPECT_EQ(read_file(path), before);
+        else
+            EXPECT_FALSE(file_exists(path));
+    }
+}
+
+// The program's own transfer routines may end a reception many times a frame; the file is
+// replaced once, at the next frame, with the last reception's bytes.
+TEST_F(sio_test, many_receptions_in_one_frame_make_one_write) {
+    const std::string path = scratch_file("out.bin");
+    ASSERT_EQ(sio_open_output(path.c_str()), 1);
+    count_writes();
+    for (int i = 0; i < 1000; ++i) send({static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+    send({0x5A});
+    EXPECT_EQ(write_count, 0);
+    frame_pace(16);
+    EXPECT_EQ(write_count, 1);
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x5A}));
+    for (int frame = 0; frame < 5; ++frame) frame_pace(16);
+    EXPECT_EQ(write_count, 1) << "nothing new: no write";
+}
+
+TEST_F(sio_test, of_two_receptions_in_one_frame_the_second_is_kept) {
+    const std::string path = scratch_file("out.bin");
+    ASSERT_EQ(sio_open_output(path.c_str()), 1);
+    send({0x01, 0x02, 0x03});
+    send({0x7E});
+    sio_flush();
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x7E})) << "the longer first reception left nothing";
+
+    send({0x11, 0x22});
+    send_samples({0x33}, 6); // ends without a whole byte
+    sio_flush();
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x11, 0x22}));
+}
+
+// The SIO screen opens other files while a reception's bytes may still be waiting.
+TEST_F(sio_test, opening_another_serial_file_first_writes_what_waits_for_the_old_one) {
+    struct case_ {
+        const char* name;
+        bool input;
+    };
+    const case_ cases[] = {{"another output file", false}, {"an input file", true}};
+    const std::string old_path = scratch_file("old.bin");
+    const std::string new_path = scratch_file("new.bin");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(old_path);
+        std::filesystem::remove(new_path);
+        write_file(new_path, {0x20});
+        ASSERT_EQ(sio_open_output(old_path.c_str()), 1);
+        send({0x42, 0x43});
+        EXPECT_EQ(c.input ? sio_open_input(new_path.c_str()) : sio_open_output(new_path.c_str()), 1);
+        EXPECT_EQ(read_file(old_path), (std::vector<uint8_t>{0x42, 0x43}));
+        const int writes = count_writes();
+        sio_flush();
+        EXPECT_EQ(write_count, writes) << "the bytes were for the old file only";
+        EXPECT_EQ(read_file(new_path), (std::vector<uint8_t>{0x20}));
+    }
+}
+
+// A write that fails is told once, not every frame; the bytes are tried again when another
+// reception ends, even one without a whole byte of its own, and reach the file then.
+TEST_F(sio_test, a_failed_write_is_reported_once_and_tried_again_after_the_next_reception) {
+    const std::string path = scratch_file("out.bin");
+    write_file(path, {9, 8, 7});
+    ASSERT_EQ(sio_open_output(path.c_str()), 1);
+    send({0x55, 0x56});
+    count_writes();
+    file_write.create = [](const char*) {
+        ++write_count;
+        errno = ENOSPC;
+        return -1;
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(sio_flush());
+    for (int frame = 0; frame < 10; ++frame) frame_pace(16);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vexo: cannot write the serial output " + path + ": " + std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(write_count, 1) << "no write is tried again before another reception ends";
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{9, 8, 7}));
+
+    count_writes(); // the disk takes files again
+    frame_pace(16);
+    EXPECT_EQ(write_count, 0);
+    send_samples({0x77}, 5);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(sio_flush());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(write_count, 1);
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x55, 0x56}));
+    send_samples({0x77}, 5);
+    sio_flush();
+    EXPECT_EQ(write_count, 1) << "written: nothing waits any more";
 }
 
 TEST_F(sio_test, an_existing_output_file_is_kept_until_a_reception_ends) {
@@ -185,6 +351,7 @@ TEST_F(sio_test, an_existing_output_file_is_kept_until_a_reception_ends) {
     EXPECT_EQ(read_file(path), (std::vector<uint8_t>{9, 8, 7}));
     EXPECT_EQ(sio.sio_out_path, path);
     send({0x55});
+    sio_flush();
     EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x55}));
 }
 
@@ -233,6 +400,7 @@ TEST_F(sio_test, a_reception_longer_than_the_buffer_keeps_what_fits) {
         sio_output_step(i % 10 == 1 ? dout : dout | xout); // bit 0 of each byte
     EXPECT_EQ(sio.sio_counter, sio_buffer_size * 10);
     sio_output_step(0);
+    sio_flush();
     const std::vector<uint8_t> written = read_file(path);
     ASSERT_EQ(written.size(), static_cast<std::size_t>(sio_buffer_size));
     EXPECT_EQ(std::count(written.begin(), written.end(), 0x01), sio_buffer_size);
@@ -269,6 +437,7 @@ TEST_F(sio_test, the_pin_ports_clock_the_streams) {
     out(0x18, 0x82);                       // stop bit
     out(0x18, 0x80);
     EXPECT_EQ(in(0x1F), 0x00);
+    sio_flush();
     EXPECT_EQ(read_file(out_path), (std::vector<uint8_t>{0x08}));
 }
 
