@@ -14,10 +14,9 @@ set -u
 
 failed=0
 
-# CMake's and CTest's files in the top build directory, and those in every directory of the tree
-# (the top one and those of subprojects).
+# CMake's, CTest's and the fuzz run's files in the top build directory. CMakeFiles,
+# cmake_install.cmake and CTestTestfile.cmake are in every directory CMake made (subprojects').
 top_files=(CMakeCache.txt build.ninja .ninja_log .ninja_deps compile_commands.json Testing fuzz-run)
-tree_files=(CMakeFiles cmake_install.cmake CTestTestfile.cmake)
 
 remove() {
     rm -rf -- "$@" || failed=1
@@ -26,10 +25,10 @@ remove() {
 # The files .ninja_log lists, those inside the build directory only. Entries are relative to it,
 # or absolute (CMake's own stamps); a name leading out of it is never followed.
 remove_logged_outputs() {
-    local dir=$1 logical physical start end mtime path hash
+    local dir=$1 logical physical start path
     logical=$(cd "$dir" && pwd -L) && physical=$(cd "$dir" && pwd -P) || return
     [ -f "$dir/.ninja_log" ] || return
-    while IFS=$'\t' read -r start end mtime path hash; do
+    while IFS=$'\t' read -r start _ _ path _; do
         case $start in '#'*) continue ;; esac
         [ -n "$path" ] || continue
         case $path in
