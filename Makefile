@@ -42,5 +42,6 @@ fuzz:
 bench: all
 	./$(BUILD)/bench/vexo-bench-cpu
 
+# Removes what the builds made; the user's vexoconfig.txt and the files it names in build/ stay.
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
+	@./scripts/clean.sh $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
