@@ -77,25 +77,44 @@ template <std::size_t N> void copy_field(std::array<char, N>& field, std::string
     field[length] = '\0';
 }
 
+void note_refusal(const char* name, const config_entry& entry) {
+    for (const refused_setting& known : config.refused)
+        if (same_name(known.name, name)) return;
+    std::string reason;
+    if (entry.refused == config_refusal::value_too_long)
+        reason = "the value is longer than " + std::to_string(config_value_limit) + " characters";
+    else
+        reason = "line " + std::to_string(entry.line) + " of " + config.file_path + " is longer than " +
+                 std::to_string(config_line_read) + " characters";
+    config.refused.push_back({name, std::string(name) + ": " + reason});
+}
+
+// The first entry of the name, or nullptr when there is none or its value was refused: a
+// refused value on the command line must not let the file's line for the setting through.
 const config_entry* find_entry(const char* name) {
-    for (const config_entry& entry : config.entries)
-        if (same_name(entry.key.data(), name)) return &entry;
+    for (const config_entry& entry : config.entries) {
+        if (!same_name(entry.key.data(), name)) continue;
+        if (entry.refused == config_refusal::none) return &entry;
+        note_refusal(name, entry);
+        return nullptr;
+    }
     return nullptr;
 }
 
-bool add_entry(int line, std::string_view key, std::string_view value) {
+bool add_entry(int line, std::string_view key, std::string_view value, config_refusal refused) {
     if (static_cast<int>(config.entries.size()) >= config_entry_limit) return false;
     config_entry entry;
     entry.line = line;
+    entry.refused = refused;
     copy_field(entry.key, key);
-    copy_field(entry.value, value);
+    if (refused == config_refusal::none) copy_field(entry.value, value);
     config.entries.push_back(entry);
     return true;
 }
 
 // One read of at most config_line_read characters, as a line of its own. Text after a NUL
 // byte in it is not seen, as for any C string.
-void collect_line(int line_number, const char* line) {
+void collect_line(int line_number, const char* line, config_refusal refused) {
     while (is_blank(*line)) ++line;
     if (*line == '\0' || *line == '#' || *line == '\r' || *line == '\n') return;
     const char* key_end = line;
@@ -106,7 +125,7 @@ void collect_line(int line_number, const char* line) {
     while (*value_end != '\0' && *value_end != '\r' && *value_end != '\n' && *value_end != '#') ++value_end;
     while (value_end > value && is_blank(value_end[-1])) --value_end;
     add_entry(line_number, std::string_view(line, static_cast<std::size_t>(key_end - line)),
-              std::string_view(value, static_cast<std::size_t>(value_end - value)));
+              std::string_view(value, static_cast<std::size_t>(value_end - value)), refused);
 }
 
 // Text settings come back as std::string so that the entry list can change underneath.
@@ -266,21 +285,42 @@ void read_program_arguments(int argc, const char* const* argv) {
 int collect_entries(int argc, const char* const* argv, const std::string& file_path) {
     config.entries.clear();
     config.entries.reserve(config_entry_limit);
+    config.refused.clear();
+    config.file_path = file_path;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i] ? argv[i] : "";
         if (argument.empty() || argument[0] != '-') continue;
         const std::size_t equals = argument.find('=');
         if (equals == std::string_view::npos) continue;
-        if (!add_entry(-i, argument.substr(1, equals - 1), argument.substr(equals + 1))) break;
+        const std::string_view value = argument.substr(equals + 1);
+        const config_refusal refused =
+            value.size() > config_value_limit ? config_refusal::value_too_long : config_refusal::none;
+        if (!add_entry(-i, argument.substr(1, equals - 1), value, refused)) break;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(file_path.c_str(), "r"),
                                                                std::fclose);
     if (file) {
         std::array<char, config_line_read + 1> line{};
-        for (int line_number = 1; static_cast<int>(config.entries.size()) < config_entry_limit;
-             ++line_number) {
+        int line_number = 1;
+        bool line_begins = true; // the next read starts a line of the file, not the rest of one
+        while (static_cast<int>(config.entries.size()) < config_entry_limit) {
+            // The terminator lands in the last byte only when a read fills the buffer; the text
+            // may hold NUL bytes, so its length cannot tell.
+            line.back() = 1;
             if (!std::fgets(line.data(), static_cast<int>(line.size()), file.get())) break;
-            collect_line(line_number, line.data());
+            const bool full = line.back() == '\0' && line[config_line_read - 1] != '\n';
+            // A full read goes on unless the file ends or its line ends right after it (a line
+            // end there cuts nothing).
+            bool goes_on = false;
+            if (full) {
+                const int next = std::getc(file.get());
+                goes_on = next != EOF && next != '\n' && next != '\r';
+                if (next != EOF) std::ungetc(next, file.get());
+            }
+            collect_line(line_number, line.data(),
+                         goes_on && line_begins ? config_refusal::line_too_long : config_refusal::none);
+            line_begins = !full;
+            if (line_begins) ++line_number;
         }
     }
     return static_cast<int>(config.entries.size());
@@ -289,9 +329,16 @@ int collect_entries(int argc, const char* const* argv, const std::string& file_p
 int read_configuration(int argc, const char* const* argv, const std::string& file_path) {
     read_program_arguments(argc, argv);
     const int count = collect_entries(argc, argv, file_path);
+    const std::size_t queued = input.script.size();
     config.error = read_run_options(argc, argv);
     const int clock_khz = read_settings();
     apply_key_bindings();
+    // Every setting has been looked up now. No one is there to be told of a refused value
+    // during a headless run, so it is refused as a whole, with nothing typed.
+    if (config.error.empty() && run_options.headless && !config.refused.empty()) {
+        config.error = config.refused.front().message;
+        input.script.erase(input.script.begin() + static_cast<std::ptrdiff_t>(queued), input.script.end());
+    }
     select_machine_model(settings.model_index, clock_khz);
     if (config.error.empty()) open_serial_files(); // a refused run must not truncate an output file
     if (settings.jiskey) apply_jiskey();
@@ -314,6 +361,8 @@ int load_config(int argc, char** argv) {
         std::fprintf(stderr, "vexo: %s\n", config.error.c_str());
         std::exit(2);
     }
+    for (const refused_setting& refused : config.refused)
+        std::fprintf(stderr, "vexo: %s\n", refused.message.c_str());
     // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
     if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
     video_setup();

@@ -32,7 +32,8 @@ int emulated_key_named(std::string_view name) {
     return -1;
 }
 
-// The text of the first -keys= argument, whole: configuration entries keep 127 characters.
+// The text of the first -keys= argument, whole: a key script may be longer than any other
+// value, which configuration entries refuse.
 bool keys_argument(int argc, const char* const* argv, std::string* out) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i] ? argv[i] : "";

@@ -33,6 +33,8 @@ void bind_cpu() {
 int vexo_main(int argc, char** argv) {
     if (int status = 0; info_argument(argc, argv, &status)) return status;
     if (load_config(argc, argv) == 0) show_message("!", "CANNOT OPEN CONFIG FILE");
+    for (const refused_setting& refused : config.refused)
+        show_message("!", "SETTING TOO LONG:\n%s", refused.name.c_str());
     if (load_rom(settings.rom_dir.c_str()) == 0) show_message("!", "CANNOT OPEN ROM FILES");
     load_ram_image(settings.ram_path.c_str());
     if (!machine.program_path.empty() && load_program(nullptr, machine.program_path.c_str()) < 0) {

@@ -99,14 +99,21 @@ TEST_F(Config, NoFileAndNoSettingsFindsNothing) {
 TEST_F(Config, LongLinesAreReadInPiecesOfAtMost159Characters) {
     // The first piece is a line of 'x's; the rest of the same line is read as a line of its own.
     const std::string long_line = std::string(config_line_read, 'x') + "refresh 45\n";
-    // A piece that ends inside the value cuts the value there.
+    // A piece that ends inside the value would cut it there: the value is refused instead.
     const std::string cut_value = "zoom " + std::string(config_line_read - 6, ' ') + "57\n";
-    configure((long_line + cut_value).c_str());
+    const std::string file = dir.write("vexoconfig.txt", long_line + cut_value);
+    run(file, {});
     ASSERT_EQ(config.entries.size(), 4u);
     EXPECT_EQ(std::string(config.entries[0].key.data()), std::string(31, 'x'));
     EXPECT_EQ(settings.refresh, 45);
-    EXPECT_EQ(settings.zoom, 5);
+    EXPECT_EQ(settings.zoom, 3);
     EXPECT_EQ(std::string(config.entries[3].key.data()), "7");
+    // Pieces keep the number of the line they were read from.
+    EXPECT_EQ(config.entries[1].line, 1);
+    EXPECT_EQ(config.entries[3].line, 2);
+    ASSERT_EQ(config.refused.size(), 1u);
+    EXPECT_EQ(config.refused[0].name, "zoom");
+    EXPECT_EQ(config.refused[0].message, "zoom: line 2 of " + file + " is longer than 159 characters");
 }
 
 TEST_F(Config, StopsAt255Entries) {
@@ -124,16 +131,140 @@ TEST_F(Config, StopsAt255Entries) {
     EXPECT_EQ(settings.refresh, 60);
 }
 
-TEST_F(Config, OverlongNamesAndValuesAreCut) {
+TEST_F(Config, OverlongNamesAreCutAndOverlongValuesRefused) {
     const std::string long_name = std::string(40, 'n');
     const std::string long_value = std::string(300, 'v');
     configure((long_name + " " + long_value + "\n").c_str(), {"-" + long_name + "=" + long_value});
-    // The file line is read as three further pieces: 159, 159 and 24 characters.
+    // The file line is read as three pieces: 159, 159 and 24 characters.
     ASSERT_EQ(config.entries.size(), 4u);
     for (int i : {0, 1}) EXPECT_EQ(std::string(config.entries[i].key.data()), std::string(31, 'n'));
-    EXPECT_EQ(std::string(config.entries[0].value.data()), std::string(127, 'v'));
-    EXPECT_EQ(std::string(config.entries[1].value.data()), std::string(159 - 41, 'v'));
+    EXPECT_EQ(config.entries[0].refused, config_refusal::value_too_long);
+    EXPECT_EQ(config.entries[1].refused, config_refusal::line_too_long);
+    for (int i : {0, 1}) EXPECT_STREQ(config.entries[i].value.data(), "") << "nothing cut is kept";
     EXPECT_EQ(std::string(config.entries[2].key.data()), std::string(31, 'v'));
+    EXPECT_EQ(config.entries[2].refused, config_refusal::none);
+    EXPECT_TRUE(config.refused.empty()) << "no setting has that name";
+}
+
+// A value is used whole or not at all: one that would be cut keeps the setting's default.
+TEST_F(Config, LongValuesAreTakenWholeOrRefused) {
+    auto text = [](std::size_t length) { return "/" + std::string(length - 1, 'p'); };
+    const std::string too_long = "the value is longer than 259 characters";
+    struct long_case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> arguments;
+        const char* setting;
+        std::string value;   // what config_text gives with the fallback "(default)"
+        std::string refusal; // the one message, after the setting's name; "" for none
+        int line_of_refusal = 0;
+    } cases[] = {
+        {"argument of 259 characters", "", {"-ram_path=" + text(259)}, "ram_path", text(259), ""},
+        {"argument of 260 characters", "", {"-ram_path=" + text(260)}, "ram_path", "(default)", too_long},
+        {"a refused argument lets no file line through",
+         "ram_path /r\n",
+         {"-ram_path=" + text(260)},
+         "ram_path",
+         "(default)",
+         too_long},
+        {"file value of 148 characters", "screenshot " + text(148) + "\n", {}, "screenshot", text(148), ""},
+        {"file line of 159 characters before its line end",
+         "rom_dir " + text(151) + "\n",
+         {},
+         "rom_dir",
+         text(151),
+         ""},
+        {"the same with a CR LF line end", "rom_dir " + text(151) + "\r\n", {}, "rom_dir", text(151), ""},
+        {"the same at the end of the file", "rom_dir " + text(151), {}, "rom_dir", text(151), ""},
+        {"file line of 160 characters",
+         "zoom 4\nrom_dir " + text(152) + "\nzoom 5\n",
+         {},
+         "rom_dir",
+         "(default)",
+         "line",
+         2},
+        {"file line of 160 characters at the end of the file",
+         "rom_dir " + text(152),
+         {},
+         "rom_dir",
+         "(default)",
+         "line",
+         1},
+        {"lines are counted, not pieces",
+         std::string(400, 'x') + "\nsio_in " + text(200) + "\n",
+         {},
+         "sio_in",
+         "(default)",
+         "line",
+         2},
+        {"a long comment makes the line too long as well",
+         "lcd_on 000000 # " + std::string(150, 'c') + "\n",
+         {},
+         "lcd_on",
+         "(default)",
+         "line",
+         1},
+        {"yes/no value of 200 characters: whole, matching no name",
+         "",
+         {"-debug=" + std::string(200, 'y')},
+         "debug",
+         std::string(200, 'y'),
+         ""},
+        {"yes/no value of 300 characters",
+         "",
+         {"-debug=" + std::string(300, 'y')},
+         "debug",
+         "(default)",
+         too_long},
+        {"key binding of 300 characters",
+         "off escape\n",
+         {"-off=" + std::string(300, 'e')},
+         "off",
+         "(default)",
+         too_long},
+        {"a setting no one reads is not reported", "", {"-nosuch=" + text(300)}, "nosuch", "(default)", ""},
+        {"a long line of no setting is not reported",
+         std::string(300, 'x') + "\n",
+         {},
+         "zoom",
+         "(default)",
+         ""},
+    };
+    for (const long_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        const std::string file = dir.write("vexoconfig.txt", c.file);
+        run(file, c.arguments);
+        std::vector<std::string> expected;
+        if (c.refusal == "line")
+            expected.push_back(std::string(c.setting) + ": line " + std::to_string(c.line_of_refusal) +
+                               " of " + file + " is longer than 159 characters");
+        else if (!c.refusal.empty())
+            expected.push_back(std::string(c.setting) + ": " + c.refusal);
+        std::vector<std::string> messages;
+        for (const refused_setting& r : config.refused) messages.push_back(r.message);
+        EXPECT_EQ(messages, expected);
+        EXPECT_EQ(config_text(c.setting, "(default)"), c.value);
+        if (!expected.empty()) {
+            EXPECT_EQ(config.refused.size(), 1u) << "each refused setting once, however often it is read";
+        }
+    }
+}
+
+TEST_F(Config, RefusedValuesLeaveTheirSettingsAtTheirDefaults) {
+    const std::array<uint16_t, host_key_count> default_map = input.host_key_map;
+    configure("machine e200\noff escape\n" + std::string("zoom 4 #") + std::string(160, ' ') + "\n",
+              {"-machine=g815" + std::string(300, ' '), "-off=" + std::string(300, 'e'),
+               "-ram_path=" + std::string(260, 'r'), "-debug=" + std::string(300, 'y')});
+    EXPECT_EQ(settings.model_index, model_g850) << "not the file's e200";
+    EXPECT_EQ(input.host_key_map[27], default_map[27]) << "escape stays unbound";
+    EXPECT_EQ(settings.ram_path, "");
+    EXPECT_EQ(settings.debug, 0);
+    EXPECT_EQ(settings.zoom, 3);
+    std::vector<std::string> names;
+    for (const refused_setting& r : config.refused) names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"debug", "ram_path", "machine", "zoom", "off"}))
+        << "in the order the settings are read";
 }
 
 TEST_F(Config, BinaryGarbageAsConfigurationFileIsHarmless) {

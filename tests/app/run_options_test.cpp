@@ -105,17 +105,20 @@ TEST_F(RunOptions, NamesVexosOwnKeysInScripts) {
 }
 
 TEST_F(RunOptions, TakesAKeysArgumentWholeWhateverItsLength) {
-    const std::string long_script(300, 'a'); // configuration entries keep only 127 characters
-    EXPECT_EQ(configure({"-key_gap=0", "-keys=" + long_script}, "keys b\n"), "");
-    EXPECT_EQ(input.script.size(), 600u);
+    const std::string long_script(1000, 'a'); // longer than any other value may be
+    EXPECT_EQ(configure({"-headless=yes", "-key_gap=0", "-keys=" + long_script}, "keys b\n"), "");
+    EXPECT_EQ(input.script.size(), 2000u);
     EXPECT_EQ(input.script.back().value, 9);
+    EXPECT_TRUE(config.refused.empty());
 }
 
 TEST_F(RunOptions, RefusesUnusableSettingsWithOneMessage) {
     const std::string sio_out = dir.file("serial-out.bin");
+    const std::string file_path = dir.file("vexoconfig.txt");
     struct bad_case {
         std::vector<std::string> arguments;
         std::string message;
+        std::string file = "";
     } cases[] = {
         {{"-frames=0"}, "frames \"0\": give the number of frames to run, 1 or more"},
         {{"-frames=-5"}, "frames \"-5\": give the number of frames to run, 1 or more"},
@@ -132,13 +135,19 @@ TEST_F(RunOptions, RefusesUnusableSettingsWithOneMessage) {
          "lcd_text \"" + dir.path().string() + "\": cannot write a file there"},
         {{"-keys_file=" + dir.file("absent.txt")},
          "keys_file \"" + dir.file("absent.txt") + "\": cannot read it (or it is larger than 1 MB)"},
+        // Headless, a value that would be cut stops the run: no one would see it kept its default.
+        {{"-headless=yes", "-screenshot=" + std::string(260, 's')},
+         "screenshot: the value is longer than 259 characters"},
+        {{"-headless=yes"},
+         "rom_dir: line 2 of " + file_path + " is longer than 159 characters",
+         "zoom 4\nrom_dir " + std::string(200, 'r') + "\n"},
     };
     for (bad_case& c : cases) {
         SCOPED_TRACE(c.message);
         reset();
         c.arguments.push_back("-sio_out=" + sio_out);
         c.arguments.push_back("-keys_file=" + dir.write("ok.txt", "abc"));
-        EXPECT_EQ(configure(c.arguments), c.message);
+        EXPECT_EQ(configure(c.arguments, c.file), c.message);
         EXPECT_TRUE(input.script.empty()) << "nothing of a refused run is typed";
         EXPECT_FALSE(std::filesystem::exists(sio_out)) << "nor are its files opened";
     }

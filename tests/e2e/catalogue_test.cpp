@@ -79,6 +79,37 @@ TEST(Catalogue, ConfigurationFilesWithLongLinesAndBinaryBytes) {
     }
 }
 
+// Values longer than the 127 characters of old are taken whole: a screenshot path that ends in
+// "notes.txt.png" must not write over notes.txt, from the command line or the file.
+TEST(Catalogue, LongPathsAreTakenWhole) {
+    VEXO_E2E_WORKSPACE(w);
+    const std::string directory(117, 'd');
+    std::filesystem::create_directory(w.dir().path() / directory);
+    const std::string notes = directory + "/notes.txt";
+    const std::string shot = notes + ".png";
+    ASSERT_EQ(shot.size(), 131u);
+    struct path_case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"command line", "", {"-screenshot=" + shot}},
+        {"file line of 142 characters", "screenshot " + shot + "\n", {}},
+    };
+    for (const path_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.write(notes, "my notes\n");
+        std::filesystem::remove(w.file(shot));
+        w.write("vexoconfig.txt", c.file);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("-frames=3");
+        const run_result r = w.run_headless(arguments);
+        EXPECT_CLEAN_RUN(r);
+        EXPECT_EQ(w.read(notes), "my notes\n");
+        EXPECT_EQ(w.read(shot).substr(0, 4), "\x89PNG");
+    }
+}
+
 TEST(Catalogue, HexFilesWithABadRecordAfterGoodOnes) {
     VEXO_E2E_WORKSPACE(w);
     const std::string bad =

@@ -37,9 +37,11 @@ TEST(CommandLine, HelpAndVersionPrintWithoutStartingSdl) {
 TEST(CommandLine, UnusableSettingsStopBeforeSdlWithStatus2) {
     VEXO_E2E_WORKSPACE(w);
     w.write("serial.bin", "keep me");
+    const std::string config_path = w.file("vexoconfig.txt");
     struct bad_case {
         std::vector<std::string> arguments;
         std::string message;
+        std::string file = ""; // vexoconfig.txt
     } cases[] = {
         {{"-frames=0"}, "vexo: frames \"0\": give the number of frames to run, 1 or more\n"},
         {{"-frames=-3"}, "vexo: frames \"-3\": give the number of frames to run, 1 or more\n"},
@@ -47,15 +49,42 @@ TEST(CommandLine, UnusableSettingsStopBeforeSdlWithStatus2) {
         {{"-screenshot=no/such/dir/a.png"},
          "vexo: screenshot \"no/such/dir/a.png\": cannot write a file there\n"},
         {{"-lcd_text=home"}, "vexo: lcd_text \"home\": cannot write a file there\n"}, // a directory
+        // A value that would be cut: headless, no one would see the setting keep its default.
+        {{"-headless=yes", "-screenshot=" + std::string(260, 's')},
+         "vexo: screenshot: the value is longer than 259 characters\n"},
+        {{},
+         "vexo: ram_path: line 3 of " + config_path + " is longer than 159 characters\n",
+         "headless yes\n# ram\nram_path " + std::string(200, 'r') + "\n"},
     };
     for (bad_case& c : cases) {
         SCOPED_TRACE(c.message);
+        w.write("vexoconfig.txt", c.file);
         c.arguments.push_back("-sio_out=serial.bin");
         const run_result r = w.run(c.arguments, no_video);
         EXPECT_EQ(r.status, 2) << describe(r);
         EXPECT_EQ(r.err, c.message);
         EXPECT_EQ(w.read("serial.bin"), "keep me") << "a refused run opens none of its files";
     }
+}
+
+// In a window someone is there to be told: the run goes on with the setting at its default,
+// and the message box names it.
+TEST(CommandLine, ValuesTooLongToUseAreShownInAWindowRun) {
+    VEXO_E2E_WORKSPACE(w);
+    w.write("vexoconfig.txt", "machine e200\nram_path ram.txt\n");
+    const run_result r = w.run({"-frames=5", "-pace=no", "-lcd_text=out.txt",
+                                "-machine=g815" + std::string(300, ' '), "-off=" + std::string(300, 'e')},
+                               {{"SDL_VIDEODRIVER", "dummy"}});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, "vexo: machine: the value is longer than 259 characters\n"
+                     "vexo: off: the value is longer than 259 characters\n");
+    std::vector<std::string> screen;
+    std::istringstream in(w.read("out.txt"));
+    for (std::string line; std::getline(in, line);) screen.push_back(line);
+    ASSERT_EQ(screen.size(), 7u) << "the PC-G850's six rows and the symbols: not the file's e200";
+    EXPECT_EQ(screen[0], "!SETTING TOO LONG:");
+    EXPECT_EQ(screen[1], "machine");
+    EXPECT_TRUE(w.exists("ram.txt")) << "the other settings are read as ever";
 }
 
 TEST(CommandLine, HeadlessNeedsNoDisplay) {

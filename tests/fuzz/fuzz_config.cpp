@@ -3,8 +3,9 @@
 // file, "-name=value" lines settings). Everything up to the host window runs: entries, every
 // setting, the key bindings, the model, the run settings with their key script and the serial
 // files; then the settings are handed to the CPU and the LCD. Checked: the entry list keeps its
-// limits, every setting lands in its range, the key map holds only key codes, and unusable
-// run settings leave nothing queued and no serial file open.
+// limits, a value is held whole or refused (never cut), every setting lands in its range, the
+// key map holds only key codes, a refused value stops a headless run, and unusable run settings
+// leave nothing queued and no serial file open.
 //
 // Settings that name files are confined to the scratch directory the run works in: an input
 // whose paths are absolute or climb out with ".." is passed over. Since the run works there,
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/config.h"
@@ -62,11 +64,43 @@ template <std::size_t N> bool terminated(const std::array<char, N>& field) {
     return std::memchr(field.data(), '\0', N) != nullptr;
 }
 
-void check_settings(bool refused) {
+// The value of a -name=value argument, as collect_entries splits it.
+std::string_view argument_value(const char* argument) {
+    const std::string_view text = argument;
+    return text.substr(text.find('=') + 1);
+}
+
+void check_entries(const std::vector<const char*>& argv) {
     FUZZ_CHECK(config.entries.size() <= static_cast<std::size_t>(config_entry_limit), "%zu entries",
                config.entries.size());
-    for (const config_entry& entry : config.entries)
+    for (const config_entry& entry : config.entries) {
         FUZZ_CHECK(terminated(entry.key) && terminated(entry.value), "an entry field without its terminator");
+        if (entry.line < 0) {
+            const std::string_view given = argument_value(argv.at(static_cast<std::size_t>(-entry.line)));
+            if (entry.refused == config_refusal::none)
+                FUZZ_CHECK(given == entry.value.data(), "argument %d's value was not kept whole",
+                           -entry.line);
+            else
+                FUZZ_CHECK(entry.refused == config_refusal::value_too_long &&
+                               given.size() > config_value_limit,
+                           "argument %d's value of %zu characters refused", -entry.line, given.size());
+        } else {
+            FUZZ_CHECK(entry.line >= 1 && entry.refused != config_refusal::value_too_long,
+                       "file line %d refused for its value's length", entry.line);
+        }
+        if (entry.refused != config_refusal::none)
+            FUZZ_CHECK(entry.value[0] == '\0', "a refused value was kept");
+    }
+    for (std::size_t i = 0; i < config.refused.size(); ++i)
+        for (std::size_t j = i + 1; j < config.refused.size(); ++j)
+            FUZZ_CHECK(!same_name(config.refused[i].name, config.refused[j].name), "%s refused twice",
+                       config.refused[i].name.c_str());
+    if (config.error.empty() && !config.refused.empty())
+        FUZZ_CHECK(!run_options.headless, "a headless run went on with %s refused",
+                   config.refused.front().name.c_str());
+}
+
+void check_settings(bool refused) {
     FUZZ_CHECK(settings.refresh >= 1 && settings.refresh <= 360, "refresh %d", settings.refresh);
     FUZZ_CHECK(settings.zoom >= 1, "zoom %d", settings.zoom);
     FUZZ_CHECK(settings.lcd_scales != 1, "lcd_scales 1");
@@ -121,6 +155,7 @@ void run(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(count == static_cast<int>(config.entries.size()), "%d entries reported, %zu held", count,
                config.entries.size());
     configure_machine();
+    check_entries(argv);
     check_settings(!config.error.empty());
 }
 
