@@ -42,7 +42,7 @@ struct fault {
 std::vector<fault> faults() {
     std::vector<fault> list;
     file_write_ops ops = default_file_write_ops();
-    ops.create = [](const char*) { return errno = EACCES, -1; };
+    ops.create = [](const char*, unsigned) { return errno = EACCES, -1; };
     list.push_back({"create", ops});
     ops = default_file_write_ops();
     // Half of the bytes go out, then the disk is full.
