@@ -371,6 +371,7 @@ TEST_F(FileWrite, EachKindOfTargetIsWrittenAsItNeeds) {
     const auto expect_old = [](const std::string& path) { EXPECT_EQ(temp_dir::read(path), "old"); };
     fifo_reader reader;
     pid_t dead = 0;
+    struct stat owner_before {};
 
     file_write_ops rename_fails = ops_noting_the_temporary_mode();
     rename_fails.rename = [](const char*, const char*) { return errno = EXDEV, -1; };
@@ -391,6 +392,24 @@ TEST_F(FileWrite, EachKindOfTargetIsWrittenAsItNeeds) {
              expect_payload(path);
              EXPECT_EQ(mode_of(path), 0604u);
              EXPECT_EQ(temporary_mode_seen & ~0604u, 0u) << std::oct << temporary_mode_seen;
+         }},
+        {"an old file of another owner keeps its owner, where we may give files away",
+         [&](const std::string& base) {
+             const std::string path = write_old(base + "/owned.txt", 0640);
+             if (chown(path.c_str(), 65534, 65534) != 0) {
+             } // an ordinary user keeps the file
+             owner_before = {};
+             stat(path.c_str(), &owner_before);
+             return path;
+         },
+         "",
+         [&](const std::string&, const std::string& path) {
+             expect_payload(path);
+             struct stat info {};
+             ASSERT_EQ(stat(path.c_str(), &info), 0);
+             EXPECT_EQ(info.st_uid, owner_before.st_uid);
+             EXPECT_EQ(info.st_gid, owner_before.st_gid);
+             EXPECT_EQ(info.st_mode & 07777, 0640u);
          }},
         {"a symbolic link: its target is replaced and the link stays",
          [&](const std::string& base) {
