@@ -396,8 +396,7 @@ TEST_F(FileWrite, EachKindOfTargetIsWrittenAsItNeeds) {
         {"an old file of another owner keeps its owner, where we may give files away",
          [&](const std::string& base) {
              const std::string path = write_old(base + "/owned.txt", 0640);
-             if (chown(path.c_str(), 65534, 65534) != 0) {
-             } // an ordinary user keeps the file
+             [[maybe_unused]] const int given = chown(path.c_str(), 65534, 65534); // root only
              owner_before = {};
              stat(path.c_str(), &owner_before);
              return path;
