@@ -1,25 +1,42 @@
 #pragma once
-// Writing a file the user cares about. The bytes go to a new temporary file in the target's
-// directory, which replaces the target only after every byte was written, flushed to the disk
-// and the file closed without error; a crash or a full disk therefore leaves the old file whole.
+// Writing a file the user cares about. A regular file is replaced whole: the bytes go to a new
+// temporary file in the target's directory, which replaces the target only after every byte was
+// written, flushed to the disk and the file closed without error; a crash or a full disk
+// therefore leaves the old file whole. A symbolic link is followed and its target replaced the
+// same way. A device or a FIFO is written in place and never replaced.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vexo {
 
 // The steps of a write, replaceable so that a test can make any of them fail.
 struct file_write_ops {
-    int (*create)(const char* path);                           // a new file: descriptor, or -1
+    int (*create)(const char* path, unsigned mode);            // a new file: descriptor, or -1
     long (*write)(int fd, const void* data, std::size_t size); // bytes written, or -1
     int (*sync)(int fd);                                       // 0 when the bytes reached the disk
     int (*close)(int fd);                                      // 0 on success
     int (*rename)(const char* from, const char* to);           // 0 on success
+    int (*sync_directory)(const char* directory);              // 0 when the rename reached the disk
 };
 
 file_write_ops default_file_write_ops();
 extern file_write_ops file_write;
 
+// Empty on success, else why the file could not be written ("read-only file system",
+// "is a directory", "no reader on the FIFO", ...), in words for a one-line message. On failure
+// a regular file is left as it was.
+std::string write_file(const char* path, std::string_view bytes);
+
 // true when the file at path now holds exactly these bytes; false leaves it as it was.
 bool write_file_replacing(const char* path, std::string_view bytes);
+
+// Writes the bytes to a descriptor that is open already (the standard output), where it stands.
+// Empty on success, else why not, as write_file.
+std::string write_descriptor(int fd, std::string_view bytes);
+
+// Empty when write_file could be tried at path (a regular file's directory takes new files, a
+// device or FIFO is open to writing), else why not, in the same words. Nothing is created.
+std::string file_write_problem(const char* path);
 
 } // namespace vexo

@@ -39,8 +39,8 @@ inline constexpr auto setting_docs = std::to_array<setting_doc>({
     {"keys",         "",     "key script typed into the machine, one key event per frame"},
     {"keys_file",    "",     "file holding a key script, typed after keys"},
     {"key_gap",      "3",    "frames a scripted key stays down, 0 to 1000"},
-    {"screenshot",   "",     "PNG file of the window written when the run ends"},
-    {"lcd_text",     "",     "text file of the LCD written when the run ends"},
+    {"screenshot",   "",     "PNG file of the window written when the run ends; -: stdout"},
+    {"lcd_text",     "",     "text file of the LCD written when the run ends; -: stdout"},
 });
 // clang-format on
 

@@ -1,7 +1,6 @@
 // Settings of scripted and headless runs, the frame limit, and what a run leaves behind.
 #include "app/run_options.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -11,6 +10,7 @@
 
 #include "app/config.h"
 #include "app/config_names.h"
+#include "app/file_write.h"
 #include "app/images.h"
 #include "app/key_script.h"
 #include "app/settings.h"
@@ -77,6 +77,20 @@ std::string quoted(std::string_view text) {
     return out;
 }
 
+// A file the run leaves behind, "-" being the standard output; a failure is told on stderr.
+bool write_run_output(const char* what, const std::string& path, const std::string& bytes) {
+    std::string why = "nothing to write";
+    if (!bytes.empty() && path == "-") {
+        std::fflush(stdout); // after whatever the run printed there
+        why = write_descriptor(STDOUT_FILENO, bytes);
+    } else if (!bytes.empty()) {
+        why = write_file(path.c_str(), bytes);
+    }
+    if (why.empty()) return true;
+    std::fprintf(stderr, "vexo: cannot write %s %s: %s\n", what, path.c_str(), why.c_str());
+    return false;
+}
+
 } // namespace
 
 bool parse_frame_limit(std::string_view text, uint64_t* out) {
@@ -89,14 +103,9 @@ bool parse_frame_limit(std::string_view text, uint64_t* out) {
 }
 
 bool path_is_writable(const std::string& path) {
+    if (path == "-") return true; // the standard output
     if (path.empty() || path.back() == '/') return false;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return false;
-    const std::size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    // The file is written beside itself and renamed into place, so the directory must take new files.
-    return ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           ::access(directory.c_str(), W_OK | X_OK) == 0;
+    return file_write_problem(path.c_str()).empty();
 }
 
 std::string read_run_options(int argc, const char* const* argv) {
@@ -155,14 +164,12 @@ bool finish_run() {
     if (!settings.ram_path.empty()) save_ram_image(settings.ram_path.c_str());
     bool written = true;
     if (!run_options.screenshot_path.empty() || !run_options.lcd_text_path.empty()) lcd_refresh();
-    if (!run_options.screenshot_path.empty() && !write_screenshot(run_options.screenshot_path.c_str())) {
-        std::fprintf(stderr, "vexo: cannot write the screenshot %s\n", run_options.screenshot_path.c_str());
+    if (!run_options.screenshot_path.empty() &&
+        !write_run_output("the screenshot", run_options.screenshot_path, screenshot_png()))
         written = false;
-    }
-    if (!run_options.lcd_text_path.empty() && !write_lcd_text(run_options.lcd_text_path.c_str())) {
-        std::fprintf(stderr, "vexo: cannot write the LCD text %s\n", run_options.lcd_text_path.c_str());
+    if (!run_options.lcd_text_path.empty() &&
+        !write_run_output("the LCD text", run_options.lcd_text_path, lcd_text()))
         written = false;
-    }
     return written;
 }
 

@@ -37,7 +37,8 @@ extern run_options_state run_options;
 std::string read_run_options(int argc, const char* const* argv);
 
 // The parts of read_run_options, for tests: the frame limit of a setting value, and whether a
-// file could be written at the path (its directory exists and takes new files).
+// file could be written at the path: "-" (the standard output), an existing device or FIFO open
+// to writing, or a regular file, links followed, whose directory exists and takes new files.
 bool parse_frame_limit(std::string_view text, uint64_t* out);
 bool path_is_writable(const std::string& path);
 

@@ -104,10 +104,14 @@ std::string encode_png(const std::vector<uint8_t>& rgb, int width, int height) {
     return png;
 }
 
-bool write_screenshot(const char* path) {
+std::string screenshot_png() {
     int width = 0, height = 0;
     const std::vector<uint8_t> rgb = window_rgb(&width, &height);
-    const std::string png = encode_png(rgb, width, height);
+    return encode_png(rgb, width, height);
+}
+
+bool write_screenshot(const char* path) {
+    const std::string png = screenshot_png();
     return !png.empty() && write_file_replacing(path, png);
 }
 

@@ -10,6 +10,8 @@ namespace vexo {
 std::vector<uint8_t> window_rgb(int* width, int* height);
 // RGB rows as the bytes of a PNG file; empty when libpng fails.
 std::string encode_png(const std::vector<uint8_t>& rgb, int width, int height);
+// The window as the bytes of a PNG file; empty without a window or when libpng fails.
+std::string screenshot_png();
 // The window as a PNG at path, replacing the file only once it is complete; false on failure.
 bool write_screenshot(const char* path);
 // "vexo-YYYYMMDD-HHMMSS.png" for the local time, with "-2", "-3" ... added when a file of that

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -172,6 +173,39 @@ TEST_F(RunOptions, WritablePathsAreThoseWhoseDirectoryTakesNewFiles) {
     EXPECT_FALSE(path_is_writable(""));
     EXPECT_EQ(path_is_writable(dir.file("locked/new.png")), root);
     std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_all);
+}
+
+// Devices and FIFOs are written in place, and a link is written at its target, so those are
+// what must take the bytes.
+TEST_F(RunOptions, WritablePathsFollowLinksAndTakeDevicesAsTheyAre) {
+    const std::string locked = dir.file("locked");
+    std::filesystem::create_directory(locked);
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir.file("new.png"), locked + "/out.png");
+    std::filesystem::create_symlink(locked + "/new.png", dir.file("into-locked.png"));
+    std::filesystem::create_symlink("missing/new.png", dir.file("dangling.png"));
+    std::filesystem::create_symlink(dir.path(), dir.file("to-dir"));
+    std::filesystem::permissions(locked,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const bool root = ::geteuid() == 0; // root writes anywhere
+    const struct {
+        std::string path;
+        bool writable;
+    } cases[] = {
+        {"-", true}, // the standard output
+        {"/dev/null", true},
+        {fifo, true},
+        {locked + "/out.png", true}, // the link's own directory takes nothing, its target's does
+        {dir.file("into-locked.png"), root},
+        {dir.file("dangling.png"), false},
+        {dir.file("to-dir"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(path_is_writable(c.path), c.writable);
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 TEST_F(RunOptions, FrameLimitEndsTheRunAfterThatManyFramesWithItsFiles) {

@@ -99,6 +99,34 @@ TEST(CommandLine, HeadlessNeedsNoDisplay) {
     EXPECT_EQ(w.screen().at(0), "MACHINE LANGUAGE MONITOR");
 }
 
+// "-" as the LCD text or the screenshot is the standard output; so is /dev/stdout, which is
+// written where the output stands rather than replaced. A RAM image named "-" is a file.
+TEST(CommandLine, LcdTextAndScreenshotOnTheStandardOutput) {
+    VEXO_E2E_WORKSPACE(w);
+    const run_result to_file =
+        w.run({"-headless=yes", "-pace=no", "-frames=2", "-lcd_text=screen.txt"}, no_video);
+    ASSERT_EQ(to_file.status, 0) << describe(to_file);
+    const std::string screen = w.read("screen.txt");
+    ASSERT_EQ(screen.rfind("MACHINE LANGUAGE MONITOR\n", 0), 0u) << screen;
+
+    for (const char* path : {"-", "/dev/stdout"}) {
+        SCOPED_TRACE(path);
+        const run_result r =
+            w.run({"-headless=yes", "-pace=no", "-frames=2", std::string("-lcd_text=") + path, "-ram_path=-"},
+                  no_video);
+        EXPECT_EQ(r.status, 0) << describe(r);
+        EXPECT_EQ(r.out, screen);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(w.read("-").rfind(":10004000", 0), 0u) << "the RAM image is a file named -";
+        std::filesystem::remove(w.file("-"));
+    }
+
+    const run_result png = w.run({"-headless=yes", "-pace=no", "-frames=2", "-screenshot=-"}, no_video);
+    EXPECT_EQ(png.status, 0) << describe(png);
+    EXPECT_EQ(png.out.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+    EXPECT_FALSE(w.exists("-"));
+}
+
 TEST(CommandLine, ConfigurationFileFromTheUsersConfigDirectory) {
     VEXO_E2E_WORKSPACE(w);
     const std::string settings =
