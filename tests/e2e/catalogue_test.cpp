@@ -43,7 +43,7 @@ std::string binary_bytes(std::size_t count, uint32_t seed) {
 }
 
 const std::string small_program =
-    ":090100003E05060380320070C989\n:00000001FF\n"; // 0100: 3E 05 06 03 80 32 00 70 C9
+    ":090100003E05060380320070C9BF\n:00000001FF\n"; // 0100: 3E 05 06 03 80 32 00 70 C9
 
 TEST(Catalogue, ConfigurationFilesWithLongLinesAndBinaryBytes) {
     VEXO_E2E_WORKSPACE(w);
@@ -183,7 +183,7 @@ TEST(Catalogue, RamImageInAReadOnlyDirectoryStaysAsItWas) {
     VEXO_E2E_WORKSPACE(w);
     const std::filesystem::path dir = w.dir().path() / "read-only";
     std::filesystem::create_directories(dir);
-    const std::string image = ":01700000427C\n:00000001FF\n"; // 7000: 42
+    const std::string image = ":01700000424D\n:00000001FF\n"; // 7000: 42
     w.write("read-only/ram.txt", image);
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     const bool writable = access(dir.c_str(), W_OK) == 0;
@@ -205,7 +205,7 @@ TEST(Catalogue, RamImageInAReadOnlyDirectoryStaysAsItWas) {
 // streaming stays off, so the monitor's R command finds no input file.
 TEST(Catalogue, SerialInputFileOfExactlyTheBufferSize) {
     VEXO_E2E_WORKSPACE(w);
-    const std::string records = ":04020000DEADBEEFC4\n:00000001FF\n";
+    const std::string records = ":04020000DEADBEEFC2\n:00000001FF\n";
     struct serial_case {
         std::size_t size;
         const char* answer;

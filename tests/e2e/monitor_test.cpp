@@ -12,7 +12,7 @@ using lines = std::vector<std::string>;
 // prompt; a second one, on another model, finds it all again in the RAM image.
 TEST(Monitor, ASessionTypedByAScriptKeepsItsWorkInTheRamImage) {
     VEXO_E2E_WORKSPACE(w);
-    w.write("in.hex", ":04020000DEADBEEFC4\n:00000001FF\n");
+    w.write("in.hex", ":04020000DEADBEEFC2\n:00000001FF\n");
     run_result r = w.run_headless({"-frames=3000", "-sio_in=in.hex", "-sio_out=out.hex", "-ram_path=ram.txt",
                                    "-keys={capslock}"      // the monitor's commands are capitals
                                    "E100{return}c93e{cls}" // two bytes typed into the editor
