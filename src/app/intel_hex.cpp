@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -119,7 +120,7 @@ struct reader {
         const int address_high = p.byte();
         const int address_low = p.byte();
         const int type = p.byte();
-        uint8_t data[255];
+        std::array<uint8_t, 255> data{};
         for (int i = 0; i < count; ++i) data[i] = static_cast<uint8_t>(p.byte());
         const unsigned data_sum = p.sum;
         const int checksum = p.byte();
