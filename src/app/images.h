@@ -2,6 +2,8 @@
 // Intel HEX text, whole-file binary reads and writes, the ROM bank store and the RAM image.
 // File operations return 0 for failure; writes replace their file only when complete.
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace vexo {
@@ -28,13 +30,27 @@ void load_ram_image(const char* path);
 // 0x0040-0x7FFF as Intel HEX; 0 when the file could not be written (or the path is empty).
 int save_ram_image(const char* path);
 
+// Why a read failed; fault empty when it succeeded. line is 0 for faults of the whole file.
+struct hex_error {
+    int line = 0;
+    std::string fault;
+    std::string text() const; // "line 1001: wrong checksum (read 3C, expected 3D)" or "is a directory"
+};
+
 // Reads destination[address] for every address below limit (destination holds limit bytes, or
-// is null to only check and measure). Returns highest end - lowest address, 0 on any failure;
-// bytes stored before a bad line stay stored.
-int hex_read(const char* path, uint8_t* destination, uint16_t* out_lowest, int limit);
+// is null to only check and measure). Returns highest end - lowest address, 0 on any failure
+// (error, when given, says why); bytes stored before a bad line stay stored. A file with no
+// data record yields 0 with no fault.
+int hex_read(const char* path, uint8_t* destination, uint16_t* out_lowest, int limit,
+             hex_error* error = nullptr);
 // Like hex_read, but the byte of address A goes to destination[A - lowest address of the file],
 // for A below lowest + length (destination holds length bytes).
-int hex_read_relocated(const char* path, uint8_t* destination, uint16_t* out_lowest, int length);
+int hex_read_relocated(const char* path, uint8_t* destination, uint16_t* out_lowest, int length,
+                       hex_error* error = nullptr);
+// The same reader over a stream the caller opened. With end_required, a file that ends
+// without the end record (type 01) is a fault "no end record" (a RAM image cut short).
+int hex_read_stream(std::FILE* file, uint8_t* destination, uint16_t* out_lowest, int limit, hex_error* error,
+                    bool end_required);
 // memory[start .. start + length - 1] as 16-byte records and the end record; memory must hold
 // start + length bytes. Returns length, or 0 when the file could not be written.
 int hex_write_file(const char* path, const uint8_t* memory, int start, int length);

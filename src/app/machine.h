@@ -34,6 +34,7 @@ void power_on_ports_through(int (*out)(z80_state* cpu, uint8_t port, uint8_t val
 // The registers a program started from the command line or the monitor begins with.
 void prepare_program_start(uint16_t address);
 // 0 for no path, -1 for a file that cannot be opened, is empty or malformed, else the span.
-int load_program(uint16_t* out_start, const char* path);
+// When it returns -1, why (when given) holds the path and the fault: "prog.hex: line 3: ...".
+int load_program(uint16_t* out_start, const char* path, std::string* why = nullptr);
 
 } // namespace vexo

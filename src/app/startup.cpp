@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <string>
+
 #include "app/config.h"
 #include "app/help.h"
 #include "app/images.h"
@@ -37,7 +40,12 @@ int vexo_main(int argc, char** argv) {
         show_message("!", "SETTING TOO LONG:\n%s", refused.name.c_str());
     if (load_rom(settings.rom_dir.c_str()) == 0) show_message("!", "CANNOT OPEN ROM FILES");
     load_ram_image(settings.ram_path.c_str());
-    if (!machine.program_path.empty() && load_program(nullptr, machine.program_path.c_str()) < 0) {
+    if (std::string why;
+        !machine.program_path.empty() && load_program(nullptr, machine.program_path.c_str(), &why) < 0) {
+        // Said on stderr as well as on the LCD: a run without a window has no one to read the LCD,
+        // so it stops there, before anything runs or the RAM image is written.
+        std::fprintf(stderr, "vexo: cannot load the program %s\n", why.c_str());
+        if (run_options.headless) return 2;
         show_message("!", "CANNOT OPEN %s", machine.program_path.c_str());
         machine.start_address = 0;
     }

@@ -595,7 +595,7 @@ TEST(RamImage, SavedFromAddress0x40As2045LinesAndLoadedBack) {
     EXPECT_EQ(z80_memory[0x3F], 0); // the restart area is never saved
 
     // Records for the ROM windows are not stored; a missing image changes nothing.
-    dir.write("rom-area.txt", ":028000001122CB\n:00000001FF\n");
+    dir.write("rom-area.txt", ":0280000011224B\n:00000001FF\n");
     load_ram_image(dir.file("rom-area.txt").c_str());
     EXPECT_EQ(z80_memory[0x8000], 0);
     load_ram_image(dir.file("missing.txt").c_str());

@@ -164,26 +164,37 @@ TEST_F(Machine, LoadProgramResults) {
         std::string text;
         int result;
         uint16_t start;
+        std::string why; // after the path and ": "
     } cases[] = {
-        {"program", ":03700000C9C9C932\n:0270100001027B\n" + end, 0x12, 0x7000},
-        {"only the end record", end, -1, 0xEEEE},
-        {"malformed", ":0370000\n", -1, 0xEEEE},
-        {"empty", "", -1, 0xEEEE},
-        {"past RAM", ":02900000C9C9DC\n" + end, -1, 0xEEEE},
-        {"across the end of RAM", ":047FFE000102030475\n" + end, 2, 0x7FFE},
+        {"program", ":03700000C9C9C932\n:0270100001027B\n" + end, 0x12, 0x7000, ""},
+        {"only the end record", end, -1, 0xEEEE, "holds no data"},
+        {"malformed", ":0370000\n", -1, 0xEEEE, "line 1: record shorter than its length"},
+        {"wrong checksum", ":03700000C9C9C932\n:0270100001027C\n" + end, -1, 0xEEEE,
+         "line 2: wrong checksum (read 7C, expected 7B)"},
+        {"empty", "", -1, 0xEEEE, "holds no data"},
+        {"past RAM", ":02900000C9C9DC\n" + end, -1, 0xEEEE, "holds no data below address 8000"},
+        {"across the end of RAM", ":047FFE000102030475\n" + end, 2, 0x7FFE, ""},
     };
     for (const program_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset();
         uint16_t start = 0xEEEE;
-        EXPECT_EQ(load_program(&start, dir.write("prog.txt", c.text).c_str()), c.result);
+        std::string why;
+        const std::string path = dir.write("prog.txt", c.text);
+        EXPECT_EQ(load_program(&start, path.c_str(), &why), c.result);
         EXPECT_EQ(start, c.start);
+        EXPECT_EQ(why, c.why.empty() ? "" : path + ": " + c.why);
     }
     EXPECT_EQ(z80_memory[0x7FFF], 2);
     EXPECT_EQ(z80_memory[0x8000], 0); // only RAM is loaded
     EXPECT_EQ(load_program(nullptr, nullptr), 0);
     EXPECT_EQ(load_program(nullptr, ""), 0);
-    EXPECT_EQ(load_program(nullptr, dir.file("missing.txt").c_str()), -1);
+    std::string why;
+    const std::string missing = dir.file("missing.txt");
+    EXPECT_EQ(load_program(nullptr, missing.c_str(), &why), -1);
+    EXPECT_EQ(why, missing + ": cannot open: No such file or directory");
+    EXPECT_EQ(load_program(nullptr, dir.path().c_str(), &why), -1);
+    EXPECT_EQ(why, dir.path().string() + ": is a directory");
 }
 
 TEST_F(Machine, ProgramPathsLongerThan259CharactersAreRefused) {
@@ -198,7 +209,9 @@ TEST_F(Machine, ProgramPathsLongerThan259CharactersAreRefused) {
         std::ofstream(path) << ":01700000424D\n:00000001FF\n";
     }
     EXPECT_EQ(load_program(nullptr, at_limit.c_str()), 1);
-    EXPECT_EQ(load_program(nullptr, past_limit.c_str()), -1);
+    std::string why;
+    EXPECT_EQ(load_program(nullptr, past_limit.c_str(), &why), -1);
+    EXPECT_EQ(why, past_limit + ": the path is longer than 259 characters");
 }
 
 TEST_F(Machine, ResetAfterLoadingOverwritesTheRestartArea) {

@@ -38,7 +38,7 @@ TEST(Startup, LoadsRunsAndSavesTheRamImage) {
     temp_dir dir;
     const std::string program = dir.write("prog.txt", ":01700000C9C6\n:00000001FF\n"); // 7000 RET
     const std::string ram = dir.file("ram.txt");
-    dir.write("ram.txt", ":017100005533\n:00000001FF\n"); // kept from an earlier run
+    dir.write("ram.txt", ":017100005539\n:00000001FF\n"); // kept from an earlier run
     std::string ram_argument = "-ram_path=" + ram;
     std::string address = "7000";
     std::vector<char*> argv = {const_cast<char*>("vexo"), ram_argument.data(),

@@ -42,8 +42,14 @@ std::string binary_bytes(std::size_t count, uint32_t seed) {
     return bytes;
 }
 
+// A run with a window, drawn by SDL's dummy driver, unpaced, with the LCD text in screen.txt.
+run_result run_window(const workspace& w, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"-pace=no", "-lcd_text=screen.txt"});
+    return w.run(arguments, {{"SDL_VIDEODRIVER", "dummy"}});
+}
+
 const std::string small_program =
-    ":090100003E05060380320070C989\n:00000001FF\n"; // 0100: 3E 05 06 03 80 32 00 70 C9
+    ":090100003E05060380320070C9BF\n:00000001FF\n"; // 0100: 3E 05 06 03 80 32 00 70 C9
 
 TEST(Catalogue, ConfigurationFilesWithLongLinesAndBinaryBytes) {
     VEXO_E2E_WORKSPACE(w);
@@ -119,10 +125,12 @@ TEST(Catalogue, HexFilesWithABadRecordAfterGoodOnes) {
         for (int i = 0; i < 5; ++i) EXPECT_EQ(ram[0x100 + i], i + 1) << i;
     };
 
-    // A program: refused with its name, nothing started; the bytes before the bad line stay.
+    // A program, in a window: refused with its name, nothing started; the bytes before the bad
+    // line stay.
     w.write("prog.hex", bad);
-    run_result r = w.run_headless({"-frames=5", "-ram_path=ram.txt", "prog.hex", "100"});
-    EXPECT_CLEAN_RUN(r);
+    run_result r = run_window(w, {"-frames=5", "-ram_path=ram.txt", "prog.hex", "100"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, "vexo: cannot load the program prog.hex: line 3: does not start with ':'\n");
     EXPECT_EQ(w.screen().at(0), "!CANNOT OPEN prog.hex");
     expect_good_bytes_kept();
 
@@ -214,7 +222,7 @@ TEST(Catalogue, RamImageInAReadOnlyDirectoryStaysAsItWas) {
     VEXO_E2E_WORKSPACE(w);
     const std::filesystem::path dir = w.dir().path() / "read-only";
     std::filesystem::create_directories(dir);
-    const std::string image = ":01700000427C\n:00000001FF\n"; // 7000: 42
+    const std::string image = ":01700000424D\n:00000001FF\n"; // 7000: 42
     w.write("read-only/ram.txt", image);
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     const bool writable = access(dir.c_str(), W_OK) == 0;
@@ -236,7 +244,7 @@ TEST(Catalogue, RamImageInAReadOnlyDirectoryStaysAsItWas) {
 // streaming stays off, so the monitor's R command finds no input file.
 TEST(Catalogue, SerialInputFileOfExactlyTheBufferSize) {
     VEXO_E2E_WORKSPACE(w);
-    const std::string records = ":04020000DEADBEEFC4\n:00000001FF\n";
+    const std::string records = ":04020000DEADBEEFC2\n:00000001FF\n";
     struct serial_case {
         std::size_t size;
         const char* answer;
@@ -275,11 +283,17 @@ TEST(Catalogue, ProgramPathOf300Characters) {
     EXPECT_CLEAN_RUN(r);
     EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7000], 0x08);
 
-    // 300: the message names it, as far as the message box's 255 characters reach, scrolling
-    // up the screen; nothing runs.
+    // 300: without a window the run stops with the reason.
+    r = w.run_headless({"-frames=5", too_long, "100"});
+    EXPECT_EQ(r.status, 2) << describe(r);
+    EXPECT_EQ(r.err,
+              "vexo: cannot load the program " + too_long + ": the path is longer than 259 characters\n");
+
+    // In a window the message names it, as far as the message box's 255 characters reach,
+    // scrolling up the screen; nothing runs.
     std::filesystem::remove(w.file("ram.txt"));
-    r = w.run_headless({"-frames=5", "-ram_path=ram.txt", too_long, "100"});
-    EXPECT_CLEAN_RUN(r);
+    r = run_window(w, {"-frames=5", "-ram_path=ram.txt", too_long, "100"});
+    EXPECT_EQ(r.status, 0) << describe(r);
     const std::string message = ("CANNOT OPEN " + too_long).substr(0, 255);
     const lines screen = w.screen();
     ASSERT_EQ(screen.size(), g850_lines);
@@ -291,6 +305,61 @@ TEST(Catalogue, ProgramPathOf300Characters) {
     EXPECT_EQ(message.substr(message.size() - screen[5].size()), screen[5])
         << "the message ends on the last row";
     EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7000], 0x00);
+}
+
+// A program file that cannot be loaded stops a run without a window before anything runs or
+// is written, with the reason on the standard error stream; a window shows it on the LCD too.
+TEST(Catalogue, ProgramFilesThatCannotBeLoaded) {
+    VEXO_E2E_WORKSPACE(w);
+    std::filesystem::create_directories(w.dir().path() / "a-directory");
+    ASSERT_EQ(mkfifo(w.file("fifo.hex").c_str(), 0600), 0);
+    const std::string image = ":01700000424D\n:00000001FF\n"; // 7000: 42
+    struct program_case {
+        const char* name;
+        std::string path;
+        std::string text; // written to path when not empty
+        std::string fault;
+    } cases[] = {
+        {"a wrong checksum", "prog.hex", ":03010000010203F6\n:020103000405F1\n:0201050006070A\n:00000001FF\n",
+         "line 3: wrong checksum (read 0A, expected EB)"},
+        {"a missing file", "missing.hex", "", "cannot open: No such file or directory"},
+        {"a directory", "a-directory", "", "is a directory"},
+        {"only the end record", "end.hex", ":00000001FF\n", "holds no data"},
+        {"a FIFO no one writes to", "fifo.hex", "", "holds no data"},
+        {"an unknown record type", "seven.hex", ":00000007F9\n", "line 1: unknown record type 07"},
+    };
+    for (const program_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.text.empty()) w.write(c.path, c.text);
+        w.write("ram.txt", image);
+        std::filesystem::remove(w.file("screen.txt"));
+        const std::string message = "vexo: cannot load the program " + c.path + ": " + c.fault + "\n";
+        run_result r = w.run_headless({"-frames=5", "-ram_path=ram.txt", c.path, "100"});
+        EXPECT_EQ(r.status, 2) << describe(r);
+        EXPECT_EQ(r.err, message);
+        EXPECT_EQ(w.read("ram.txt"), image) << "the RAM image is not written";
+        EXPECT_FALSE(w.exists("screen.txt"));
+
+        r = run_window(w, {"-frames=5", "-ram_path=ram.txt", c.path, "100"});
+        EXPECT_EQ(r.status, 0) << describe(r);
+        EXPECT_EQ(r.err, message);
+        EXPECT_EQ(w.screen().at(0), "!CANNOT OPEN " + c.path);
+        EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7000], 0x42);
+    }
+}
+
+// Programs as other tools write them: extended address records, start addresses, an empty
+// data record, CR line ends and a byte-order mark.
+TEST(Catalogue, ProgramFilesFromOtherTools) {
+    VEXO_E2E_WORKSPACE(w);
+    // 0100: 3E 05 06 03 80 32 00 70 C9, in two records, under segment 0010 (so from 0000).
+    const std::string program = "\xEF\xBB\xBF:020000040000FA\r:020000020010EC\r:05000000"
+                                "3E050603802F\r:00000500FB\r:040005003200"
+                                "70C98C\r:0400000300000100F8\r:00000001FF\r";
+    w.write("prog.hex", program);
+    const run_result r = w.run_headless({"-frames=5", "-ram_path=ram.txt", "prog.hex", "100"});
+    EXPECT_CLEAN_RUN(r);
+    EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7000], 0x08);
 }
 
 // The file chooser of the File screen ({menu} f r, then tab at the "FILE:" prompt).

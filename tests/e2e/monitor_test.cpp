@@ -12,7 +12,7 @@ using lines = std::vector<std::string>;
 // prompt; a second one, on another model, finds it all again in the RAM image.
 TEST(Monitor, ASessionTypedByAScriptKeepsItsWorkInTheRamImage) {
     VEXO_E2E_WORKSPACE(w);
-    w.write("in.hex", ":04020000DEADBEEFC4\n:00000001FF\n");
+    w.write("in.hex", ":04020000DEADBEEFC2\n:00000001FF\n");
     run_result r = w.run_headless({"-frames=3000", "-sio_in=in.hex", "-sio_out=out.hex", "-ram_path=ram.txt",
                                    "-keys={capslock}"      // the monitor's commands are capitals
                                    "E100{return}c93e{cls}" // two bytes typed into the editor
@@ -49,12 +49,16 @@ TEST(Monitor, StartUpMessagesShowUntilAKeyIsPressed) {
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(w.screen().at(0), "!CANNOT OPEN ROM FILES");
 
-    r = w.run_headless({"-frames=5", "missing.hex", "100"});
+    // A program that cannot be loaded is reported in a window (a run without one stops).
+    const std::map<std::string, std::string> window = {{"SDL_VIDEODRIVER", "dummy"}};
+    r = w.run({"-pace=no", "-lcd_text=screen.txt", "-frames=5", "missing.hex", "100"}, window);
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(w.screen().at(0), "!CANNOT OPEN missing.hex");
 
     // A key closes it; with the program missing, nothing is started and the monitor runs.
-    r = w.run_headless({"-frames=40", "-keys={wait 5}{return}", "missing.hex", "100"});
+    r = w.run(
+        {"-pace=no", "-lcd_text=screen.txt", "-frames=40", "-keys={wait 5}{return}", "missing.hex", "100"},
+        window);
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(w.screen().at(0), "MACHINE LANGUAGE MONITOR");
     EXPECT_EQ(w.screen().at(1), "*_");

@@ -77,7 +77,7 @@ TEST(Program, EchoExampleStartedFromTheMonitor) {
 TEST(Program, TraceOfARunMatchesTheExpectedOne) {
     VEXO_E2E_WORKSPACE(w);
     // 0100 LD A,05h / LD B,03h / ADD A,B / LD (7000h),A / RET
-    w.write("sum.hex", ":090100003E05060380320070C989\n:00000001FF\n");
+    w.write("sum.hex", ":090100003E05060380320070C9BF\n:00000001FF\n");
     const run_result r = w.run_headless({"-debug=yes", "-ram_path=ram.txt", "sum.hex", "100"});
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(r.out, testing_support::temp_dir::read(source_path("tests/e2e/data/trace_expected.txt")));

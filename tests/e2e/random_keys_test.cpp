@@ -31,7 +31,7 @@ std::string random_script(std::mt19937& random, int events) {
 
 TEST(RandomKeys, NothingAScriptTypesBreaksARun) {
     VEXO_E2E_WORKSPACE(w);
-    w.write("in.hex", ":04010000DEADBEEFC4\n:00000001FF\n");
+    w.write("in.hex", ":04010000DEADBEEFC3\n:00000001FF\n");
     const char* models[] = {"g850", "e200", "g815"};
     for (unsigned seed = 1; seed <= 24; ++seed) {
         std::mt19937 random(seed);

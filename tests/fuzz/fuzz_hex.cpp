@@ -4,6 +4,7 @@
 // byte stored past it is an overflow the sanitizer reports. Beyond that the forms must agree
 // with each other, and the writer's text must read back as the bytes it was given.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "app/file_write.h"
@@ -19,16 +20,35 @@ void read_forms(const std::string& path) {
     // The RAM image and load_program: addresses below 0x8000.
     std::vector<uint8_t> ram(0x8000, untouched);
     uint16_t ram_lowest = 0;
-    const int ram_span = hex_read(path.c_str(), ram.data(), &ram_lowest, 0x8000);
+    hex_error ram_error;
+    const int ram_span = hex_read(path.c_str(), ram.data(), &ram_lowest, 0x8000, &ram_error);
     FUZZ_CHECK(ram_span >= 0, "span %d", ram_span);
+    FUZZ_CHECK(ram_error.fault.empty() || ram_span == 0, "span %d with the fault %s", ram_span,
+               ram_error.text().c_str());
 
-    // The whole address space, and the same file only measured.
+    // The whole address space, and the same file only measured: where the file is at fault does
+    // not depend on where its bytes go.
     std::vector<uint8_t> all(0x10000, untouched);
     uint16_t all_lowest = 0;
-    const int all_span = hex_read(path.c_str(), all.data(), &all_lowest, 0x10000);
+    hex_error all_error, measured_error;
+    const int all_span = hex_read(path.c_str(), all.data(), &all_lowest, 0x10000, &all_error);
     uint16_t measured_lowest = 0;
-    const int measured = hex_read(path.c_str(), nullptr, &measured_lowest, 0xFFFF);
+    const int measured = hex_read(path.c_str(), nullptr, &measured_lowest, 0xFFFF, &measured_error);
     FUZZ_CHECK(all_span >= 0 && measured >= 0, "spans %d %d", all_span, measured);
+    FUZZ_CHECK(all_error.text() == ram_error.text() && measured_error.text() == ram_error.text(),
+               "faults \"%s\", \"%s\", \"%s\"", ram_error.text().c_str(), all_error.text().c_str(),
+               measured_error.text().c_str());
+    FUZZ_CHECK(all_span <= 0x10000 && measured <= 0x10000, "spans %d %d past 64 KB", all_span, measured);
+
+    // The same reader over a stream opened here reads the same.
+    if (std::FILE* stream = std::fopen(path.c_str(), "r")) {
+        std::vector<uint8_t> again(0x8000, untouched);
+        hex_error stream_error;
+        const int stream_span = hex_read_stream(stream, again.data(), nullptr, 0x8000, &stream_error, false);
+        std::fclose(stream);
+        FUZZ_CHECK(stream_span == ram_span && stream_error.text() == ram_error.text() && again == ram,
+                   "the stream read differs: %d \"%s\"", stream_span, stream_error.text().c_str());
+    }
 
     // A ROM bank: relocated to its start, 16 KB.
     std::vector<uint8_t> bank(rom_bank_size, untouched);
@@ -68,6 +88,12 @@ void round_trip(const uint8_t* data, std::size_t size, const std::string& path) 
     FUZZ_CHECK(span == length, "wrote %d bytes from %04x, read back a span of %d", length, start, span);
     if (length > 0) FUZZ_CHECK(lowest == start, "lowest %04x, written from %04x", lowest, start);
     FUZZ_CHECK(back == memory, "the bytes read back differ from those written");
+    std::FILE* stream = std::fopen(path.c_str(), "r");
+    FUZZ_CHECK(stream != nullptr, "the written file cannot be opened");
+    hex_error error;
+    hex_read_stream(stream, nullptr, nullptr, 0x10000, &error, true);
+    std::fclose(stream);
+    FUZZ_CHECK(error.fault.empty(), "the written file reads with the fault %s", error.text().c_str());
 }
 
 } // namespace

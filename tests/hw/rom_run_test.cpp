@@ -228,7 +228,7 @@ TEST_F(rom_run_test, the_program_runs_a_configured_rom_and_saves_ram_at_power_of
         std::filesystem::copy_file(binary, home / "vexo");
         write_rom((home / "rom").string(), boot_and_off_code(m));
         // An earlier run left a byte at 7100h in the RAM image.
-        std::ofstream((home / "ram.txt").string()) << ":017100005533\n:00000001FF\n";
+        std::ofstream((home / "ram.txt").string()) << ":017100005539\n:00000001FF\n";
         static const char* const machine_names[] = {"e200", "g815", "g850"};
         std::ofstream((home / "vexoconfig.txt").string()) << "# written by the test\n"
                                                           << "machine " << machine_names[m.model] << "\n"

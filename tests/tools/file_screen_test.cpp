@@ -35,7 +35,10 @@ class FileScreen : public ToolsFixture {
             std::snprintf(byte, sizeof byte, "%02X", value);
             hex << record;
             for (int i = 0; i < 16; ++i) hex << byte;
-            hex << "00\n";
+            char checksum[4];
+            std::snprintf(checksum, sizeof checksum, "%02X",
+                          (0x100 - ((0x10 + (a >> 8) + (a & 0xFF) + 16 * value) & 0xFF)) & 0xFF);
+            hex << checksum << "\n";
         }
         return hex.str() + ":00000001FF\n";
     }

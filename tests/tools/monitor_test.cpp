@@ -70,9 +70,11 @@ TEST_F(Monitor, ReadLoadsTheSerialInputFile) {
 
     std::ostringstream hex;
     for (int a = 0x200; a < 0x300; a += 16) {
-        char record[64];
+        char record[64], checksum[4];
         std::snprintf(record, sizeof record, ":10%04X00", a);
-        hex << record << std::string(32, '5') << "00\n";
+        std::snprintf(checksum, sizeof checksum, "%02X",
+                      (0x100 - ((0x10 + (a >> 8) + (a & 0xFF) + 16 * 0x55) & 0xFF)) & 0xFF);
+        hex << record << std::string(32, '5') << checksum << "\n";
     }
     hex << ":00000001FF\n";
     sio.sio_in_path = write_file("in.hex", hex.str()).string();
