@@ -25,8 +25,9 @@ int load_rom(const char* directory);
 // Bank n (-1 for the base image) into destination, or only measured without one: the bytes
 // obtained, from the binary file when it has any, else from the Intel HEX file.
 unsigned load_rom_file(uint8_t* destination, const char* directory, int bank, unsigned length);
-// Into RAM at the file's own addresses below 0x8000; a missing or bad file is not reported.
-void load_ram_image(const char* path);
+// Into RAM at the file's own addresses below 0x8000, all or nothing: a file that does not read
+// whole, end record included, stores no byte. false for a missing or bad file.
+bool load_ram_image(const char* path);
 // 0x0040-0x7FFF as Intel HEX; 0 when the file could not be written (or the path is empty).
 int save_ram_image(const char* path);
 
@@ -51,9 +52,13 @@ int hex_read_relocated(const char* path, uint8_t* destination, uint16_t* out_low
 // without the end record (type 01) is a fault "no end record" (a RAM image cut short).
 int hex_read_stream(std::FILE* file, uint8_t* destination, uint16_t* out_lowest, int limit, hex_error* error,
                     bool end_required);
+// A RAM image from the stream, all or nothing as load_ram_image; error says why it was refused.
+bool read_ram_image(std::FILE* file, hex_error* error);
 // memory[start .. start + length - 1] as 16-byte records and the end record; memory must hold
 // start + length bytes. Returns length, or 0 when the file could not be written.
 int hex_write_file(const char* path, const uint8_t* memory, int start, int length);
+// The text hex_write_file writes; empty for a range it refuses.
+std::string hex_text(const uint8_t* memory, int start, int length);
 // With a destination: up to maximum bytes from the start of the file, the count read. Without:
 // the file's length, at most maximum. 0 when the file cannot be opened.
 unsigned read_binary(const char* path, uint8_t* destination, unsigned maximum);

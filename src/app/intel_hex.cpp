@@ -248,8 +248,8 @@ int hex_read_stream(std::FILE* file, uint8_t* destination, uint16_t* out_lowest,
     return reader{destination, 0, limit, error, end_required}.read(file, out_lowest);
 }
 
-int hex_write_file(const char* path, const uint8_t* memory, int start, int length) {
-    if (path == nullptr || *path == '\0' || memory == nullptr || start < 0 || length < 0) return 0;
+std::string hex_text(const uint8_t* memory, int start, int length) {
+    if (memory == nullptr || start < 0 || length < 0) return {};
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(static_cast<std::size_t>(length / 16 + 2) * 44);
@@ -276,7 +276,12 @@ int hex_write_file(const char* path, const uint8_t* memory, int start, int lengt
         text += '\n';
     }
     text += ":00000001FF\n";
-    return write_file_replacing(path, text) ? length : 0;
+    return text;
+}
+
+int hex_write_file(const char* path, const uint8_t* memory, int start, int length) {
+    if (path == nullptr || *path == '\0' || memory == nullptr || start < 0 || length < 0) return 0;
+    return write_file_replacing(path, hex_text(memory, start, length)) ? length : 0;
 }
 
 } // namespace vexo

@@ -1,11 +1,32 @@
 // The RAM image: Intel HEX at absolute addresses. The restart area 0x0000-0x003F is not saved,
 // since every reset puts the base image there.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+
 #include "app/images.h"
 #include "cpu/z80.h"
 
 namespace vexo {
 
-void load_ram_image(const char* path) { hex_read(path, z80_memory.data(), nullptr, 0x8000); }
+bool read_ram_image(std::FILE* file, hex_error* error) {
+    // Read whole into a copy first: a file that breaks off stores nothing. Addresses the file
+    // does not name keep what RAM holds.
+    std::array<uint8_t, 0x8000> scratch{};
+    std::copy(z80_memory.begin(), z80_memory.begin() + 0x8000, scratch.begin());
+    hex_read_stream(file, scratch.data(), nullptr, 0x8000, error, true);
+    if (!error->fault.empty()) return false;
+    std::copy(scratch.begin(), scratch.end(), z80_memory.begin());
+    return true;
+}
+
+bool load_ram_image(const char* path) {
+    if (path == nullptr || *path == '\0') return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "r"), std::fclose);
+    hex_error error;
+    return file && read_ram_image(file.get(), &error);
+}
 
 int save_ram_image(const char* path) { return hex_write_file(path, z80_memory.data(), 0x0040, 0x7FC0); }
 

@@ -13,6 +13,7 @@
 #include "app/file_write.h"
 #include "app/images.h"
 #include "app/key_script.h"
+#include "app/ram_session.h"
 #include "app/settings.h"
 #include "host/input.h"
 #include "host/lcd_text.h"
@@ -159,10 +160,12 @@ void count_frame() {
 bool frames_paced() { return settings.pace && !run_options.turbo_held; }
 
 bool finish_run() {
-    sio_flush(); // the last reception's bytes, which no frame has written yet
-    // A RAM image that cannot be written goes unreported; only the files asked for here count.
-    if (!settings.ram_path.empty()) save_ram_image(settings.ram_path.c_str());
-    bool written = true;
+    // The last reception's bytes, which no frame has written yet; a failure is reported there.
+    bool written = sio_flush();
+    if (const std::string problem = ram_session_save(); !problem.empty()) {
+        std::fprintf(stderr, "vexo: %s\n", problem.c_str());
+        written = false;
+    }
     if (!run_options.screenshot_path.empty() || !run_options.lcd_text_path.empty()) lcd_refresh();
     if (!run_options.screenshot_path.empty() &&
         !write_run_output("the screenshot", run_options.screenshot_path, screenshot_png()))
@@ -170,6 +173,7 @@ bool finish_run() {
     if (!run_options.lcd_text_path.empty() &&
         !write_run_output("the LCD text", run_options.lcd_text_path, lcd_text()))
         written = false;
+    ram_session_close();
     return written;
 }
 

@@ -12,6 +12,7 @@
 #include "app/images.h"
 #include "app/machine.h"
 #include "app/main_loop.h"
+#include "app/ram_session.h"
 #include "app/run_options.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
@@ -31,6 +32,35 @@ void bind_cpu() {
     cpu_bus.iocs_dispatch = iocs_dispatch;
 }
 
+// The file name without its directory, for the LCD's short lines.
+std::string base_name(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// An image that did not load: a run without a window stops here (false), a run with one tells
+// the user and goes on without that image.
+bool report_ram_image(ram_open_status status) {
+    if (status == ram_open_status::none || status == ram_open_status::loaded) return true;
+    auto what = [] { return "RAM image " + ram_session.path + ": " + ram_session.problem; };
+    if (run_options.headless) {
+        std::fprintf(stderr, "vexo: %s\n", what().c_str());
+        return false;
+    }
+    if (status == ram_open_status::damaged && ram_session_keep_damaged()) {
+        std::fprintf(stderr, "vexo: %s; kept as %s, starting with cleared RAM\n", what().c_str(),
+                     ram_session.kept_as.c_str());
+        show_message("!", "RAM IMAGE DAMAGED, KEPT AS %s", base_name(ram_session.kept_as).c_str());
+        return true;
+    }
+    // The file stays what it is: this run does not write it.
+    std::fprintf(stderr, "vexo: %s; it will not be saved at the end of this run\n", what().c_str());
+    show_message("!", status == ram_open_status::in_use    ? "RAM IMAGE IN USE, NOT SAVED"
+                      : status == ram_open_status::damaged ? "RAM IMAGE DAMAGED, NOT SAVED"
+                                                           : "CANNOT READ RAM IMAGE, NOT SAVED");
+    return true;
+}
+
 } // namespace
 
 int vexo_main(int argc, char** argv) {
@@ -39,7 +69,7 @@ int vexo_main(int argc, char** argv) {
     for (const refused_setting& refused : config.refused)
         show_message("!", "SETTING TOO LONG:\n%s", refused.name.c_str());
     if (load_rom(settings.rom_dir.c_str()) == 0) show_message("!", "CANNOT OPEN ROM FILES");
-    load_ram_image(settings.ram_path.c_str());
+    if (!report_ram_image(ram_session_open(settings.ram_path))) return 2;
     if (std::string why;
         !machine.program_path.empty() && load_program(nullptr, machine.program_path.c_str(), &why) < 0) {
         // Said on stderr as well as on the LCD: a run without a window has no one to read the LCD,

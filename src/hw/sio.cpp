@@ -65,10 +65,7 @@ uint8_t next_input_step() {
 
 // Replaces the output file with bytes; the reason it could not, or nothing.
 std::string write_output(const std::string& path, const std::vector<uint8_t>& bytes) {
-    errno = 0;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (write_file_replacing(path.c_str(), text)) return {};
-    return errno != 0 ? std::strerror(errno) : "the write failed";
+    return write_file(path.c_str(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // Whatever waits for the output file is written before another file takes its place.

@@ -18,6 +18,7 @@
 
 #include "app/file_write.h"
 #include "app/images.h"
+#include "app/ram_session.h"
 #include "app/run_options.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
@@ -128,24 +129,25 @@ class RamImageSave : public FileWrite {
 };
 
 // The save at the end of a run, failing at each step: the image of the run before is still
-// there, whole, and the failure is not reported (a RAM image that cannot be written ends the run
-// as usual), so the program's exit status stays 0.
+// there, whole, and the failure is reported in one line and in the run's result.
 TEST_F(RamImageSave, FailingAtAnyStepAtTheEndOfARunKeepsTheImageBefore) {
-    const settings_state settings_before = settings;
-    settings.ram_path = path;
     for (const fault& f : faults()) {
         SCOPED_TRACE(f.name);
+        const auto ram = z80_memory;
+        ASSERT_EQ(ram_session_open(path), ram_open_status::loaded);
+        z80_memory = ram; // what the run made of RAM
         file_write = f.ops;
         testing::internal::CaptureStderr();
         const bool reported_fine = finish_run();
         const std::string err = testing::internal::GetCapturedStderr();
         file_write = default_file_write_ops();
-        EXPECT_TRUE(reported_fine);
-        EXPECT_EQ(err, "");
+        EXPECT_FALSE(reported_fine);
+        EXPECT_EQ(err.rfind("vexo: cannot save the RAM image " + path + ": ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         expect_first_image();
         EXPECT_EQ(dir.entry_count(), 1u) << "a temporary file was left behind";
     }
-    settings = settings_before;
+    ram_session = {};
 }
 
 // A crash half way through writing: the new bytes are only in the temporary file, which the

@@ -11,7 +11,9 @@
 
 #include "app/config.h"
 #include "app/help.h"
+#include "app/images.h"
 #include "app/main_loop.h"
+#include "app/ram_session.h"
 #include "app/run_options.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
@@ -211,7 +213,7 @@ TEST_F(RunOptions, WritablePathsFollowLinksAndTakeDevicesAsTheyAre) {
 TEST_F(RunOptions, FrameLimitEndsTheRunAfterThatManyFramesWithItsFiles) {
     run_options.frame_limit = 3;
     run_options.lcd_text_path = dir.file("screen.txt");
-    settings.ram_path = dir.file("ram.txt");
+    ram_session_open(dir.file("ram.txt"));
     lcd.lcd_vram[0] = 0x7F; // something to see
     EXPECT_EXIT(
         {
@@ -221,8 +223,10 @@ TEST_F(RunOptions, FrameLimitEndsTheRunAfterThatManyFramesWithItsFiles) {
             std::exit(5);
         },
         ::testing::ExitedWithCode(0), "three frames ran");
-    EXPECT_TRUE(std::filesystem::exists(dir.file("ram.txt")));
+    EXPECT_TRUE(load_ram_image(dir.file("ram.txt").c_str())) << "the image was saved whole";
     EXPECT_TRUE(std::filesystem::exists(dir.file("screen.txt")));
+    ram_session_close();
+    ram_session = {};
 }
 
 TEST_F(RunOptions, TurboKeyUnpacesFramesWhileHeld) {

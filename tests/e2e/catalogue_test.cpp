@@ -134,12 +134,12 @@ TEST(Catalogue, HexFilesWithABadRecordAfterGoodOnes) {
     EXPECT_EQ(w.screen().at(0), "!CANNOT OPEN prog.hex");
     expect_good_bytes_kept();
 
-    // The RAM image: no message, and the same bytes kept (the image is saved again at the end).
+    // The RAM image: read all or nothing, so the run is refused and the file stays as it is.
     w.write("ram.txt", bad);
     r = w.run_headless({"-frames=5", "-ram_path=ram.txt"});
-    EXPECT_CLEAN_RUN(r);
-    EXPECT_EQ(w.screen().at(0), "MACHINE LANGUAGE MONITOR");
-    expect_good_bytes_kept();
+    EXPECT_EQ(r.status, 2) << describe(r);
+    EXPECT_EQ(r.err, "vexo: RAM image ram.txt: line 3: does not start with ':'\n");
+    EXPECT_EQ(w.read("ram.txt"), bad);
 
     // A ROM bank: 16 KB of good records, then the bad line: the bank does not count.
     std::filesystem::create_directories(w.dir().path() / "rom");
@@ -189,55 +189,41 @@ TEST(Catalogue, RomBanksOfTheWrongSize) {
     }
 }
 
-// The RAM image is written at the end of every run; where that cannot be done, the run ends
-// as usual, without a message, and nothing is left behind.
+// The RAM image is written at the end of every run; where that cannot be done, the user is told
+// and the exit status says so, and nothing is left behind. A path that names a directory is no
+// image at all and stops the run before it starts.
 TEST(Catalogue, RamPathWhereNoFileCanBeWritten) {
     VEXO_E2E_WORKSPACE(w);
     std::filesystem::create_directories(w.dir().path() / "a-directory");
     struct ram_case {
         const char* name;
         std::string path;
+        int status;
+        std::string message;
     } cases[] = {
-        {"a missing directory", "no/such/dir/ram.txt"},
-        {"the path of a directory", "a-directory"},
+        {"a missing directory", "no/such/dir/ram.txt", 1,
+         "vexo: cannot save the RAM image no/such/dir/ram.txt: no such file or directory\n"},
+        {"the path of a directory", "a-directory", 2, "vexo: RAM image a-directory: is a directory\n"},
         // No one creates files in /proc, root included.
-        {"a directory that takes no new files", "/proc/vexo-ram.txt"},
+        {"a directory that takes no new files", "/proc/vexo-ram.txt", 1,
+         "vexo: cannot save the RAM image /proc/vexo-ram.txt: no such file or directory\n"},
     };
     for (const ram_case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove(w.file("screen.txt"));
         const run_result r = w.run_headless({"-frames=5", "-ram_path=" + c.path});
-        EXPECT_CLEAN_RUN(r);
-        EXPECT_EQ(w.screen().at(0), "MACHINE LANGUAGE MONITOR");
+        EXPECT_EQ(r.status, c.status) << describe(r);
+        EXPECT_EQ(r.err, c.message);
         // Nothing made, nothing left behind: no directory, no temporary file.
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
             names.insert(entry.path().filename().string());
-        EXPECT_EQ(names, (std::set<std::string>{"a-directory", "home", "screen.txt", "vexo"}));
+        std::set<std::string> expected = {"a-directory", "home", "vexo"};
+        if (c.status == 1) expected.insert("screen.txt"); // the run itself went as usual
+        EXPECT_EQ(names, expected);
         EXPECT_TRUE(std::filesystem::is_empty(w.dir().path() / "a-directory"));
         EXPECT_FALSE(std::filesystem::exists("/proc/vexo-ram.txt"));
     }
-}
-
-TEST(Catalogue, RamImageInAReadOnlyDirectoryStaysAsItWas) {
-    VEXO_E2E_WORKSPACE(w);
-    const std::filesystem::path dir = w.dir().path() / "read-only";
-    std::filesystem::create_directories(dir);
-    const std::string image = ":01700000424D\n:00000001FF\n"; // 7000: 42
-    w.write("read-only/ram.txt", image);
-    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-    const bool writable = access(dir.c_str(), W_OK) == 0;
-    if (writable) {
-        chmod(dir.c_str(), 0755);
-        GTEST_SKIP() << "running as root, for whom a read-only directory still takes new files";
-    }
-    // The image is read, the monitor changes RAM, and the save at the end fails silently.
-    const run_result r =
-        w.run_headless({"-frames=300", "-ram_path=read-only/ram.txt", "-keys={capslock}E7000{return}9{cls}"});
-    chmod(dir.c_str(), 0755);
-    EXPECT_CLEAN_RUN(r);
-    EXPECT_EQ(w.read("read-only/ram.txt"), image);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
-              1);
 }
 
 // The serial input buffer holds 131072 bytes; a file that fills it is taken to be too long and

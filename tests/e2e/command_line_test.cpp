@@ -72,6 +72,7 @@ TEST(CommandLine, UnusableSettingsStopBeforeSdlWithStatus2) {
 TEST(CommandLine, ValuesTooLongToUseAreShownInAWindowRun) {
     VEXO_E2E_WORKSPACE(w);
     w.write("vexoconfig.txt", "machine e200\nram_path ram.txt\n");
+    w.write("ram.txt", ":0170000042CD\n:00000001FF\n");
     const run_result r = w.run({"-frames=5", "-pace=no", "-lcd_text=out.txt",
                                 "-machine=g815" + std::string(300, ' '), "-off=" + std::string(300, 'e')},
                                {{"SDL_VIDEODRIVER", "dummy"}});
@@ -84,7 +85,8 @@ TEST(CommandLine, ValuesTooLongToUseAreShownInAWindowRun) {
     ASSERT_EQ(screen.size(), 7u) << "the PC-G850's six rows and the symbols: not the file's e200";
     EXPECT_EQ(screen[0], "!SETTING TOO LONG:");
     EXPECT_EQ(screen[1], "machine");
-    EXPECT_TRUE(w.exists("ram.txt")) << "the other settings are read as ever";
+    // The run ended in the message box, before the RAM image was read: it is not written over.
+    EXPECT_EQ(w.read("ram.txt"), ":0170000042CD\n:00000001FF\n");
 }
 
 TEST(CommandLine, HeadlessNeedsNoDisplay) {

@@ -49,6 +49,9 @@ class workspace {
     }
 
     bool ready() const { return ready_; }
+    // A command the program is started through (setpriv, prlimit, unshare ...), found on PATH;
+    // empty runs it directly.
+    void set_wrapper(std::vector<std::string> wrapper) { wrapper_ = std::move(wrapper); }
     const temp_dir& dir() const { return dir_; }
     std::string file(std::string_view name) const { return dir_.file(name); }
     std::string write(std::string_view name, std::string_view content) const {
@@ -85,7 +88,8 @@ class workspace {
         for (std::string& e : env_text) envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        std::vector<std::string> argument_text = {dir_.file("vexo")};
+        std::vector<std::string> argument_text = wrapper_;
+        argument_text.push_back(dir_.file("vexo"));
         argument_text.insert(argument_text.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& a : argument_text) argv.push_back(a.data());
@@ -101,7 +105,7 @@ class workspace {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) return result;
 
@@ -146,6 +150,7 @@ class workspace {
   private:
     temp_dir dir_;
     bool ready_ = false;
+    std::vector<std::string> wrapper_;
 };
 
 // The bytes of an Intel HEX text by address (records of type 00 only, checksums not checked).

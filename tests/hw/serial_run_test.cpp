@@ -176,9 +176,9 @@ TEST_F(serial_run_test, receptions_one_byte_each_write_the_file_at_most_once_a_f
     std::copy(bytes.begin(), bytes.end(), z80_memory.begin() + data_area);
     settings.clock_hz = 600000; // 10000 T-states a frame: the transfer takes several frames
     write_count = 0;
-    file_write.create = [](const char* name) {
+    file_write.create = [](const char* name, unsigned mode) {
         ++write_count;
-        return default_file_write_ops().create(name);
+        return default_file_write_ops().create(name, mode);
     };
     run_program(sender(static_cast<uint16_t>(bytes.size()), true));
     finish_run();

@@ -50,9 +50,9 @@ class sio_test : public hw_test {
     static int count_writes() {
         write_count = 0;
         file_write = default_file_write_ops();
-        file_write.create = [](const char* path) {
+        file_write.create = [](const char* path, unsigned mode) {
             ++write_count;
-            return default_file_write_ops().create(path);
+            return default_file_write_ops().create(path, mode);
         };
         return write_count;
     }
@@ -317,7 +317,7 @@ TEST_F(sio_test, a_failed_write_is_reported_once_and_tried_again_after_the_next_
     ASSERT_EQ(sio_open_output(path.c_str()), 1);
     send({0x55, 0x56});
     count_writes();
-    file_write.create = [](const char*) {
+    file_write.create = [](const char*, unsigned) {
         ++write_count;
         errno = ENOSPC;
         return -1;
@@ -326,7 +326,7 @@ TEST_F(sio_test, a_failed_write_is_reported_once_and_tried_again_after_the_next_
     EXPECT_FALSE(sio_flush());
     for (int frame = 0; frame < 10; ++frame) frame_pace(16);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "vexo: cannot write the serial output " + path + ": " + std::strerror(ENOSPC) + "\n");
+              "vexo: cannot write the serial output " + path + ": no space left on device\n");
     EXPECT_EQ(write_count, 1) << "no write is tried again before another reception ends";
     EXPECT_EQ(read_file(path), (std::vector<uint8_t>{9, 8, 7}));
 
