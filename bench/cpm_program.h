@@ -42,7 +42,7 @@ inline void emit(char c) {
 }
 
 // BDOS function 2 prints E, function 9 the text at DE up to '$'.
-inline int bdos(z80_state* cpu, uint16_t target) {
+inline int bdos(void*, z80_state* cpu, uint16_t target) {
     if (target != bdos_entry) return -1;
     if (cpu->C == 2) {
         emit(static_cast<char>(cpu->E));
@@ -74,8 +74,8 @@ inline void load(const std::vector<uint8_t>& program) {
     cpu_state.PC = load_address;
     cpu_state.SP = stack_top;
     cpu_state.iocs_on = 1;
-    cpu_bus = default_bus();
-    cpu_bus.iocs_dispatch = bdos;
+    cpu_state.bus = default_bus();
+    cpu_state.bus.iocs_dispatch = bdos;
     current = {};
 }
 

@@ -52,9 +52,9 @@ void fresh_machine(int model) {
     cpu_state = {};
     cpu_state.mem = z80_memory.data();
     cpu_state.im = 1;
-    cpu_bus = default_bus();
-    cpu_bus.port_in = port_in;
-    cpu_bus.port_out = port_out;
+    cpu_state.bus = default_bus();
+    cpu_state.bus.port_in = bus_port_in;
+    cpu_state.bus.port_out = bus_port_out;
     ports.power_flag = 1;
     ports.irq_mask = 0x0F;
 }

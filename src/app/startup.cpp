@@ -27,9 +27,9 @@ namespace {
 
 // The CPU's outward calls go to the machine: its ports and the native ROM services.
 void bind_cpu() {
-    cpu_bus.port_in = port_in;
-    cpu_bus.port_out = port_out;
-    cpu_bus.iocs_dispatch = iocs_dispatch;
+    cpu_state.bus.port_in = bus_port_in;
+    cpu_state.bus.port_out = bus_port_out;
+    cpu_state.bus.iocs_dispatch = bus_iocs_dispatch;
 }
 
 // The file name without its directory, for the LCD's short lines.

@@ -3,7 +3,7 @@
 // z80_run copies the busy registers into locals, dispatches on the opcode byte until the slice
 // is spent, and copies them back; IX, IY and the rarely read fields stay in the record, which
 // leaves the host registers to the others. Everything that leaves the core (port handlers, the
-// service dispatcher, the trace) goes through cpu_bus and sees the registers stored in the record
+// service dispatcher, the trace) goes through the record's bus and sees the registers stored in it
 // first; the record is read back afterwards, since a handler or a service may change any register.
 // The trace is a second instantiation of the loop, so the plain loop never tests for it; if a
 // handler switches the trace while a slice runs, the loop ends after that instruction and the
@@ -129,12 +129,14 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     slice_end end = slice_end::budget;
     int64_t own = 0; // T-states of a control transfer offered to the dispatcher
     uint8_t op = 0;
+    uint8_t* const mem = cpu->mem;
+    const z80_bus bus = cpu->bus;
 
 #define U16(x) static_cast<uint16_t>(x)
-#define RD8(a) z80_memory[U16(a)]
-#define RD16(a) z80_read16(cpu, U16(a))
-#define WR8(a, v) z80_write8(cpu, U16(a), static_cast<uint8_t>(v))
-#define WR16(a, v) z80_write16(cpu, U16(a), U16(v))
+#define RD8(a) mem[U16(a)]
+#define RD16(a) z80_read16(mem, U16(a))
+#define WR8(a, v) z80_write8(mem, U16(a), static_cast<uint8_t>(v))
+#define WR16(a, v) z80_write16(mem, U16(a), U16(v))
 #define HI(p) static_cast<uint8_t>((p) >> 8)
 #define LO(p) static_cast<uint8_t>(p)
 #define SET_HI(p, v) p = U16(((p) & 0x00FF) | unsigned{static_cast<uint8_t>(v)} << 8)
@@ -206,14 +208,14 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 #define PORT_IN(destination, port)                                                                            \
     do {                                                                                                      \
         SAVE();                                                                                               \
-        int extra_ = cpu_bus.port_in(cpu, destination, static_cast<uint8_t>(port));                           \
+        int extra_ = bus.port_in(bus.context, cpu, destination, static_cast<uint8_t>(port));                           \
         LOAD();                                                                                               \
         cyc -= extra_;                                                                                        \
     } while (0)
 #define PORT_OUT(port, value)                                                                                 \
     do {                                                                                                      \
         SAVE();                                                                                               \
-        int extra_ = cpu_bus.port_out(cpu, static_cast<uint8_t>(port), static_cast<uint8_t>(value));          \
+        int extra_ = bus.port_out(bus.context, cpu, static_cast<uint8_t>(port), static_cast<uint8_t>(value));          \
         LOAD();                                                                                               \
         cyc -= extra_;                                                                                        \
     } while (0)
@@ -228,10 +230,10 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     do {                                                                                                      \
         if constexpr (Trace) {                                                                                \
             SAVE();                                                                                           \
-            cpu_bus.trace(cpu);                                                                               \
+            bus.trace(bus.context, cpu);                                                                               \
         }                                                                                                     \
         if constexpr (Count) ++executed;                                                                      \
-        op = z80_memory[PC];                                                                                  \
+        op = mem[PC];                                                                                  \
     } while (0)
 
     // Dispatch. With GNU C++ every handler ends in its own indirect jump through a table of label
@@ -863,7 +865,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         // A taken JP, CALL or RST: PC holds the target, own its T-states.
         if (cpu->iocs_on) {
             SAVE();
-            int result = cpu_bus.iocs_dispatch(cpu, PC);
+            int result = bus.iocs_dispatch(bus.context, cpu, PC);
             LOAD();
             if (result >= 0) {
                 // Performed natively: return as the routine's own RET would.

@@ -22,7 +22,7 @@ int z80_irq_im1(z80_state* cpu) {
     cpu->SP = static_cast<uint16_t>(cpu->SP - 2);
     z80_write16(cpu, cpu->SP, cpu->PC);
     cpu->PC = im1_vector;
-    if (cpu->iocs_on && cpu_bus.iocs_dispatch(cpu, im1_vector) >= 0) {
+    if (cpu->iocs_on && cpu->bus.iocs_dispatch(cpu->bus.context, cpu, im1_vector) >= 0) {
         // Serviced natively: back to the interrupted code. The service's cost is not charged.
         cpu->PC = z80_read16(cpu, cpu->SP);
         cpu->SP = static_cast<uint16_t>(cpu->SP + 2);

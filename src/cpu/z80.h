@@ -11,8 +11,42 @@ namespace vexo {
 inline constexpr uint32_t z80_memory_size = 0x10000;
 extern std::array<uint8_t, z80_memory_size> z80_memory;
 
+struct z80_state;
+
+// The CPU's outward calls, each with the context its owner bound them with (the machine the
+// CPU belongs to). The product binds the machine's port handlers, the service dispatcher and
+// the trace printer; tests and benchmarks put their own in.
+struct z80_bus {
+    void* context;
+    int (*port_in)(void* context, z80_state* cpu, uint8_t* destination, uint8_t port);
+    int (*port_out)(void* context, z80_state* cpu, uint8_t port, uint8_t value);
+    int (*iocs_dispatch)(void* context, z80_state* cpu, uint16_t target);
+    void (*trace)(void* context, const z80_state* cpu);
+};
+
+// One line of registers on the standard output (trace.h).
+void z80_trace(const z80_state* cpu);
+
+namespace idle_bus {
+inline int port_in(void*, z80_state*, uint8_t* destination, uint8_t) {
+    *destination = 0x78;
+    return 0;
+}
+inline int port_out(void*, z80_state*, uint8_t, uint8_t) { return 0; }
+inline int no_dispatch(void*, z80_state*, uint16_t) { return -1; }
+inline void print_trace(void*, const z80_state* cpu) { z80_trace(cpu); }
+} // namespace idle_bus
+
+// Ports read 0x78 and ignore writes, nothing is dispatched, the trace prints to stdout.
+constexpr z80_bus default_bus() {
+    return {nullptr, idle_bus::port_in, idle_bus::port_out, idle_bus::no_dispatch, idle_bus::print_trace};
+}
+
 struct z80_state {
-    uint8_t* mem = nullptr; // set once at start-up; the access operations always use z80_memory
+    // The address space the CPU sees and its outward calls: everything the CPU reaches goes
+    // through its record.
+    uint8_t* mem = z80_memory.data();
+    z80_bus bus = default_bus();
     // Pairs kept as bytes, low byte first, with 16-bit accessors below.
     uint8_t F = 0, A = 0;
     uint8_t C = 0, B = 0;
@@ -35,10 +69,22 @@ struct z80_state {
     uint16_t bc() const { return static_cast<uint16_t>(B << 8 | C); }
     uint16_t de() const { return static_cast<uint16_t>(D << 8 | E); }
     uint16_t hl() const { return static_cast<uint16_t>(H << 8 | L); }
-    void set_af(uint16_t v) { F = static_cast<uint8_t>(v); A = static_cast<uint8_t>(v >> 8); }
-    void set_bc(uint16_t v) { C = static_cast<uint8_t>(v); B = static_cast<uint8_t>(v >> 8); }
-    void set_de(uint16_t v) { E = static_cast<uint8_t>(v); D = static_cast<uint8_t>(v >> 8); }
-    void set_hl(uint16_t v) { L = static_cast<uint8_t>(v); H = static_cast<uint8_t>(v >> 8); }
+    void set_af(uint16_t v) {
+        F = static_cast<uint8_t>(v);
+        A = static_cast<uint8_t>(v >> 8);
+    }
+    void set_bc(uint16_t v) {
+        C = static_cast<uint8_t>(v);
+        B = static_cast<uint8_t>(v >> 8);
+    }
+    void set_de(uint16_t v) {
+        E = static_cast<uint8_t>(v);
+        D = static_cast<uint8_t>(v >> 8);
+    }
+    void set_hl(uint16_t v) {
+        L = static_cast<uint8_t>(v);
+        H = static_cast<uint8_t>(v >> 8);
+    }
 };
 
 // The one CPU of the program.
@@ -47,34 +93,32 @@ extern z80_state cpu_state;
 // State of the generator behind LD A,R; set by every machine reset.
 extern uint32_t r_register_seed;
 
-// The CPU's outward calls. The product binds the machine's port handlers, the service
-// dispatcher and the trace printer; tests and benchmarks put their own in.
-struct z80_bus {
-    int (*port_in)(z80_state* cpu, uint8_t* destination, uint8_t port);
-    int (*port_out)(z80_state* cpu, uint8_t port, uint8_t value);
-    int (*iocs_dispatch)(z80_state* cpu, uint16_t target);
-    void (*trace)(const z80_state* cpu);
-};
-extern z80_bus cpu_bus;
-// Ports read 0x78 and ignore writes, nothing is dispatched, the trace prints to stdout.
-z80_bus default_bus();
+// The CPU's rules over its address space: the ROM windows take no writes.
+inline uint8_t z80_read8(const uint8_t* mem, uint16_t address) { return mem[address]; }
 
-inline uint8_t z80_read8(const z80_state*, uint16_t address) { return z80_memory[address]; }
-
-inline void z80_write8(z80_state*, uint16_t address, uint8_t value) {
-    if (address < 0x8000) z80_memory[address] = value;
+inline void z80_write8(uint8_t* mem, uint16_t address, uint8_t value) {
+    if (address < 0x8000) mem[address] = value;
 }
 
-inline uint16_t z80_read16(const z80_state*, uint16_t address) {
-    return static_cast<uint16_t>(z80_memory[address] | z80_memory[static_cast<uint16_t>(address + 1)] << 8);
+inline uint16_t z80_read16(const uint8_t* mem, uint16_t address) {
+    return static_cast<uint16_t>(mem[address] | mem[static_cast<uint16_t>(address + 1)] << 8);
 }
 
 // A word store at 0x7FFF or above writes neither byte.
-inline void z80_write16(z80_state*, uint16_t address, uint16_t value) {
+inline void z80_write16(uint8_t* mem, uint16_t address, uint16_t value) {
     if (address < 0x7FFF) {
-        z80_memory[address] = static_cast<uint8_t>(value);
-        z80_memory[address + 1u] = static_cast<uint8_t>(value >> 8);
+        mem[address] = static_cast<uint8_t>(value);
+        mem[address + 1u] = static_cast<uint8_t>(value >> 8);
     }
+}
+
+inline uint8_t z80_read8(const z80_state* cpu, uint16_t address) { return z80_read8(cpu->mem, address); }
+inline void z80_write8(z80_state* cpu, uint16_t address, uint8_t value) {
+    z80_write8(cpu->mem, address, value);
+}
+inline uint16_t z80_read16(const z80_state* cpu, uint16_t address) { return z80_read16(cpu->mem, address); }
+inline void z80_write16(z80_state* cpu, uint16_t address, uint16_t value) {
+    z80_write16(cpu->mem, address, value);
 }
 
 // Pairs and SP to 0xFFFF, PC 0, interrupts off, mode 0, counters 0. Always returns 1.

@@ -36,6 +36,13 @@ extern port_state ports;
 // Store the byte read at destination; both return extra T-states for the instruction.
 int port_in(z80_state* cpu, uint8_t* destination, uint8_t port);
 int port_out(z80_state* cpu, uint8_t port, uint8_t value);
+// The same, in the form the CPU's bus calls them.
+inline int bus_port_in(void*, z80_state* cpu, uint8_t* destination, uint8_t port) {
+    return port_in(cpu, destination, port);
+}
+inline int bus_port_out(void*, z80_state* cpu, uint8_t port, uint8_t value) {
+    return port_out(cpu, port, value);
+}
 
 // The 11-pin output levels as serial streaming sees them.
 uint8_t pin_out_lines();

@@ -27,7 +27,7 @@ void reset_everything() {
     ports = {};
     input = {};
     cpu_state = {};
-    cpu_bus = default_bus();
+    cpu_state.bus = default_bus();
     z80_memory = {};
 }
 
@@ -45,9 +45,9 @@ TEST(Startup, LoadsRunsAndSavesTheRamImage) {
                                const_cast<char*>(program.c_str()), address.data(), nullptr};
     EXPECT_EQ(vexo_main(4, argv.data()), 0);
 
-    EXPECT_EQ(cpu_bus.port_in, &port_in);
-    EXPECT_EQ(cpu_bus.port_out, &port_out);
-    EXPECT_EQ(cpu_bus.iocs_dispatch, &iocs_dispatch);
+    EXPECT_EQ(cpu_state.bus.port_in, &bus_port_in);
+    EXPECT_EQ(cpu_state.bus.port_out, &bus_port_out);
+    EXPECT_EQ(cpu_state.bus.iocs_dispatch, &bus_iocs_dispatch);
     EXPECT_EQ(cpu_state.mem, z80_memory.data());
     EXPECT_EQ(z80_memory[0x0000], 0xC9); // reset put the restart vectors in place
 

@@ -32,20 +32,20 @@ inline test_bus bus;
 
 inline void install_test_bus() {
     bus = test_bus{};
-    cpu_bus.port_in = [](z80_state*, uint8_t* destination, uint8_t port) {
+    cpu_state.bus.port_in = [](void*, z80_state*, uint8_t* destination, uint8_t port) {
         *destination = bus.input(port);
         bus.reads.push_back({port, *destination});
         return bus.port_extra;
     };
-    cpu_bus.port_out = [](z80_state*, uint8_t port, uint8_t value) {
+    cpu_state.bus.port_out = [](void*, z80_state*, uint8_t port, uint8_t value) {
         bus.writes.push_back({port, value});
         return bus.port_extra;
     };
-    cpu_bus.iocs_dispatch = [](z80_state* cpu, uint16_t target) {
+    cpu_state.bus.iocs_dispatch = [](void*, z80_state* cpu, uint16_t target) {
         bus.dispatched.push_back(target);
         return bus.dispatch(cpu, target);
     };
-    cpu_bus.trace = [](const z80_state* cpu) { bus.traced_pcs.push_back(cpu->PC); };
+    cpu_state.bus.trace = [](void*, const z80_state* cpu) { bus.traced_pcs.push_back(cpu->PC); };
 }
 
 // Zeroed memory, reset registers (SP 0x7000, stack limit 0xFFFF) and the recording bus.
@@ -61,8 +61,7 @@ inline void clean_machine() {
 
 // Stores bytes from an address on, wrapping at 0xFFFF; the ROM windows too.
 inline void poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
-    for (uint8_t b : bytes)
-        z80_memory[address++] = b;
+    for (uint8_t b : bytes) z80_memory[address++] = b;
 }
 
 inline uint16_t peek16(uint16_t address) {

@@ -27,15 +27,15 @@ void randomize_registers(z80_state& c) {
     c.stack_limit = random_below(2) ? 0xFFFF : word();
 }
 
-int random_port_in(z80_state*, uint8_t* destination, uint8_t) {
+int random_port_in(void*, z80_state*, uint8_t* destination, uint8_t) {
     *destination = static_cast<uint8_t>(random_below(256));
     return static_cast<int>(random_below(20));
 }
 
-int random_port_out(z80_state*, uint8_t, uint8_t) { return static_cast<int>(random_below(20)); }
+int random_port_out(void*, z80_state*, uint8_t, uint8_t) { return static_cast<int>(random_below(20)); }
 
 // Mostly "not emulated"; sometimes a routine that changes registers, halts, or switches the trace.
-int random_dispatch(z80_state* cpu, uint16_t) {
+int random_dispatch(void*, z80_state* cpu, uint16_t) {
     switch (random_below(16)) {
     case 0: return static_cast<int>(random_below(1000));
     case 1: randomize_registers(*cpu); return static_cast<int>(random_below(100));
@@ -45,7 +45,7 @@ int random_dispatch(z80_state* cpu, uint16_t) {
     }
 }
 
-void format_trace(const z80_state* cpu) {
+void format_trace(void*, const z80_state* cpu) {
     char out[256];
     z80_format_registers(out, cpu);
 }
@@ -55,14 +55,13 @@ TEST(RandomCode, RunsWithoutFaultAndNeverWritesTheRom) {
         SCOPED_TRACE(seed);
         rng.seed(seed);
         test::clean_machine();
-        for (auto& b : z80_memory)
-            b = static_cast<uint8_t>(random_below(256));
+        for (auto& b : z80_memory) b = static_cast<uint8_t>(random_below(256));
         const std::vector<uint8_t> rom(z80_memory.begin() + 0x8000, z80_memory.end());
         randomize_registers(cpu_state);
         cpu_state.iocs_on = static_cast<int32_t>(random_below(2));
         cpu_state.trace_on = random_below(8) == 0;
         cpu_state.cycle_clock = static_cast<int32_t>(random_below(0x7FFFFFFF));
-        cpu_bus = {random_port_in, random_port_out, random_dispatch, format_trace};
+        cpu_state.bus = {nullptr, random_port_in, random_port_out, random_dispatch, format_trace};
         for (int slice = 0; slice < 40; ++slice) {
             cpu_state.cycles_left += static_cast<int32_t>(random_below(20000));
             int status = z80_run(&cpu_state);
@@ -86,8 +85,7 @@ TEST(RandomCode, RunsWithoutFaultAndNeverWritesTheRom) {
 
 TEST(RandomCode, DisassemblesEveryAddressOfRandomMemory) {
     rng.seed(7);
-    for (auto& b : z80_memory)
-        b = static_cast<uint8_t>(random_below(256));
+    for (auto& b : z80_memory) b = static_cast<uint8_t>(random_below(256));
     char out[32];
     for (uint32_t address = 0; address < z80_memory_size; ++address) {
         const uint8_t* next = z80_disassemble(out, &z80_memory[address]);

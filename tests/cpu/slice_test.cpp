@@ -49,11 +49,12 @@ TEST_F(Slice, RunsWholeInstructionsUntilTheBudgetIsSpent) {
 
 TEST_F(Slice, ClockMinusCyclesLeftCountsTStatesAcrossSlices) {
     // ld a,n (7), nop (4), inc bc (6), repeated; the trace sees the count before every one.
-    for (uint16_t a = 0; a < 0x300; a += 4)
-        poke(a, {0x3E, 0x01, 0x00, 0x03});
+    for (uint16_t a = 0; a < 0x300; a += 4) poke(a, {0x3E, 0x01, 0x00, 0x03});
     static std::vector<int32_t> seen;
     seen.clear();
-    cpu_bus.trace = [](const z80_state* cpu) { seen.push_back(cpu->cycle_clock - cpu->cycles_left); };
+    cpu_state.bus.trace = [](void*, const z80_state* cpu) {
+        seen.push_back(cpu->cycle_clock - cpu->cycles_left);
+    };
     cpu_state.trace_on = 1;
     for (int slice = 0; slice < 5; ++slice) {
         cpu_state.cycles_left += 20;

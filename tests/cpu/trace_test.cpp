@@ -76,7 +76,7 @@ TEST_F(Trace, AClockBelowOneKilohertzShowsNoMilliseconds) {
 }
 
 TEST_F(Trace, TheDefaultBusPrintsABlockBeforeEveryInstruction) {
-    cpu_bus = default_bus();
+    cpu_state.bus = default_bus();
     test::poke(0x0000, {0x00, 0x3E, 0x05}); // nop; ld a,5
     cpu_state.trace_on = 1;
     cpu_state.cycles_left = 11;

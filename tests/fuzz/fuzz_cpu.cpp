@@ -53,7 +53,7 @@ void check_fields(const z80_state* cpu) {
                cpu->halted);
 }
 
-void at_boundary(const z80_state* cpu) {
+void at_boundary(void*, const z80_state* cpu) {
     check_fields(cpu);
     const int64_t now = elapsed(cpu);
     if (watch.boundaries == 0) {
@@ -77,16 +77,16 @@ void at_boundary(const z80_state* cpu) {
     watch.last_opcode = z80_memory[cpu->PC];
 }
 
-int pool_port_in(z80_state*, uint8_t* destination, uint8_t) {
+int pool_port_in(void*, z80_state*, uint8_t* destination, uint8_t) {
     *destination = pool.take();
     return pool.take() & 7;
 }
 
-int pool_port_out(z80_state*, uint8_t, uint8_t) { return pool.take() & 3; }
+int pool_port_out(void*, z80_state*, uint8_t, uint8_t) { return pool.take() & 3; }
 
 // Mostly "not emulated"; otherwise a routine that costs something, halts the CPU, moves the
 // stack or switches the trace, as the machine's services may.
-int pool_dispatch(z80_state* cpu, uint16_t) {
+int pool_dispatch(void*, z80_state* cpu, uint16_t) {
     const uint8_t b = pool.take();
     if (b < 0xC0) return -1;
     if (b < 0xF8) return (b - 0xC0) * 8;
@@ -224,7 +224,7 @@ void run(const uint8_t* data, std::size_t size) {
         z80_memory[static_cast<uint16_t>(cpu.PC + i)] = code.empty() ? 0 : code[i % code.size()];
     const std::vector<uint8_t> rom(z80_memory.begin() + 0x8000, z80_memory.end());
 
-    cpu_bus = {pool_port_in, pool_port_out, pool_dispatch, at_boundary};
+    cpu.bus = {nullptr, pool_port_in, pool_port_out, pool_dispatch, at_boundary};
     for (int i = 0; i < slices; ++i) {
         cpu.cycles_left += budgets[i]; // the main loop adds each frame's budget to what is left
         if (!run_slice(rom)) return;

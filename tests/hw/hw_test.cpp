@@ -21,9 +21,9 @@ void reset_program_state() {
     z80_memory.fill(0);
     cpu_state = {};
     cpu_state.mem = z80_memory.data();
-    cpu_bus = default_bus();
-    cpu_bus.port_in = port_in;
-    cpu_bus.port_out = port_out;
+    cpu_state.bus = default_bus();
+    cpu_state.bus.port_in = bus_port_in;
+    cpu_state.bus.port_out = bus_port_out;
 }
 
 void hw_test::SetUp() {

@@ -24,7 +24,7 @@ inline void reset_iocs_world() {
     ports = {};
     input = {};
     cpu_state = {};
-    cpu_bus = default_bus();
+    cpu_state.bus = default_bus();
     iocs_seed = iocs_seed_start;
 }
 

@@ -18,9 +18,9 @@ class program_test : public iocs_test {
   protected:
     void SetUp() override {
         iocs_test::SetUp();
-        cpu_bus.port_in = port_in;
-        cpu_bus.port_out = port_out;
-        cpu_bus.iocs_dispatch = iocs_dispatch;
+        cpu_state.bus.port_in = bus_port_in;
+        cpu_state.bus.port_out = bus_port_out;
+        cpu_state.bus.iocs_dispatch = bus_iocs_dispatch;
         cpu_state.mem = z80_memory.data();
         cpu_state.iocs_on = 1;
         cpu_state.im = 1;
