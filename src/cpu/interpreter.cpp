@@ -130,9 +130,9 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     int64_t own = 0; // T-states of a control transfer offered to the dispatcher
     uint8_t op = 0;
     uint8_t* const mem = cpu->mem;
-    const z80_bus bus = cpu->bus;
 
 #define U16(x) static_cast<uint16_t>(x)
+#define U8(x) static_cast<uint8_t>(x)
 #define RD8(a) mem[U16(a)]
 #define RD16(a) z80_read16(mem, U16(a))
 #define WR8(a, v) z80_write8(mem, U16(a), static_cast<uint8_t>(v))
@@ -208,14 +208,14 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 #define PORT_IN(destination, port)                                                                            \
     do {                                                                                                      \
         SAVE();                                                                                               \
-        int extra_ = bus.port_in(bus.context, cpu, destination, static_cast<uint8_t>(port));                           \
+        int extra_ = cpu->bus.port_in(cpu->bus.context, cpu, destination, U8(port));                          \
         LOAD();                                                                                               \
         cyc -= extra_;                                                                                        \
     } while (0)
 #define PORT_OUT(port, value)                                                                                 \
     do {                                                                                                      \
         SAVE();                                                                                               \
-        int extra_ = bus.port_out(bus.context, cpu, static_cast<uint8_t>(port), static_cast<uint8_t>(value));          \
+        int extra_ = cpu->bus.port_out(cpu->bus.context, cpu, U8(port), U8(value));                           \
         LOAD();                                                                                               \
         cyc -= extra_;                                                                                        \
     } while (0)
@@ -230,7 +230,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     do {                                                                                                      \
         if constexpr (Trace) {                                                                                \
             SAVE();                                                                                           \
-            bus.trace(bus.context, cpu);                                                                               \
+            cpu->bus.trace(cpu->bus.context, cpu);                                                            \
         }                                                                                                     \
         if constexpr (Count) ++executed;                                                                      \
         op = mem[PC];                                                                                  \
@@ -865,7 +865,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         // A taken JP, CALL or RST: PC holds the target, own its T-states.
         if (cpu->iocs_on) {
             SAVE();
-            int result = bus.iocs_dispatch(bus.context, cpu, PC);
+            int result = cpu->bus.iocs_dispatch(cpu->bus.context, cpu, PC);
             LOAD();
             if (result >= 0) {
                 // Performed natively: return as the routine's own RET would.
@@ -898,6 +898,7 @@ done:
     return end;
 
 #undef U16
+#undef U8
 #undef RD8
 #undef RD16
 #undef WR8
