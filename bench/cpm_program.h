@@ -4,6 +4,7 @@
 // anyway, so the run needs no check per instruction and goes in long slices as the main loop
 // runs the machine. The program ends by jumping to 0x0000, where a HALT stops the core.
 // Used by the exerciser runner, the benchmark and the exerciser test.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -25,6 +26,10 @@ struct run_state {
     bool echo = false;
 };
 inline run_state current;
+
+// The machine the program runs on: a CPU and its 64 KB.
+inline std::array<uint8_t, z80_memory_size> memory{};
+inline z80_state cpu{};
 
 // Reads a whole file; empty when it cannot be read.
 inline std::vector<uint8_t> read_file(const std::string& path) {
@@ -48,8 +53,8 @@ inline int bdos(void*, z80_state* cpu, uint16_t target) {
         emit(static_cast<char>(cpu->E));
     } else if (cpu->C == 9) {
         uint16_t at = cpu->de();
-        for (int n = 0; n < 0x10000 && z80_memory[at] != '$'; ++n, at = static_cast<uint16_t>(at + 1))
-            emit(static_cast<char>(z80_memory[at]));
+        for (int n = 0; n < 0x10000 && cpu->mem[at] != '$'; ++n, at = static_cast<uint16_t>(at + 1))
+            emit(static_cast<char>(cpu->mem[at]));
     }
     return 0;
 }
@@ -62,20 +67,20 @@ struct outcome {
 
 // Puts the program at 0x0100 on a clean machine with the BDOS trap bound.
 inline void load(const std::vector<uint8_t>& program) {
-    z80_memory.fill(0);
+    memory.fill(0);
     for (size_t i = 0; i < program.size() && load_address + i < 0x8000; ++i)
-        z80_memory[load_address + i] = program[i];
-    z80_memory[0x0000] = 0x76; // HALT: warm boot ends the run
-    z80_memory[0x0006] = static_cast<uint8_t>(stack_top);
-    z80_memory[0x0007] = static_cast<uint8_t>(stack_top >> 8);
-    cpu_state = {};
-    z80_reset(&cpu_state);
-    cpu_state.mem = z80_memory.data();
-    cpu_state.PC = load_address;
-    cpu_state.SP = stack_top;
-    cpu_state.iocs_on = 1;
-    cpu_state.bus = default_bus();
-    cpu_state.bus.iocs_dispatch = bdos;
+        memory[load_address + i] = program[i];
+    memory[0x0000] = 0x76; // HALT: warm boot ends the run
+    memory[0x0006] = static_cast<uint8_t>(stack_top);
+    memory[0x0007] = static_cast<uint8_t>(stack_top >> 8);
+    cpu = {};
+    z80_reset(&cpu);
+    cpu.mem = memory.data();
+    cpu.PC = load_address;
+    cpu.SP = stack_top;
+    cpu.iocs_on = 1;
+    cpu.bus = default_bus();
+    cpu.bus.iocs_dispatch = bdos;
     current = {};
 }
 
@@ -84,13 +89,13 @@ inline outcome run(uint64_t max_tstates, bool count_instructions) {
     outcome result;
     while (result.tstates < max_tstates) {
         // Started from 0, the clock holds what this slice executed when it returns.
-        cpu_state.cycle_clock = 0;
-        cpu_state.cycles_left += slice;
+        cpu.cycle_clock = 0;
+        cpu.cycles_left += slice;
         int status =
-            count_instructions ? z80_run_counted(&cpu_state, &result.instructions) : z80_run(&cpu_state);
-        result.tstates += static_cast<uint32_t>(cpu_state.cycle_clock);
+            count_instructions ? z80_run_counted(&cpu, &result.instructions) : z80_run(&cpu);
+        result.tstates += static_cast<uint32_t>(cpu.cycle_clock);
         if (status != 0) {
-            result.finished = status == 1 && cpu_state.PC == 0x0001;
+            result.finished = status == 1 && cpu.PC == 0x0001;
             break;
         }
     }

@@ -48,9 +48,9 @@ figures run_vexo(const std::vector<uint8_t>& program, uint64_t tstates, bool cou
 #ifdef VEXO_HAVE_Z80EX
 // libz80ex with the same memory rules (writes at 0x8000 and above dropped) and the BDOS trap
 // checked before every instruction, as a core without a dispatcher needs.
-Z80EX_BYTE z80ex_read(Z80EX_CONTEXT*, Z80EX_WORD address, int, void*) { return vexo::z80_memory[address]; }
+Z80EX_BYTE z80ex_read(Z80EX_CONTEXT*, Z80EX_WORD address, int, void*) { return vexo::cpm::memory[address]; }
 void z80ex_write(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void*) {
-    if (address < 0x8000) vexo::z80_memory[address] = value;
+    if (address < 0x8000) vexo::cpm::memory[address] = value;
 }
 Z80EX_BYTE z80ex_port_read(Z80EX_CONTEXT*, Z80EX_WORD, void*) { return 0x78; }
 void z80ex_port_write(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
@@ -69,13 +69,13 @@ figures run_z80ex(const std::vector<uint8_t>& program, uint64_t tstates) {
             Z80EX_WORD pc = z80ex_get_reg(z, regPC);
             if (pc == 0x0000) break;
             if (pc == vexo::cpm::bdos_entry) {
-                vexo::cpu_state.set_bc(z80ex_get_reg(z, regBC));
-                vexo::cpu_state.set_de(z80ex_get_reg(z, regDE));
-                vexo::cpm::bdos(&vexo::cpu_state, pc);
+                vexo::cpm::cpu.set_bc(z80ex_get_reg(z, regBC));
+                vexo::cpm::cpu.set_de(z80ex_get_reg(z, regDE));
+                vexo::cpm::bdos(nullptr, &vexo::cpm::cpu, pc);
                 Z80EX_WORD sp = z80ex_get_reg(z, regSP);
                 z80ex_set_reg(
                     z, regPC,
-                    static_cast<Z80EX_WORD>(vexo::z80_memory[sp] | vexo::z80_memory[(sp + 1) & 0xFFFF] << 8));
+                    static_cast<Z80EX_WORD>(vexo::cpm::memory[sp] | vexo::cpm::memory[(sp + 1) & 0xFFFF] << 8));
                 z80ex_set_reg(z, regSP, static_cast<Z80EX_WORD>(sp + 2));
                 continue;
             }

@@ -349,7 +349,7 @@ void configure_machine() {
     cpu_state.mem = z80_memory.data();
     cpu_state.trace_on = settings.debug;
     cpu_state.iocs_on = settings.emulate_iocs;
-    trace_clock_hz = settings.clock_hz; // the trace prints times from the clock in effect
+    cpu_state.trace_clock_hz = settings.clock_hz; // the trace prints times from the clock in effect
     lcd.lcd_contrast = settings.model_index == model_g850 ? 0 : 15;
 }
 

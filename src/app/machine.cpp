@@ -46,7 +46,7 @@ constexpr uint16_t g850_contrast_address = 0x779C;
 } // namespace
 
 void machine_reset() {
-    r_register_seed = random_seed();
+    cpu_state.r_register_seed = random_seed();
     z80_reset(&cpu_state);
     std::copy(machine.base_image.begin(), machine.base_image.end(), z80_memory.begin());
     ports.key_matrix = {};

@@ -54,23 +54,26 @@ int disassemble_bytes(char* out, const std::array<uint8_t, 4>& code) {
 
 } // namespace
 
-uint16_t z80_disassemble_at(char* out, uint16_t address) {
+uint16_t z80_disassemble_at(char* out, const uint8_t* memory, uint16_t address) {
     std::array<uint8_t, 4> code{};
     for (unsigned i = 0; i < code.size(); ++i)
-        code[i] = z80_memory[static_cast<uint16_t>(address + i)];
+        code[i] = memory[static_cast<uint16_t>(address + i)];
     return static_cast<uint16_t>(address + disassemble_bytes(out, code));
 }
 
 const uint8_t* z80_disassemble(char* out, const uint8_t* code) {
-    const uint8_t* memory = z80_memory.data();
-    std::less_equal<const uint8_t*> at_or_before;
-    if (at_or_before(memory, code) && !at_or_before(memory + z80_memory_size, code)) {
-        auto address = static_cast<uint16_t>(code - memory);
-        return memory + z80_disassemble_at(out, address);
-    }
     std::array<uint8_t, 4> bytes{};
     std::memcpy(bytes.data(), code, bytes.size());
     return code + disassemble_bytes(out, bytes);
+}
+
+const uint8_t* z80_disassemble(char* out, const uint8_t* code, const uint8_t* memory) {
+    std::less_equal<const uint8_t*> at_or_before;
+    if (at_or_before(memory, code) && !at_or_before(memory + z80_memory_size, code)) {
+        auto address = static_cast<uint16_t>(code - memory);
+        return memory + z80_disassemble_at(out, memory, address);
+    }
+    return z80_disassemble(out, code);
 }
 
 } // namespace vexo

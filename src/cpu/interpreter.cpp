@@ -624,8 +624,8 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
                 F = static_cast<uint8_t>((F & flag_c) | sz_table[A] | (cpu->iff & 2 ? flag_p : 0));
                 STEP_ED(0x57);
             case 0x5F:
-                r_register_seed = r_register_seed * 8197u + 1u;
-                A = static_cast<uint8_t>(r_register_seed >> 25);
+                cpu->r_register_seed = cpu->r_register_seed * 8197u + 1u;
+                A = static_cast<uint8_t>(cpu->r_register_seed >> 25);
                 F = static_cast<uint8_t>((F & flag_c) | sz_table[A] | (cpu->iff & 2 ? flag_p : 0));
                 STEP_ED(0x5F);
             case 0x67: {

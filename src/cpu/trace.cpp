@@ -7,7 +7,6 @@
 
 namespace vexo {
 
-int32_t trace_clock_hz = 9000000;
 
 namespace {
 
@@ -25,7 +24,7 @@ flag_letters letters_of(uint8_t f) {
 
 char* z80_format_registers(char* out, const z80_state* cpu) {
     char instruction[32];
-    z80_disassemble_at(instruction, cpu->PC);
+    z80_disassemble_at(instruction, cpu->mem, cpu->PC);
     const flag_letters main = letters_of(cpu->F);
     const auto alt_f = static_cast<uint8_t>(cpu->AF_alt);
     const flag_letters alt = letters_of(alt_f);
@@ -47,7 +46,7 @@ void z80_trace(const z80_state* cpu) {
     // The clock wraps like cycle_clock itself; below 1 kHz there are no whole milliseconds to show.
     const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(cpu->cycle_clock) -
                                               static_cast<uint32_t>(cpu->cycles_left));
-    const int32_t per_ms = trace_clock_hz / 1000;
+    const int32_t per_ms = cpu->trace_clock_hz / 1000;
     const int32_t ms = per_ms > 0 ? elapsed / per_ms : 0;
     std::printf("%s%dclocks (%dmsec)\n\n", dump, static_cast<int>(elapsed), static_cast<int>(ms));
 }

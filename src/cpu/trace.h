@@ -7,14 +7,12 @@
 
 namespace vexo {
 
-// The emulated clock in Hz, for the milliseconds the trace prints; the configuration sets it.
-extern int32_t trace_clock_hz;
-
 // Two lines: flags, A, pairs, SP, PC and the instruction at PC; then the alternate set, IX, IY
 // and "HALT" while halted. out must hold 256 characters. Returns out.
 char* z80_format_registers(char* out, const z80_state* cpu);
 
-// Prints the register dump, the elapsed T-states and milliseconds, and an empty line.
+// Prints the register dump, the elapsed T-states and milliseconds (at the record's
+// trace_clock_hz), and an empty line.
 void z80_trace(const z80_state* cpu);
 
 } // namespace vexo

@@ -64,6 +64,10 @@ struct z80_state {
     int32_t cycle_clock = 0;
     int32_t trace_on = 0;
     int32_t iocs_on = 0;
+    // State of the generator behind LD A,R; set by every machine reset.
+    uint32_t r_register_seed = 0;
+    // The clock the trace prints times from: the clock in effect.
+    int32_t trace_clock_hz = 9000000;
 
     uint16_t af() const { return static_cast<uint16_t>(A << 8 | F); }
     uint16_t bc() const { return static_cast<uint16_t>(B << 8 | C); }
@@ -90,8 +94,6 @@ struct z80_state {
 // The one CPU of the program.
 extern z80_state cpu_state;
 
-// State of the generator behind LD A,R; set by every machine reset.
-extern uint32_t r_register_seed;
 
 // The CPU's rules over its address space: the ROM windows take no writes.
 inline uint8_t z80_read8(const uint8_t* mem, uint16_t address) { return mem[address]; }

@@ -398,7 +398,7 @@ TEST_F(Config, SerialFilesThatCannotOpenAreForgotten) {
 
 TEST_F(Config, MachineGetsTraceIocsAndContrast) {
     configure("debug 1\nemulate_iocs 0\nmachine e200\n");
-    EXPECT_EQ(trace_clock_hz, 4000000);
+    EXPECT_EQ(cpu_state.trace_clock_hz, 4000000);
     EXPECT_EQ(cpu_state.mem, z80_memory.data());
     EXPECT_EQ(cpu_state.trace_on, 1);
     EXPECT_EQ(cpu_state.iocs_on, 0);

@@ -132,11 +132,11 @@ TEST_F(Machine, ResetPutsBackTheBaseImageAndLetsGoOfEveryKey) {
     EXPECT_FALSE(machine.reset_request);
 
     // Each reset draws a new seed for LD A,R.
-    const uint32_t first = r_register_seed;
+    const uint32_t first = cpu_state.r_register_seed;
     int same = 0;
     for (int i = 0; i < 8; ++i) {
         machine_reset();
-        same += r_register_seed == first;
+        same += cpu_state.r_register_seed == first;
     }
     EXPECT_LT(same, 8);
 }

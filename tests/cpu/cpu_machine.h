@@ -55,7 +55,7 @@ inline void clean_machine() {
     z80_reset(&cpu_state);
     cpu_state.mem = z80_memory.data();
     cpu_state.SP = 0x7000;
-    r_register_seed = 0;
+    cpu_state.r_register_seed = 0;
     install_test_bus();
 }
 

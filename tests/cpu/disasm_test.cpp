@@ -158,12 +158,12 @@ TEST(Disassembler, ReadsAcrossTheTopOfMemory) {
     test::clean_machine();
     test::poke(0xFFFE, {0xC3, 0x34, 0x12}); // jp 1234h at FFFE, its last byte at 0000
     char out[32];
-    const uint8_t* next = z80_disassemble(out, &z80_memory[0xFFFE]);
+    const uint8_t* next = z80_disassemble(out, &z80_memory[0xFFFE], z80_memory.data());
     EXPECT_STREQ(out, "jp 1234h");
     EXPECT_EQ(next, &z80_memory[0x0001]);
-    EXPECT_EQ(z80_disassemble_at(out, 0xFFFE), 0x0001);
+    EXPECT_EQ(z80_disassemble_at(out, z80_memory.data(), 0xFFFE), 0x0001);
     test::poke(0xFFFF, {0xDD, 0xCB, 0x05, 0x46});
-    EXPECT_EQ(z80_disassemble_at(out, 0xFFFF), 0x0003);
+    EXPECT_EQ(z80_disassemble_at(out, z80_memory.data(), 0xFFFF), 0x0003);
     EXPECT_STREQ(out, "bit 0, (IX+5)");
 }
 

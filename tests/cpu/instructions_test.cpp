@@ -128,7 +128,7 @@ TEST_F(Instructions, LdAIGivesIff2InPv) {
 }
 
 TEST_F(Instructions, LdARTakesValuesFromTheGenerator) {
-    r_register_seed = 0x12345678;
+    cpu_state.r_register_seed = 0x12345678;
     cpu_state.iff = 3, cpu_state.F = 0x01;
     EXPECT_EQ(run_code({0xED, 0x5F}).tstates, 9);
     EXPECT_EQ(cpu_state.A, 114);
@@ -137,7 +137,7 @@ TEST_F(Instructions, LdARTakesValuesFromTheGenerator) {
     run_code({0xED, 0x5F});
     EXPECT_EQ(cpu_state.A, 9);
     EXPECT_EQ(cpu_state.F, 0x00);
-    EXPECT_EQ(r_register_seed, 0x133291BEu);
+    EXPECT_EQ(cpu_state.r_register_seed, 0x133291BEu);
 }
 
 TEST_F(Instructions, LdRADoesNothing) {

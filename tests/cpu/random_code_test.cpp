@@ -88,7 +88,7 @@ TEST(RandomCode, DisassemblesEveryAddressOfRandomMemory) {
     for (auto& b : z80_memory) b = static_cast<uint8_t>(random_below(256));
     char out[32];
     for (uint32_t address = 0; address < z80_memory_size; ++address) {
-        const uint8_t* next = z80_disassemble(out, &z80_memory[address]);
+        const uint8_t* next = z80_disassemble(out, &z80_memory[address], z80_memory.data());
         ASSERT_GE(next, z80_memory.data());
         ASSERT_LT(next, z80_memory.data() + z80_memory_size);
         auto length = static_cast<uint16_t>((next - z80_memory.data()) - address);

@@ -13,9 +13,9 @@ class Trace : public testing::Test {
   protected:
     void SetUp() override {
         test::clean_machine();
-        saved_clock = trace_clock_hz;
+        saved_clock = cpu_state.trace_clock_hz;
     }
-    void TearDown() override { trace_clock_hz = saved_clock; }
+    void TearDown() override { cpu_state.trace_clock_hz = saved_clock; }
     int32_t saved_clock = 0;
 };
 
@@ -58,19 +58,19 @@ std::string traced() {
 
 TEST_F(Trace, PrintsTheElapsedTStatesAndMilliseconds) {
     cpu_state.cycle_clock = 10000, cpu_state.cycles_left = 0;
-    trace_clock_hz = 1000000;
+    cpu_state.trace_clock_hz = 1000000;
     std::string text = traced();
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), registers().substr(0, registers().find('\n') + 1));
     EXPECT_EQ(text.substr(registers().size()), "10000clocks (10msec)\n\n");
     cpu_state.cycle_clock = 150000, cpu_state.cycles_left = 60000;
-    trace_clock_hz = 9000000;
+    cpu_state.trace_clock_hz = 9000000;
     EXPECT_EQ(traced().substr(registers().size()), "90000clocks (10msec)\n\n");
 }
 
 TEST_F(Trace, AClockBelowOneKilohertzShowsNoMilliseconds) {
     cpu_state.cycle_clock = 5000, cpu_state.cycles_left = 0;
     for (int32_t hz : {999, 0, -5}) {
-        trace_clock_hz = hz;
+        cpu_state.trace_clock_hz = hz;
         EXPECT_EQ(traced().substr(registers().size()), "5000clocks (0msec)\n\n");
     }
 }

@@ -208,7 +208,7 @@ void run(const uint8_t* data, std::size_t size) {
     cpu.trace_on = in.ConsumeBool();
     // Far enough from both ends of the counter that it never wraps during one input.
     cpu.cycle_clock = in.ConsumeIntegralInRange<int32_t>(1 << 24, 1 << 30);
-    r_register_seed = in.ConsumeIntegral<uint32_t>();
+    cpu_state.r_register_seed = in.ConsumeIntegral<uint32_t>();
     const int slices = in.ConsumeIntegralInRange(1, 12);
     std::array<int32_t, 12> budgets{};
     std::array<bool, 12> interrupts{};

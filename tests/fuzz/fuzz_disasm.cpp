@@ -35,13 +35,13 @@ void check(const uint8_t* data, std::size_t size) {
     for (uint16_t address = 0xFFFC; address != 0x0001; ++address) {
         for (unsigned i = 0; i < 4; ++i) z80_memory[static_cast<uint16_t>(address + i)] = code[i];
         std::memset(line, 'x', line_size);
-        const uint16_t next = z80_disassemble_at(line, address);
+        const uint16_t next = z80_disassemble_at(line, z80_memory.data(), address);
         check_line(line, static_cast<uint16_t>(next - address));
         FUZZ_CHECK(text == line, "at %04x \"%s\", in a buffer \"%s\"", address, line, text.c_str());
         FUZZ_CHECK(next == static_cast<uint16_t>(address + length), "at %04x next %04x, length %d", address,
                    next, length);
         // Through a pointer into memory the next instruction wraps the same way.
-        const uint8_t* after = z80_disassemble(line, &z80_memory[address]);
+        const uint8_t* after = z80_disassemble(line, &z80_memory[address], z80_memory.data());
         FUZZ_CHECK(after == &z80_memory[next], "pointer result at %04x", address);
     }
     delete[] line;
