@@ -46,7 +46,7 @@ void fresh_machine(int model) {
     settings.pace = false;
     select_machine_model(model, 0);
     pace = {};
-    machine = {};
+    boot = {};
     input.script.clear();
     z80_memory.fill(0);
     cpu_state = {};

@@ -266,19 +266,19 @@ std::string config_file_path() {
 }
 
 void read_program_arguments(int argc, const char* const* argv) {
-    machine.program_path.clear();
-    machine.start_address = 0;
+    boot.program_path.clear();
+    boot.start_address = 0;
     bool have_program = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (argument == nullptr || argument[0] == '-') continue;
         if (!have_program) {
-            machine.program_path = argument; // a path too long to open is refused when loading
+            boot.program_path = argument; // a path too long to open is refused when loading
             have_program = true;
             continue;
         }
         uint32_t address = 0;
-        if (read_hex(argument, &address)) machine.start_address = static_cast<uint16_t>(address);
+        if (read_hex(argument, &address)) boot.start_address = static_cast<uint16_t>(address);
     }
 }
 
@@ -346,7 +346,7 @@ int read_configuration(int argc, const char* const* argv, const std::string& fil
 }
 
 void configure_machine() {
-    cpu_state.mem = z80_memory.data();
+    machine_bind(program_machine);
     cpu_state.trace_on = settings.debug;
     cpu_state.iocs_on = settings.emulate_iocs;
     cpu_state.trace_clock_hz = settings.clock_hz; // the trace prints times from the clock in effect

@@ -14,7 +14,18 @@
 
 namespace vexo {
 
-machine_state machine{};
+machine program_machine{};
+std::array<uint8_t, z80_memory_size>& z80_memory = program_machine.memory;
+z80_state& cpu_state = program_machine.cpu;
+port_state& ports = program_machine.ports;
+lcd_state& lcd = program_machine.lcd;
+sio_state& sio = program_machine.sio;
+rom_state& rom = program_machine.rom;
+console_state& console = program_machine.console;
+uint32_t& iocs_seed = program_machine.iocs_seed;
+tool_input_state& tool_input = program_machine.tool_input;
+menu_saved_state& menu_saved = program_machine.menu_saved;
+boot_state& boot = program_machine.boot;
 
 namespace {
 
@@ -48,9 +59,9 @@ constexpr uint16_t g850_contrast_address = 0x779C;
 void machine_reset() {
     cpu_state.r_register_seed = random_seed();
     z80_reset(&cpu_state);
-    std::copy(machine.base_image.begin(), machine.base_image.end(), z80_memory.begin());
+    std::copy(boot.base_image.begin(), boot.base_image.end(), z80_memory.begin());
     ports.key_matrix = {};
-    machine.reset_request = false;
+    boot.reset_request = false;
     ports.shift_key = 0;
     ports.on_key = 0;
 }

@@ -1,12 +1,21 @@
 #pragma once
-// Reset, power-on port values, program start and program loading.
+// The emulated machine as one value, and what is done to it as a whole: reset, power-on port
+// values, program start and program loading.
 #include <array>
 #include <cstdint>
 #include <string>
 
-namespace vexo {
+#include "app/images.h"
+#include "cpu/z80.h"
+#include "hw/lcd.h"
+#include "hw/ports.h"
+#include "hw/sio.h"
+#include "iocs/console.h"
+#include "iocs/random.h"
+#include "tools/menu.h"
+#include "tools/tool_input.h"
 
-struct z80_state;
+namespace vexo {
 
 inline constexpr std::array<uint8_t, 64> built_in_base_image() {
     std::array<uint8_t, 64> image{};
@@ -16,14 +25,41 @@ inline constexpr std::array<uint8_t, 64> built_in_base_image() {
 
 inline constexpr std::size_t program_path_limit = 259; // characters; longer program paths are refused
 
-struct machine_state {
+struct boot_state {
     std::string program_path; // the program file named on the command line, as given
     uint16_t start_address = 0;
     std::array<uint8_t, 64> base_image = built_in_base_image();
     bool reset_request = false;
 };
 
-extern machine_state machine;
+// Everything the emulated computer remembers, one section per subsystem, so that a reset is an
+// assignment and two machines can live side by side. The CPU reaches the memory and the rest of
+// the machine through its record (cpu.mem, cpu.bus.context), which machine_bind points at this
+// machine; a copy is bound again before it runs.
+struct machine {
+    std::array<uint8_t, z80_memory_size> memory{};
+    z80_state cpu{};
+    port_state ports{};
+    lcd_state lcd{};
+    sio_state sio{};
+    rom_state rom{};
+    console_state console{};
+    uint32_t iocs_seed = iocs_seed_start;
+    tool_input_state tool_input{};
+    menu_saved_state menu_saved{};
+    boot_state boot{};
+};
+
+// Points the CPU record at the machine's own memory and makes the machine its bus's context.
+inline void machine_bind(machine& m) {
+    m.cpu.mem = m.memory.data();
+    m.cpu.bus.context = &m;
+}
+
+// The program's one machine, until every function is handed the machine it works on; the
+// sections are also reached under their old names (cpu_state, z80_memory, ports, lcd, ...).
+extern machine program_machine;
+extern boot_state& boot;
 
 // A new random seed, the CPU reset, the base image over 0x0000-0x003F, no key held.
 void machine_reset();

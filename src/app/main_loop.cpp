@@ -92,7 +92,7 @@ int run_machine(int program_mode) {
             }
         }
 
-        if (machine.reset_request) {
+        if (boot.reset_request) {
             machine_reset();
             power_on_ports();
             if (!settings.rom_dir_set) return 0;

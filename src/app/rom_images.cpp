@@ -9,7 +9,6 @@
 
 namespace vexo {
 
-rom_state rom{};
 
 namespace {
 
@@ -40,7 +39,7 @@ int load_rom(const char* directory) {
     if (directory == nullptr || *directory == '\0') return 1;
     // The base image is read straight into the restart area and kept from there.
     if (load_rom_file(z80_memory.data(), directory, -1, 64) < 64) return 0;
-    std::copy_n(z80_memory.begin(), machine.base_image.size(), machine.base_image.begin());
+    std::copy_n(z80_memory.begin(), boot.base_image.size(), boot.base_image.begin());
 
     int count = 0;
     while (count < rom_bank_limit && load_rom_file(nullptr, directory, count, rom_bank_size) == rom_bank_size)

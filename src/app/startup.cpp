@@ -71,13 +71,13 @@ int vexo_main(int argc, char** argv) {
     if (load_rom(settings.rom_dir.c_str()) == 0) show_message("!", "CANNOT OPEN ROM FILES");
     if (!report_ram_image(ram_session_open(settings.ram_path))) return 2;
     if (std::string why;
-        !machine.program_path.empty() && load_program(nullptr, machine.program_path.c_str(), &why) < 0) {
+        !boot.program_path.empty() && load_program(nullptr, boot.program_path.c_str(), &why) < 0) {
         // Said on stderr as well as on the LCD: a run without a window has no one to read the LCD,
         // so it stops there, before anything runs or the RAM image is written.
         std::fprintf(stderr, "vexo: cannot load the program %s\n", why.c_str());
         if (run_options.headless) return 2;
-        show_message("!", "CANNOT OPEN %s", machine.program_path.c_str());
-        machine.start_address = 0;
+        show_message("!", "CANNOT OPEN %s", boot.program_path.c_str());
+        boot.start_address = 0;
     }
 
     bind_cpu();
@@ -86,8 +86,8 @@ int vexo_main(int argc, char** argv) {
     // Menu commands come back to us as window-system events.
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
-    if (machine.start_address != 0) {
-        prepare_program_start(machine.start_address);
+    if (boot.start_address != 0) {
+        prepare_program_start(boot.start_address);
         run_machine(1);
     } else if (settings.rom_dir_set) {
         run_machine(0);

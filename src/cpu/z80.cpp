@@ -2,8 +2,6 @@
 
 namespace vexo {
 
-std::array<uint8_t, z80_memory_size> z80_memory{};
-constinit z80_state cpu_state{};
 
 int z80_reset(z80_state* cpu) {
     cpu->set_af(0xFFFF);

@@ -9,7 +9,9 @@ namespace vexo {
 // Only the CPU's access operations below protect the ROM windows; loaders, bank switching,
 // services and tools write the array directly.
 inline constexpr uint32_t z80_memory_size = 0x10000;
-extern std::array<uint8_t, z80_memory_size> z80_memory;
+// The program's machine's memory (app/machine.h); the CPU itself reaches memory only through its
+// record's mem.
+extern std::array<uint8_t, z80_memory_size>& z80_memory;
 
 struct z80_state;
 
@@ -45,7 +47,7 @@ constexpr z80_bus default_bus() {
 struct z80_state {
     // The address space the CPU sees and its outward calls: everything the CPU reaches goes
     // through its record.
-    uint8_t* mem = z80_memory.data();
+    uint8_t* mem = nullptr;
     z80_bus bus = default_bus();
     // Pairs kept as bytes, low byte first, with 16-bit accessors below.
     uint8_t F = 0, A = 0;
@@ -91,8 +93,8 @@ struct z80_state {
     }
 };
 
-// The one CPU of the program.
-extern z80_state cpu_state;
+// The program's machine's CPU (app/machine.h).
+extern z80_state& cpu_state;
 
 
 // The CPU's rules over its address space: the ROM windows take no writes.

@@ -28,7 +28,7 @@ int key_press(int code) {
     switch (code) {
     case key_on: ports.on_key |= 0x80; return 2;
     case key_shift: ports.shift_key |= 0x01; return 1;
-    case key_reset: machine.reset_request = true; return 0;
+    case key_reset: boot.reset_request = true; return 0;
     default: break;
     }
     if (const uint8_t bit = pin_bit(code); bit != 0) {
@@ -47,7 +47,7 @@ void key_release(int code) {
     switch (code) {
     case key_on: ports.on_key &= 0x7F; return;
     case key_shift: ports.shift_key &= 0xFE; return;
-    case key_reset: machine.reset_request = false; return;
+    case key_reset: boot.reset_request = false; return;
     case key_trace: cpu_state.trace_on = !cpu_state.trace_on; return;
     case key_menu:
         // The menu polls input itself; a release seen from inside it must not reopen it.

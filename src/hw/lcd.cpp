@@ -10,7 +10,6 @@
 
 namespace vexo {
 
-lcd_state lcd{};
 
 namespace {
 

@@ -23,7 +23,7 @@ struct lcd_state {
     uint8_t lcd_display_off = 0;
 };
 
-extern lcd_state lcd;
+extern lcd_state& lcd; // part of the program's machine (app/machine.h)
 
 int fold_index(int column, int page, int start);
 

@@ -26,7 +26,6 @@
 
 namespace vexo {
 
-port_state ports{};
 
 namespace {
 

@@ -31,7 +31,7 @@ struct port_state {
     uint8_t latch_6b = 0;
 };
 
-extern port_state ports;
+extern port_state& ports; // part of the program's machine (app/machine.h)
 
 // Store the byte read at destination; both return extra T-states for the instruction.
 int port_in(z80_state* cpu, uint8_t* destination, uint8_t port);

@@ -18,7 +18,6 @@
 
 namespace vexo {
 
-sio_state sio{};
 
 namespace {
 

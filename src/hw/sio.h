@@ -23,7 +23,7 @@ struct sio_state {
     bool sio_pending_due = false; // false after a failed write, until another reception ends
 };
 
-extern sio_state sio;
+extern sio_state& sio; // part of the program's machine (app/machine.h)
 
 int sio_open_input(const char* path);
 int sio_open_output(const char* path);

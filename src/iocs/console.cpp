@@ -15,7 +15,6 @@
 
 namespace vexo {
 
-console_state console{};
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 namespace vexo {
 
-uint32_t iocs_seed = iocs_seed_start;
 
 namespace {
 uint32_t next_state() {

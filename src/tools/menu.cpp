@@ -10,7 +10,6 @@
 
 namespace vexo {
 
-menu_saved_state menu_saved{};
 
 void menu_enter() {
     menu_saved.lcd_vram = lcd.lcd_vram;

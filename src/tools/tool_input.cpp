@@ -18,7 +18,6 @@
 
 namespace vexo {
 
-tool_input_state tool_input{};
 
 namespace {
 

@@ -31,9 +31,9 @@ class Config : public ::testing::Test {
     static void reset() {
         settings = {};
         config = {};
-        machine = {};
+        boot = {};
         input = {};
-        cpu_state = {};
+        cpu_state = {.mem = z80_memory.data()};
         lcd = {};
         sio = {};
     }
@@ -428,10 +428,10 @@ TEST_F(Config, ProgramFileAndStartAddress) {
     for (const argument_case& c : cases) {
         SCOPED_TRACE(c.program);
         reset();
-        machine.start_address = 0x1111;
+        boot.start_address = 0x1111;
         configure_without_file(c.arguments);
-        EXPECT_EQ(machine.program_path, c.program);
-        EXPECT_EQ(machine.start_address, c.start);
+        EXPECT_EQ(boot.program_path, c.program);
+        EXPECT_EQ(boot.start_address, c.start);
     }
 }
 

@@ -34,9 +34,9 @@ class Machine : public ::testing::Test {
     void TearDown() override { reset(); }
     static void reset() {
         settings = {};
-        machine = {};
+        boot = {};
         ports = {};
-        cpu_state = {};
+        cpu_state = {.mem = z80_memory.data()};
         z80_memory = {};
         recorded.clear();
     }
@@ -115,7 +115,7 @@ TEST_F(Machine, ResetPutsBackTheBaseImageAndLetsGoOfEveryKey) {
     ports.shift_key = 1;
     ports.on_key = 0x80;
     ports.irq_mask = 0x0F; // port registers are power-on's business, not reset's
-    machine.reset_request = true;
+    boot.reset_request = true;
     machine_reset();
     EXPECT_EQ(cpu_state.PC, 0);
     EXPECT_EQ(cpu_state.SP, 0xFFFF);
@@ -129,7 +129,7 @@ TEST_F(Machine, ResetPutsBackTheBaseImageAndLetsGoOfEveryKey) {
     EXPECT_EQ(ports.shift_key, 0);
     EXPECT_EQ(ports.on_key, 0);
     EXPECT_EQ(ports.irq_mask, 0x0F);
-    EXPECT_FALSE(machine.reset_request);
+    EXPECT_FALSE(boot.reset_request);
 
     // Each reset draws a new seed for LD A,R.
     const uint32_t first = cpu_state.r_register_seed;

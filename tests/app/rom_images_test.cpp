@@ -58,7 +58,7 @@ class RomImages : public ::testing::Test {
     void TearDown() override { reset(); }
     static void reset() {
         rom = {};
-        machine = {};
+        boot = {};
         z80_memory = {};
     }
     int load() { return load_rom(dir.path().c_str()); }
@@ -85,7 +85,7 @@ TEST_F(RomImages, BinaryAndHexBanksTogether) {
     EXPECT_TRUE(window_holds(0x8000, bank_bytes(0)));
     EXPECT_TRUE(window_holds(0xC000, bank_bytes(0)));
     EXPECT_TRUE(window_holds(0x0000, base_bytes(64)));
-    EXPECT_TRUE(std::equal(machine.base_image.begin(), machine.base_image.end(), z80_memory.begin()));
+    EXPECT_TRUE(std::equal(boot.base_image.begin(), boot.base_image.end(), z80_memory.begin()));
     EXPECT_EQ(z80_memory[0x40], 0); // only 64 bytes of the base file are used
     EXPECT_EQ(rom.rom_bank, 0);
     EXPECT_EQ(rom.ex_bank, 0);
@@ -132,7 +132,7 @@ TEST_F(RomImages, BankCountStopsAtTheFirstShortOrMissingBank) {
             EXPECT_TRUE(rom.rom_bank_store.empty());
             EXPECT_EQ(z80_memory[0x8000], 0);
             EXPECT_EQ(z80_memory[0xFFFF], 0);
-            EXPECT_EQ(machine.base_image[1], 0x41);
+            EXPECT_EQ(boot.base_image[1], 0x41);
         }
     }
 }
@@ -144,7 +144,7 @@ TEST_F(RomImages, BaseImageMustHave64Bytes) {
     dir.write("base.txt", bank_hex(base_bytes(64), 0));
     dir.write("rom00.bin", bank_bytes(0));
     EXPECT_EQ(load(), 0);
-    EXPECT_EQ(machine.base_image, built_in);
+    EXPECT_EQ(boot.base_image, built_in);
     EXPECT_EQ(rom.rom_bank_count, 0);
     EXPECT_EQ(z80_memory[0x8000], 0);
 
@@ -152,14 +152,14 @@ TEST_F(RomImages, BaseImageMustHave64Bytes) {
     const temp_dir none;
     EXPECT_EQ(load_rom(none.path().c_str()), 0);
     EXPECT_EQ(load_rom(none.file("missing").c_str()), 0);
-    EXPECT_EQ(machine.base_image, built_in);
+    EXPECT_EQ(boot.base_image, built_in);
 }
 
 TEST_F(RomImages, NoDirectoryMeansNothingToLoad) {
     EXPECT_EQ(load_rom(""), 1);
     EXPECT_EQ(load_rom(nullptr), 1);
     EXPECT_EQ(rom.rom_bank_count, 0);
-    EXPECT_EQ(machine.base_image, built_in_base_image());
+    EXPECT_EQ(boot.base_image, built_in_base_image());
 }
 
 TEST_F(RomImages, LoadRomFileMeasuresWithoutStoring) {

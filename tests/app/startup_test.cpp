@@ -22,11 +22,11 @@ using testing_support::temp_dir;
 void reset_everything() {
     settings = {};
     config = {};
-    machine = {};
+    boot = {};
     rom = {};
     ports = {};
     input = {};
-    cpu_state = {};
+    cpu_state = {.mem = z80_memory.data()};
     cpu_state.bus = default_bus();
     z80_memory = {};
 }

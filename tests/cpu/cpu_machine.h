@@ -51,7 +51,7 @@ inline void install_test_bus() {
 // Zeroed memory, reset registers (SP 0x7000, stack limit 0xFFFF) and the recording bus.
 inline void clean_machine() {
     z80_memory.fill(0);
-    cpu_state = {};
+    cpu_state = {.mem = z80_memory.data()};
     z80_reset(&cpu_state);
     cpu_state.mem = z80_memory.data();
     cpu_state.SP = 0x7000;

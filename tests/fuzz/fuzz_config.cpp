@@ -57,7 +57,7 @@ void reset_program_state() {
     run_options = {};
     input = {};
     sio = {};
-    machine = {};
+    boot = {};
 }
 
 template <std::size_t N> bool terminated(const std::array<char, N>& field) {

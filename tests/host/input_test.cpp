@@ -59,12 +59,12 @@ class Input : public testing::Test {
   protected:
     void SetUp() override {
         test::open_window(model_g850, 3, true);
-        machine = {};
-        cpu_state = {};
+        boot = {};
+        cpu_state = {.mem = z80_memory.data()};
     }
     void TearDown() override {
-        machine = {};
-        cpu_state = {};
+        boot = {};
+        cpu_state = {.mem = z80_memory.data()};
         test::reset_host_state();
     }
 };
@@ -105,20 +105,20 @@ TEST_F(Input, KeyActionsByCode) {
         {"last matrix key", 80, 1, [] { return ports.key_matrix[9] == 0x80; }},
         {"ON", key_on, 2, [] { return ports.on_key == 0x80; }},
         {"shift", key_shift, 1, [] { return ports.shift_key == 0x01; }},
-        {"reset", key_reset, 0, [] { return machine.reset_request; }},
+        {"reset", key_reset, 0, [] { return boot.reset_request; }},
         {"pin 1", key_pin1, 0, [] { return ports.pin_inputs == 0x01; }},
         {"pin 8", key_pin1 + 7 * 256, 0, [] { return ports.pin_inputs == 0x80; }},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         ports = {};
-        machine = {};
+        boot = {};
         EXPECT_EQ(key_press(c.code), c.cause);
         EXPECT_TRUE(c.down());
         key_release(c.code);
         EXPECT_EQ(ports.key_matrix, (port_state{}.key_matrix));
         EXPECT_EQ(ports.on_key | ports.shift_key | ports.pin_inputs, 0);
-        EXPECT_FALSE(machine.reset_request);
+        EXPECT_FALSE(boot.reset_request);
     }
     for (int code : {0, 82, 255, key_pin1 + 1, key_pin1 + 7 * 256 + 1}) {
         SCOPED_TRACE(code);
@@ -309,11 +309,11 @@ TEST_F(Input, MenuCommandPressesInOneFrameAndReleasesInTheNext) {
     if (!window_messages_work()) GTEST_SKIP() << "no window-message queue yet";
     post_window_message(wm_command, 40034); // RESET
     EXPECT_EQ(poll_input(), 0);
-    EXPECT_FALSE(machine.reset_request);
+    EXPECT_FALSE(boot.reset_request);
     EXPECT_EQ(poll_input(), 0);
-    EXPECT_TRUE(machine.reset_request);
+    EXPECT_TRUE(boot.reset_request);
     EXPECT_EQ(poll_input(), 0);
-    EXPECT_FALSE(machine.reset_request);
+    EXPECT_FALSE(boot.reset_request);
 
     post_window_message(key_press_message, 0x10000 | 81); // only the low 16 bits are the code
     EXPECT_EQ(poll_input(), 2);

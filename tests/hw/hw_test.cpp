@@ -15,11 +15,11 @@ void reset_program_state() {
     settings = {};
     settings.pace = false;
     rom = {};
-    machine = {};
+    boot = {};
     pace = {};
     input = {};
     z80_memory.fill(0);
-    cpu_state = {};
+    cpu_state = {.mem = z80_memory.data()};
     cpu_state.mem = z80_memory.data();
     cpu_state.bus = default_bus();
     cpu_state.bus.port_in = bus_port_in;

@@ -34,7 +34,7 @@ class hw_test : public testing::Test {
     void TearDown() override;
 
     // The CPU record the port handlers see; cycles_left is the moment within the slice.
-    z80_state cpu{};
+    z80_state cpu{.mem = z80_memory.data()};
 
     uint8_t in(uint8_t port, int* extra = nullptr);
     int out(uint8_t port, uint8_t value);

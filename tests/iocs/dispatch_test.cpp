@@ -56,7 +56,7 @@ TEST_F(dispatch_test, which_addresses_run_natively) {
         reset_iocs_world();
         use_model(c.model);
         settings.rom_dir_set = c.rom;
-        z80_state cpu{};
+        z80_state cpu{.mem = z80_memory.data()};
         cpu.SP = 0x7FF0;
         cpu.PC = c.target;
         EXPECT_EQ(iocs_dispatch(&cpu, c.target), c.result);
@@ -68,7 +68,7 @@ TEST_F(dispatch_test, interrupt_entry_is_dismissed_with_interrupts_on) {
         reset_iocs_world();
         settings.rom_dir_set = rom;
         ports.irq_mask = 0x03;
-        z80_state cpu{};
+        z80_state cpu{.mem = z80_memory.data()};
         cpu.halted = 1;
         cpu.iff = 0;
         EXPECT_EQ(iocs_dispatch(&cpu, 0x0038), 1000);
@@ -121,7 +121,7 @@ TEST_F(dispatch_test, key_wait_waits_for_a_fresh_press) {
 }
 
 TEST_F(dispatch_test, register_display_shows_the_registers_and_waits_for_a_key) {
-    z80_state cpu{};
+    z80_state cpu{.mem = z80_memory.data()};
     cpu.set_af(0x12A5);
     cpu.set_bc(0xB0C0);
     cpu.set_de(0xD0E0);

@@ -163,7 +163,7 @@ TEST_F(graphics_test, dot_columns_run_upwards_from_their_bottom_dot) {
 
 // A CALL to a graphics entry followed by the selector: bank, address low, address high.
 struct graphics_call {
-    z80_state cpu{};
+    z80_state cpu{.mem = z80_memory.data()};
     uint16_t back = 0x7000;
 
     graphics_call(uint8_t bank, uint16_t address) {

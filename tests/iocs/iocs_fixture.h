@@ -23,7 +23,7 @@ inline void reset_iocs_world() {
     settings.pace = false;
     ports = {};
     input = {};
-    cpu_state = {};
+    cpu_state = {.mem = z80_memory.data()};
     cpu_state.bus = default_bus();
     iocs_seed = iocs_seed_start;
 }

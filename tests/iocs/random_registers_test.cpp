@@ -51,7 +51,7 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
                     z80_memory[address] = static_cast<uint8_t>(value);
                     z80_memory[address + 1u] = static_cast<uint8_t>(value >> 8);
                 }
-                z80_state cpu{};
+                z80_state cpu{.mem = z80_memory.data()};
                 cpu.set_af(word());
                 cpu.set_bc(word());
                 // Mostly a text position, or a dot position for the graphics routines, in range or just past

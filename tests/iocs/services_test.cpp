@@ -22,7 +22,7 @@ std::string padded(const std::string& text) { return text + std::string(24 - tex
 
 // Registers with a recognisable value in each, so that any register a service touches shows.
 z80_state marked_registers() {
-    z80_state cpu{};
+    z80_state cpu{.mem = z80_memory.data()};
     cpu.set_af(0x1234);
     cpu.set_bc(0x5678);
     cpu.set_de(0x0000);

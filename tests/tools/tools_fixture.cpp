@@ -83,7 +83,7 @@ void ToolsFixture::SetUp() {
     select_machine_model(model_g850, 0);
     settings.pace = false;
     z80_memory = {};
-    cpu_state = {};
+    cpu_state = {.mem = z80_memory.data()};
     ports = {};
     lcd = {};
     console = {};
