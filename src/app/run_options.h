@@ -6,11 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace vexo {
+#include "hw/keys.h" // key_screenshot and key_turbo, the emulated keys of our own
 
-// Emulated keys of our own, beside the machine's (codes 1..81) and those of keys.h.
-inline constexpr int key_screenshot = 3328; // writes vexo-YYYYMMDD-HHMMSS.png into the current directory
-inline constexpr int key_turbo = 3584;      // frames are not paced while it is held
+namespace vexo {
 
 inline constexpr int default_key_gap = 3; // frames a typed key stays down
 inline constexpr int max_key_gap = 1000;
