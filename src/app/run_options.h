@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/setting_catalogue.h"
 #include "hw/keys.h" // key_screenshot and key_turbo, the emulated keys of our own
 
 namespace vexo {
 
-inline constexpr int default_key_gap = 3; // frames a typed key stays down
-inline constexpr int max_key_gap = 1000;
+inline constexpr int default_key_gap = setting_of(setting::key_gap).fallback; // frames a typed key stays down
+inline constexpr int max_key_gap = setting_of(setting::key_gap).high;
 // A key script file larger than this is refused rather than read into memory.
 inline constexpr std::size_t max_key_script_bytes = 1 << 20;
 

@@ -27,9 +27,9 @@ inline constexpr int text_glyph_rows = 7;
 // Palette indexes of each on-screen key's face and legend, by key code.
 inline constexpr std::array<uint8_t, 88> face_colour_index = [] {
     std::array<uint8_t, 88> table{};
-    for (int code : {key_on, key_off, key_const, key_ans, key_sin, key_cos, key_tan, key_fe, key_npr, key_deg,
-                     key_ln, key_log, key_rcp, key_mdf, key_pi, key_sqr, key_squ, key_caret, key_open_paren,
-                     key_close_paren})
+    for (int code : {key_on, key_off, key_const, key_ans,   key_sin,        key_cos,        key_tan,
+                     key_fe, key_npr, key_deg,   key_ln,    key_log,        key_rcp,        key_mdf,
+                     key_pi, key_sqr, key_squ,   key_caret, key_open_paren, key_close_paren})
         table[code] = 1;
     table[key_basic] = table[key_text] = 2;
     table[key_2ndf] = 3;
@@ -38,9 +38,9 @@ inline constexpr std::array<uint8_t, 88> face_colour_index = [] {
 }();
 inline constexpr std::array<uint8_t, 88> label_colour_index = [] {
     std::array<uint8_t, 88> table{};
-    for (int code : {key_on, key_off, key_text, key_const, key_ans, key_sin, key_cos, key_tan, key_fe, key_npr,
-                     key_deg, key_ln, key_log, key_rcp, key_mdf, key_pi, key_sqr, key_squ, key_caret,
-                     key_open_paren, key_close_paren})
+    for (int code : {key_on,  key_off, key_text, key_const, key_ans,   key_sin,        key_cos,
+                     key_tan, key_fe,  key_npr,  key_deg,   key_ln,    key_log,        key_rcp,
+                     key_mdf, key_pi,  key_sqr,  key_squ,   key_caret, key_open_paren, key_close_paren})
         table[code] = 5;
     table[key_basic] = 6;
     table[key_2ndf] = 7;

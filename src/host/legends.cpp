@@ -314,7 +314,8 @@ constexpr std::size_t key_bytes = pixel::pool_bytes(key_layouts);
 constexpr std::array<uint8_t, key_bytes> key_pool = pixel::build_pool<key_bytes>(key_layouts);
 constexpr std::array<glyph, 3 * soft_key_slots> key_table = pixel::glyph_table(key_layouts, key_pool);
 static_assert(key_table[key_basic].width == 8 && key_table[key_basic].rows == 6);
-static_assert(key_table[soft_key_slots + key_basic].width == 16 && key_table[soft_key_slots + key_basic].rows == 11);
+static_assert(key_table[soft_key_slots + key_basic].width == 16 &&
+              key_table[soft_key_slots + key_basic].rows == 11);
 static_assert(key_table[2 * soft_key_slots + key_basic].width == 24 &&
               key_table[2 * soft_key_slots + key_basic].rows == 18);
 static_assert(key_table[key_q].width == 1 && key_table[key_q].rows == 1); // no on-screen key

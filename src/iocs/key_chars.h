@@ -41,8 +41,10 @@ inline constexpr std::array<uint8_t, key_char_lower_size> key_char_lower = [] {
     return lower;
 }();
 
-static_assert(key_char_table[key_a] == 'A' && key_char_table[key_a | 0x80] == '[' && key_char_table[0xD2] == 0);
+static_assert(key_char_table[key_a] == 'A' && key_char_table[key_a | 0x80] == '[' &&
+              key_char_table[0xD2] == 0);
 static_assert(key_char_table[key_several] == 0 && key_char_table[key_several | 0x80] == 0);
-static_assert(key_char_lower[key_a] == 'a' && key_char_lower[key_caret] == '^' && key_char_lower[key_equals] == '=');
+static_assert(key_char_lower[key_a] == 'a' && key_char_lower[key_caret] == '^' &&
+              key_char_lower[key_equals] == '=');
 
 } // namespace vexo

@@ -21,8 +21,8 @@ extern tool_input_state tool_input;
 
 // Key values the tools react to besides those named in hw/keys.h.
 namespace tool_key {
-inline constexpr uint8_t w = key_w, r = key_r, a = key_a, s = key_s, d = key_d, f = key_f, g = key_g, c = key_c,
-                         b = key_b;
+inline constexpr uint8_t w = key_w, r = key_r, a = key_a, s = key_s, d = key_d, f = key_f, g = key_g,
+                         c = key_c, b = key_b;
 inline constexpr uint8_t basic = key_basic, text = key_text, capslock = key_capslock;
 inline constexpr uint8_t digit_0 = key_0, digit_1 = key_1, digit_2 = key_2, digit_3 = key_3, digit_4 = key_4,
                          digit_5 = key_5, digit_6 = key_6, digit_7 = key_7, digit_8 = key_8, digit_9 = key_9;
