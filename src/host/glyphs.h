@@ -51,8 +51,7 @@ inline constexpr std::array<uint8_t, 88> label_colour_index = [] {
 // Every on-screen key has its colours, and only those keys have any.
 constexpr bool colours_follow_legends() {
     for (std::size_t code = 0; code < face_colour_index.size(); ++code) {
-        const emulated_key* key = key_by_code(static_cast<int>(code));
-        const bool on_screen = key != nullptr && has_legend(*key);
+        const bool on_screen = is_on_screen_key(static_cast<int>(code));
         if (on_screen != (face_colour_index[code] != 0) || on_screen != (label_colour_index[code] != 0))
             return false;
     }

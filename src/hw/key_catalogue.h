@@ -154,13 +154,6 @@ constexpr bool is_matrix_key(int code) { return code >= 1 && code <= matrix_key_
 constexpr int matrix_row(int code) { return (code - 1) / 8; }
 constexpr int matrix_bit(int code) { return (code - 1) % 8; }
 
-// The catalogue entry of a key code; nullptr when no key has it.
-constexpr const emulated_key* key_by_code(int code) {
-    for (const emulated_key& key : key_catalogue)
-        if (key.code == code) return &key;
-    return nullptr;
-}
-
 // The code of a key named in the program's own source; a name the catalogue lacks does not
 // compile.
 consteval int key_code_of(std::string_view name) {
@@ -170,6 +163,13 @@ consteval int key_code_of(std::string_view name) {
 }
 
 constexpr bool has_legend(const emulated_key& key) { return key.legend.small != nullptr; }
+
+// Whether the key of a code has an on-screen key.
+constexpr bool is_on_screen_key(int code) {
+    for (const emulated_key& key : key_catalogue)
+        if (key.code == code) return has_legend(key);
+    return false;
+}
 
 namespace key_catalogue_detail {
 
