@@ -128,40 +128,31 @@ void collect_line(int line_number, const char* line, config_refusal refused) {
               std::string_view(value, static_cast<std::size_t>(value_end - value)), refused);
 }
 
-// Text settings come back as std::string so that the entry list can change underneath.
-std::string config_path(const char* name) { return expand_path(config_text(name, "")); }
-
-int yes_no(const char* name, int fallback) { return config_choice(name, yes_no_names, fallback); }
-
-// Returns the clock setting in kHz, which the model selection needs.
+// Returns the clock setting in kHz, which the model selection needs. The order matters where a
+// default depends on a setting read before: emulate_iocs on rom_dir.
 int read_settings() {
-    settings.debug = yes_no("debug", 0);
-    settings.refresh = config_int("refresh", 60);
-    if (settings.refresh > 360) settings.refresh = 360;
-    if (settings.refresh < 1) settings.refresh = 1; // the frame length divides by it
-    settings.sio_in = config_path("sio_in");
-    settings.sio_out = config_path("sio_out");
-    settings.serial_test = yes_no("serial_test", 0);
-    settings.jiskey = yes_no("jiskey", 0);
-    settings.software_key = yes_no("software_key", 0);
-    settings.ram_path = config_path("ram_path");
-    settings.rom_dir = config_path("rom_dir");
+    settings.debug = config_setting(setting::debug);
+    settings.refresh = config_setting(setting::refresh);
+    settings.sio_in = config_setting_text(setting::sio_in);
+    settings.sio_out = config_setting_text(setting::sio_out);
+    settings.serial_test = config_setting(setting::serial_test);
+    settings.jiskey = config_setting(setting::jiskey);
+    settings.software_key = config_setting(setting::software_key);
+    settings.ram_path = config_setting_text(setting::ram_path);
+    settings.rom_dir = config_setting_text(setting::rom_dir);
     settings.rom_dir_set = !settings.rom_dir.empty();
-    settings.model_index = config_choice("machine", machine_names, model_g850);
-    settings.emulate_iocs = yes_no("emulate_iocs", settings.rom_dir_set ? 0 : 1);
-    settings.lcd_scales = config_int("lcd_scales", 2);
-    if (settings.lcd_scales == 1) settings.lcd_scales = 2;
-    const int clock_khz = config_int("clock", 0);
-    settings.zoom = config_int("zoom", 3);
-    if (settings.zoom < 0) settings.zoom = 2;
-    if (settings.zoom < 1) settings.zoom = 1;
-    settings.lcd_back = static_cast<uint32_t>(config_hex("lcd_back", 0xCCEEBB));
-    settings.lcd_off = static_cast<uint32_t>(config_hex("lcd_off", 0xAADDBB));
-    settings.lcd_on = static_cast<uint32_t>(config_hex("lcd_on", 0x002211));
-    settings.close_as_off = yes_no("close_as_off", 0);
-    settings.file_filter = yes_no("file_filter", 0);
+    settings.model_index = config_setting(setting::machine);
+    settings.emulate_iocs = config_setting(setting::emulate_iocs, settings.rom_dir_set ? 0 : 1);
+    settings.lcd_scales = config_setting(setting::lcd_scales);
+    const int clock_khz = config_setting(setting::clock);
+    settings.zoom = config_setting(setting::zoom);
+    settings.lcd_back = static_cast<uint32_t>(config_setting(setting::lcd_back));
+    settings.lcd_off = static_cast<uint32_t>(config_setting(setting::lcd_off));
+    settings.lcd_on = static_cast<uint32_t>(config_setting(setting::lcd_on));
+    settings.close_as_off = config_setting(setting::close_as_off);
+    settings.file_filter = config_setting(setting::file_filter);
     // Defaults to what it was, so that a test that switched pacing off keeps it off.
-    settings.pace = yes_no("pace", settings.pace ? 1 : 0) != 0;
+    settings.pace = config_setting(setting::pace, settings.pace ? 1 : 0) != 0;
     return clock_khz;
 }
 
@@ -229,6 +220,30 @@ int config_choice(const char* name, std::span<const config_name> table, int fall
 std::string expand_path(const std::string& text) {
     if (text.empty() || text[0] != '~') return text;
     return (config.tilde_directory.empty() ? program_directory() : config.tilde_directory) + text.substr(1);
+}
+
+int config_setting(setting id) { return config_setting(id, setting_of(id).fallback); }
+
+int config_setting(setting id, int fallback) {
+    const setting_entry& entry = setting_of(id);
+    switch (entry.kind) {
+    case setting_kind::yes_no: return config_choice(entry.name, yes_no_names, fallback);
+    case setting_kind::machine: return config_choice(entry.name, machine_names, fallback);
+    case setting_kind::hex: return config_hex(entry.name, fallback);
+    case setting_kind::integer: {
+        const int value = config_int(entry.name, fallback);
+        return entry.adjust ? entry.adjust(value) : value;
+    }
+    case setting_kind::path:
+    case setting_kind::text: break;
+    }
+    return fallback; // a text setting has no number
+}
+
+std::string config_setting_text(setting id) {
+    const setting_entry& entry = setting_of(id);
+    const std::string text = config_text(entry.name, "");
+    return entry.kind == setting_kind::path ? expand_path(text) : text;
 }
 
 namespace {

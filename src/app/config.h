@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/machine.h"
+#include "app/setting_catalogue.h"
 
 namespace vexo {
 
@@ -101,5 +102,13 @@ int config_int(const char* name, int fallback);
 int config_hex(const char* name, int fallback);
 int config_choice(const char* name, std::span<const config_name> table, int fallback);
 std::string expand_path(const std::string& text);
+
+// A setting read through its catalogue entry, with the lookup of its kind: the number of a
+// yes/no, integer (adjusted as the entry says), hex or machine setting, with the entry's
+// default or the one given (for a default that depends on other settings); the text of a path
+// (expanded) or text setting, empty by default.
+int config_setting(setting id);
+int config_setting(setting id, int fallback);
+std::string config_setting_text(setting id);
 
 } // namespace vexo

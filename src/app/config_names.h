@@ -1,8 +1,11 @@
 #pragma once
 // The name tables that setting values are decoded with (matched ignoring case).
 #include <array>
+#include <cstddef>
+#include <utility>
 
 #include "app/config.h"
+#include "hw/keys.h"
 
 namespace vexo {
 
@@ -45,26 +48,16 @@ inline constexpr auto host_key_names = std::to_array<config_name>({
 static_assert(host_key_names.size() == 131);
 
 // Emulated keys by key_code, in the order the bindings are applied: a later key bound to the
-// same host key wins. "(" comes before "npr" and ")" after "^", unlike the matrix order.
-// clang-format off
-inline constexpr auto emulated_key_names = std::to_array<config_name>({
-    {"off", 1}, {"q", 2}, {"w", 3}, {"e", 4}, {"r", 5}, {"t", 6}, {"y", 7}, {"u", 8},
-    {"a", 9}, {"s", 10}, {"d", 11}, {"f", 12}, {"g", 13}, {"h", 14}, {"j", 15}, {"k", 16},
-    {"z", 17}, {"x", 18}, {"c", 19}, {"v", 20}, {"b", 21}, {"n", 22}, {"m", 23}, {",", 24},
-    {"basic", 25}, {"text", 26}, {"capslock", 27}, {"kana", 28}, {"tab", 29}, {"space", 30}, {"down", 31}, {"up", 32},
-    {"left", 33}, {"right", 34}, {"ans", 35}, {"0", 36}, {".", 37}, {"=", 38}, {"+", 39}, {"return", 40},
-    {"l", 41}, {";", 42}, {"const", 43}, {"1", 44}, {"2", 45}, {"3", 46}, {"-", 47}, {"m+", 48},
-    {"i", 49}, {"o", 50}, {"insert", 51}, {"4", 52}, {"5", 53}, {"6", 54}, {"*", 55}, {"rcm", 56},
-    {"p", 57}, {"backspace", 58}, {"pi", 59}, {"7", 60}, {"8", 61}, {"9", 62}, {"/", 63}, {"(", 70},
-    {"npr", 65}, {"deg", 66}, {"sqr", 67}, {"squ", 68}, {"^", 69}, {")", 64}, {"rcp", 71}, {"mdf", 72},
-    {"2ndf", 73}, {"sin", 74}, {"cos", 75}, {"ln", 76}, {"log", 77}, {"tan", 78}, {"fe", 79}, {"cls", 80},
-    {"on", 81}, {"shift", 256}, {"reset", 512}, {"trace", 768},
-    {"11pin1", 1024}, {"11pin2", 1280}, {"11pin3", 1536}, {"11pin4", 1792},
-    {"11pin5", 2048}, {"11pin6", 2304}, {"11pin7", 2560}, {"11pin8", 2816}, {"menu", 3072},
-    // vexo's own: a screenshot, and unpaced frames while held (app/run_options.h)
-    {"screenshot", 3328}, {"turbo", 3584},
-});
-// clang-format on
+// same host key wins. The order is the catalogue's, but for "(" that comes before "npr" and ")"
+// after "^", unlike the matrix order.
+inline constexpr auto emulated_key_names = [] {
+    std::array<config_name, key_catalogue.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = {key_catalogue[i].name, key_catalogue[i].code};
+    std::swap(names[key_open_paren - 1], names[key_close_paren - 1]);
+    return names;
+}();
 static_assert(emulated_key_names.size() == 95);
+static_assert(emulated_key_names[63].value == key_open_paren && emulated_key_names[64].value == key_npr);
+static_assert(emulated_key_names[68].value == key_caret && emulated_key_names[69].value == key_close_paren);
 
 } // namespace vexo

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/config.h"
+#include "app/setting_catalogue.h"
 #include "platform/platform.h"
 
 #ifndef VEXO_VERSION
@@ -31,9 +32,8 @@ std::string usage_text() {
             "started there and the run ends when it returns; without one the machine starts as usual.\n\n"
             "Settings, as -name=value on the command line or \"name value\" lines in the configuration\n"
             "file (the command line wins). Default, then meaning:\n";
-    for (const setting_doc& s : setting_docs)
-        text +=
-            "  " + padded(s.name, 14) + padded(*s.fallback ? s.fallback : "(empty)", 10) + s.meaning + "\n";
+    for (const setting_entry& s : setting_catalogue)
+        text += "  " + padded(s.name, 14) + padded(*s.shown ? s.shown : "(empty)", 10) + s.help + "\n";
     text +=
         "\nA key binding is a setting named after an emulated key, valued with a host key:\n"
         "  -2ndf=f4   -turbo=f9   -screenshot=print (the default)   -menu=f12\n"

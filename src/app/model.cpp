@@ -3,6 +3,8 @@
 // takes its column out of the grid, so that a row can be checked against the others at a glance.
 #include "app/model.h"
 
+#include "hw/keys.h"
+
 namespace vexo {
 namespace {
 
@@ -53,31 +55,31 @@ inline constexpr int soft_key_height = 60;
 
 // clang-format off
 constexpr std::array<soft_key_line, 24> soft_key_grid = {{
-    // code   key        E200 x, y      G815 x, y      G850 x, y
-    {  1, /* off   */  1470, 180,     1480, 180,     2240,  40},
-    { 25, /* basic */  1470, 300,     1480, 300,     1840,  40},
-    { 26, /* text  */  1570, 300,     1580, 300,     1940,  40},
-    { 35, /* ans   */  1670, 300,     1680, 300,     2140,  40},
-    { 43, /* const */  1670, 180,     1680, 180,     2040,  40},
-    { 59, /* pi    */  1770, 300,     1780, 300,     1840, 400},
-    { 64, /* )     */  2270, 300,     2280, 300,     2340, 400},
-    { 65, /* npr   */  1770, 180,     1780, 180,     1840, 280},
-    { 66, /* deg   */  1870, 180,     1880, 180,     1940, 280},
-    { 67, /* sqr   */  1870, 300,     1880, 300,     1940, 400},
-    { 68, /* squ   */  1970, 300,     1980, 300,     2040, 400},
-    { 69, /* ^     */  2070, 300,     2080, 300,     2140, 400},
-    { 70, /* (     */  2170, 300,     2180, 300,     2240, 400},
-    { 71, /* rcp   */  2170, 180,     2180, 180,     2240, 280},
-    { 72, /* mdf   */  2270, 180,     2280, 180,     2340, 280},
-    { 73, /* 2ndf  */  1770,  60,     1780,  60,     1840, 160},
-    { 74, /* sin   */  1870,  60,     1880,  60,     1940, 160},
-    { 75, /* cos   */  1970,  60,     1980,  60,     2040, 160},
-    { 76, /* ln    */  1970, 180,     1980, 180,     2040, 280},
-    { 77, /* log   */  2070, 180,     2080, 180,     2140, 280},
-    { 78, /* tan   */  2070,  60,     2080,  60,     2140, 160},
-    { 79, /* fe    */  2170,  60,     2180,  60,     2240, 160},
-    { 80, /* cls   */  2270,  60,     2280,  60,     2340, 160},
-    { 81, /* on    */  1470,  60,     1480,  60,     2340,  40},
+    // key             E200 x, y      G815 x, y      G850 x, y
+    {key_off,          1470, 180,     1480, 180,     2240,  40},
+    {key_basic,        1470, 300,     1480, 300,     1840,  40},
+    {key_text,         1570, 300,     1580, 300,     1940,  40},
+    {key_ans,          1670, 300,     1680, 300,     2140,  40},
+    {key_const,        1670, 180,     1680, 180,     2040,  40},
+    {key_pi,           1770, 300,     1780, 300,     1840, 400},
+    {key_close_paren,  2270, 300,     2280, 300,     2340, 400},
+    {key_npr,          1770, 180,     1780, 180,     1840, 280},
+    {key_deg,          1870, 180,     1880, 180,     1940, 280},
+    {key_sqr,          1870, 300,     1880, 300,     1940, 400},
+    {key_squ,          1970, 300,     1980, 300,     2040, 400},
+    {key_caret,        2070, 300,     2080, 300,     2140, 400},
+    {key_open_paren,   2170, 300,     2180, 300,     2240, 400},
+    {key_rcp,          2170, 180,     2180, 180,     2240, 280},
+    {key_mdf,          2270, 180,     2280, 180,     2340, 280},
+    {key_2ndf,         1770,  60,     1780,  60,     1840, 160},
+    {key_sin,          1870,  60,     1880,  60,     1940, 160},
+    {key_cos,          1970,  60,     1980,  60,     2040, 160},
+    {key_ln,           1970, 180,     1980, 180,     2040, 280},
+    {key_log,          2070, 180,     2080, 180,     2140, 280},
+    {key_tan,          2070,  60,     2080,  60,     2140, 160},
+    {key_fe,           2170,  60,     2180,  60,     2240, 160},
+    {key_cls,          2270,  60,     2280,  60,     2340, 160},
+    {key_on,           1470,  60,     1480,  60,     2340,  40},
 }};
 // clang-format on
 
@@ -208,6 +210,20 @@ constexpr bool soft_key_codes_distinct() {
     return true;
 }
 static_assert(soft_key_codes_distinct());
+
+// The keypad holds the keys that the key catalogue gives an on-screen legend, each once.
+constexpr bool soft_keys_are_the_legended_keys() {
+    std::size_t legended = 0;
+    for (const emulated_key& key : key_catalogue) {
+        if (!has_legend(key)) continue;
+        ++legended;
+        bool placed = false;
+        for (const soft_key_line& line : soft_key_grid) placed = placed || line.code == key.code;
+        if (!placed) return false;
+    }
+    return legended == soft_key_grid.size();
+}
+static_assert(soft_keys_are_the_legended_keys());
 
 } // namespace
 

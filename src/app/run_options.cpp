@@ -41,7 +41,7 @@ bool keys_argument(int argc, const char* const* argv, std::string* out) {
         if (argument.empty() || argument[0] != '-') continue;
         const std::size_t equals = argument.find('=');
         if (equals == std::string_view::npos) continue;
-        if (!same_name(argument.substr(1, equals - 1), "keys")) continue;
+        if (!same_name(argument.substr(1, equals - 1), setting_of(setting::keys).name)) continue;
         *out = std::string(argument.substr(equals + 1));
         return true;
     }
@@ -65,7 +65,8 @@ bool read_script_file(const std::string& path, std::string* out) {
 bool parse_key_gap(std::string_view text, int* out) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > max_key_gap)
+    const setting_entry& gap = setting_of(setting::key_gap);
+    if (ec != std::errc() || end != text.data() + text.size() || value < gap.low || value > gap.high)
         return false;
     *out = value;
     return true;
@@ -111,33 +112,33 @@ bool path_is_writable(const std::string& path) {
 
 std::string read_run_options(int argc, const char* const* argv) {
     run_options_state options;
-    options.headless = config_choice("headless", yes_no_names, 0) != 0;
+    options.headless = config_setting(setting::headless) != 0;
 
-    const std::string frames = config_text("frames", "");
+    const std::string frames = config_setting_text(setting::frames);
     if (!frames.empty() && !parse_frame_limit(frames, &options.frame_limit))
         return "frames " + quoted(frames) + ": give the number of frames to run, 1 or more";
 
-    const std::string gap = config_text("key_gap", "");
+    const std::string gap = config_setting_text(setting::key_gap);
     if (!gap.empty() && !parse_key_gap(gap, &options.key_gap))
         return "key_gap " + quoted(gap) + ": give the frames a typed key stays down, 0 to " +
                std::to_string(max_key_gap);
 
-    options.screenshot_path = expand_path(config_text("screenshot", ""));
+    options.screenshot_path = config_setting_text(setting::screenshot);
     if (!options.screenshot_path.empty() && !path_is_writable(options.screenshot_path))
         return "screenshot " + quoted(options.screenshot_path) + ": cannot write a file there";
-    options.lcd_text_path = expand_path(config_text("lcd_text", ""));
+    options.lcd_text_path = config_setting_text(setting::lcd_text);
     if (!options.lcd_text_path.empty() && !path_is_writable(options.lcd_text_path))
         return "lcd_text " + quoted(options.lcd_text_path) + ": cannot write a file there";
 
     std::vector<scripted_event> events;
     std::string keys;
-    if (!keys_argument(argc, argv, &keys)) keys = config_text("keys", "");
+    if (!keys_argument(argc, argv, &keys)) keys = config_setting_text(setting::keys);
     if (!keys.empty()) {
         const key_script_result script = parse_key_script(keys, options.key_gap, emulated_key_named);
         if (!script.error.empty()) return "keys: " + script.error;
         events = script.events;
     }
-    const std::string keys_file = expand_path(config_text("keys_file", ""));
+    const std::string keys_file = config_setting_text(setting::keys_file);
     if (!keys_file.empty()) {
         std::string text;
         if (!read_script_file(keys_file, &text))

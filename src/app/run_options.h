@@ -6,14 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/setting_catalogue.h"
+#include "hw/keys.h" // key_screenshot and key_turbo, the emulated keys of our own
+
 namespace vexo {
 
-// Emulated keys of our own, beside the machine's (codes 1..81) and those of keys.h.
-inline constexpr int key_screenshot = 3328; // writes vexo-YYYYMMDD-HHMMSS.png into the current directory
-inline constexpr int key_turbo = 3584;      // frames are not paced while it is held
-
-inline constexpr int default_key_gap = 3; // frames a typed key stays down
-inline constexpr int max_key_gap = 1000;
+inline constexpr int default_key_gap = setting_of(setting::key_gap).fallback; // frames a typed key stays down
+inline constexpr int max_key_gap = setting_of(setting::key_gap).high;
 // A key script file larger than this is refused rather than read into memory.
 inline constexpr std::size_t max_key_script_bytes = 1 << 20;
 

@@ -4,29 +4,31 @@
 #include <cstdint>
 #include <string>
 
+#include "app/setting_catalogue.h"
+
 namespace vexo {
 
 struct settings_state {
-    int debug = 0;
-    int refresh = 60; // frames per second, 1..360
+    int debug = setting_of(setting::debug).fallback;
+    int refresh = setting_of(setting::refresh).fallback; // frames per second, 1..360
     std::string sio_in;
     std::string sio_out;
-    int serial_test = 0;
-    int jiskey = 0;
-    int software_key = 0;
+    int serial_test = setting_of(setting::serial_test).fallback;
+    int jiskey = setting_of(setting::jiskey).fallback;
+    int software_key = setting_of(setting::software_key).fallback;
     std::string ram_path;
     std::string rom_dir;
     bool rom_dir_set = false;
-    int model_index = 2;
-    int emulate_iocs = 1;
-    int lcd_scales = 2;
+    int model_index = setting_of(setting::machine).fallback;
+    int emulate_iocs = setting_of(setting::emulate_iocs).fallback;
+    int lcd_scales = setting_of(setting::lcd_scales).fallback;
     int clock_hz = 9000000; // the clock in effect: the setting times 1000, or the model's
-    int zoom = 3;
-    uint32_t lcd_back = 0xCCEEBB;
-    uint32_t lcd_off = 0xAADDBB;
-    uint32_t lcd_on = 0x002211;
-    int close_as_off = 0;
-    int file_filter = 0;
+    int zoom = setting_of(setting::zoom).fallback;
+    uint32_t lcd_back = setting_of(setting::lcd_back).fallback;
+    uint32_t lcd_off = setting_of(setting::lcd_off).fallback;
+    uint32_t lcd_on = setting_of(setting::lcd_on).fallback;
+    int close_as_off = setting_of(setting::close_as_off).fallback;
+    int file_filter = setting_of(setting::file_filter).fallback;
 
     // Copied from the selected model (PC-G850 values until a model is selected).
     int key_hold_cycles = 130;
@@ -42,7 +44,7 @@ struct settings_state {
     int lcd_height = 48; // text_rows * 8
 
     // Frames wait for real time; tests and unthrottled runs switch this off.
-    bool pace = true;
+    bool pace = setting_of(setting::pace).fallback != 0;
 };
 
 extern settings_state settings;

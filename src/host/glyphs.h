@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "hw/keys.h"
+
 namespace vexo {
 
 // Rows of whole bytes, most significant bit leftmost.
@@ -25,21 +27,36 @@ inline constexpr int text_glyph_rows = 7;
 // Palette indexes of each on-screen key's face and legend, by key code.
 inline constexpr std::array<uint8_t, 88> face_colour_index = [] {
     std::array<uint8_t, 88> table{};
-    for (int code : {81, 1, 43, 35, 74, 75, 78, 79, 65, 66, 76, 77, 71, 72, 59, 67, 68, 69, 70, 64})
+    for (int code : {key_on, key_off, key_const, key_ans,   key_sin,        key_cos,        key_tan,
+                     key_fe, key_npr, key_deg,   key_ln,    key_log,        key_rcp,        key_mdf,
+                     key_pi, key_sqr, key_squ,   key_caret, key_open_paren, key_close_paren})
         table[code] = 1;
-    table[25] = table[26] = 2; // BASIC, TEXT
-    table[73] = 3;             // 2ndF
-    table[80] = 4;             // CLS
+    table[key_basic] = table[key_text] = 2;
+    table[key_2ndf] = 3;
+    table[key_cls] = 4;
     return table;
 }();
 inline constexpr std::array<uint8_t, 88> label_colour_index = [] {
     std::array<uint8_t, 88> table{};
-    for (int code : {81, 1, 26, 43, 35, 74, 75, 78, 79, 65, 66, 76, 77, 71, 72, 59, 67, 68, 69, 70, 64})
+    for (int code : {key_on,  key_off, key_text, key_const, key_ans,   key_sin,        key_cos,
+                     key_tan, key_fe,  key_npr,  key_deg,   key_ln,    key_log,        key_rcp,
+                     key_mdf, key_pi,  key_sqr,  key_squ,   key_caret, key_open_paren, key_close_paren})
         table[code] = 5;
-    table[25] = 6; // BASIC
-    table[73] = 7; // 2ndF
-    table[80] = 8; // CLS
+    table[key_basic] = 6;
+    table[key_2ndf] = 7;
+    table[key_cls] = 8;
     return table;
 }();
+
+// Every on-screen key has its colours, and only those keys have any.
+constexpr bool colours_follow_legends() {
+    for (std::size_t code = 0; code < face_colour_index.size(); ++code) {
+        const bool on_screen = is_on_screen_key(static_cast<int>(code));
+        if (on_screen != (face_colour_index[code] != 0) || on_screen != (label_colour_index[code] != 0))
+            return false;
+    }
+    return true;
+}
+static_assert(colours_follow_legends());
 
 } // namespace vexo

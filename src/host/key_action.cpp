@@ -20,8 +20,8 @@ uint8_t pin_bit(int code) {
 } // namespace
 
 int key_press(int code) {
-    if (code >= 1 && code <= 80) {
-        ports.key_matrix[(code - 1) / 8] |= static_cast<uint8_t>(1u << ((code - 1) % 8));
+    if (is_matrix_key(code)) {
+        ports.key_matrix[matrix_row(code)] |= static_cast<uint8_t>(1u << matrix_bit(code));
         return 1;
     }
     if (run_key_press(code)) return 0; // screenshot, turbo
@@ -39,8 +39,8 @@ int key_press(int code) {
 }
 
 void key_release(int code) {
-    if (code >= 1 && code <= 80) {
-        ports.key_matrix[(code - 1) / 8] &= static_cast<uint8_t>(~(1u << ((code - 1) % 8)));
+    if (is_matrix_key(code)) {
+        ports.key_matrix[matrix_row(code)] &= static_cast<uint8_t>(~(1u << matrix_bit(code)));
         return;
     }
     if (run_key_release(code)) return;

@@ -5,6 +5,7 @@
 #include "app/model.h"
 #include "host/glyphs.h"
 #include "host/pixel_font.h"
+#include "hw/keys.h"
 
 namespace vexo {
 namespace {
@@ -286,50 +287,24 @@ static_assert(symbol_table[2 * symbol_count + 6].width == 18 &&
 
 // --- On-screen keys -------------------------------------------------------------------------
 
-struct key_legend {
-    int code;
-    const char* c1; // 8 x 6
-    const char* c2; // 16 x 11
-    const char* c3; // 24 x 18
-};
-
-// clang-format off
-constexpr key_legend key_legends[] = {
-    {81, "ON", "ON", "ON"},
-    {1, "OF", "OFF", "OFF"},
-    {25, "BA", "BAS", "BASIC"},
-    {26, "TX", "TEXT", "TEXT"},
-    {43, "CN", "CNST", "CONST"},
-    {35, "AN", "ANS", "ANS"},
-    {73, "2F", "2ndF", "2ndF"},
-    {74, "si", "sin", "sin"},
-    {75, "co", "cos", "cos"},
-    {78, "ta", "tan", "tan"},
-    {79, "FE", "F-E", "F<->E"},
-    {80, "CL", "CLS", "CLS"},
-    {65, "nP", "nPr", "nPr"},
-    {66, "DG", "DEG", "->DEG"},
-    {76, "ln", "ln", "ln"},
-    {77, "lg", "log", "log"},
-    {71, "x\x0c", "1/x", "1/x"},
-    {72, "MD", "MDF", "MDF"},
-    {59, "PI", "PI", "\x01"},
-    {67, "\x02x", "\x02x", "\x02x"},
-    {68, "x\x03", "x\x03", "x\x03"},
-    {69, "y\x04", "y\x04", "y\x04"},
-    {70, "(", "(", "("},
-    {64, ")", ")", ")"},
-};
-// clang-format on
-static_assert(std::size(key_legends) == 24);
+// The legends are the key catalogue's; every key that has one has a place on the keypad.
+constexpr std::size_t on_screen_key_count = [] {
+    std::size_t count = 0;
+    for (const emulated_key& key : key_catalogue)
+        if (has_legend(key)) ++count;
+    return count;
+}();
+static_assert(on_screen_key_count == 24);
 
 constexpr std::array<legend, 3 * soft_key_slots> key_layouts = [] {
     std::array<legend, 3 * soft_key_slots> all{};
     for (auto& l : all) l = {"", 1, 1, &font_3x5};
-    for (const key_legend& k : key_legends) {
-        all[k.code] = {k.c1, 8, 6, &font_3x5};
-        all[soft_key_slots + k.code] = {k.c2, 16, 11, &font_3x5, 1, 10};
-        all[2 * soft_key_slots + k.code] = {k.c3, 24, 18, &font_4x7, 1, 14};
+    for (const emulated_key& k : key_catalogue) {
+        if (!has_legend(k)) continue;
+        if (k.code >= soft_key_slots) throw "an on-screen key beyond the keypad's codes";
+        all[k.code] = {k.legend.small, 8, 6, &font_3x5};
+        all[soft_key_slots + k.code] = {k.legend.medium, 16, 11, &font_3x5, 1, 10};
+        all[2 * soft_key_slots + k.code] = {k.legend.large, 24, 18, &font_4x7, 1, 14};
     }
     return all;
 }();
@@ -338,11 +313,12 @@ static_assert(pixel::all_fit(key_layouts));
 constexpr std::size_t key_bytes = pixel::pool_bytes(key_layouts);
 constexpr std::array<uint8_t, key_bytes> key_pool = pixel::build_pool<key_bytes>(key_layouts);
 constexpr std::array<glyph, 3 * soft_key_slots> key_table = pixel::glyph_table(key_layouts, key_pool);
-static_assert(key_table[25].width == 8 && key_table[25].rows == 6);
-static_assert(key_table[soft_key_slots + 25].width == 16 && key_table[soft_key_slots + 25].rows == 11);
-static_assert(key_table[2 * soft_key_slots + 25].width == 24 &&
-              key_table[2 * soft_key_slots + 25].rows == 18);
-static_assert(key_table[2].width == 1 && key_table[2].rows == 1); // no key for code 2
+static_assert(key_table[key_basic].width == 8 && key_table[key_basic].rows == 6);
+static_assert(key_table[soft_key_slots + key_basic].width == 16 &&
+              key_table[soft_key_slots + key_basic].rows == 11);
+static_assert(key_table[2 * soft_key_slots + key_basic].width == 24 &&
+              key_table[2 * soft_key_slots + key_basic].rows == 18);
+static_assert(key_table[key_q].width == 1 && key_table[key_q].rows == 1); // no on-screen key
 
 // --- Pop-up text ----------------------------------------------------------------------------
 

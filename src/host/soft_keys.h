@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "hw/keys.h"
+
 namespace vexo {
 
 inline constexpr uint32_t wm_command = 0x0111;
@@ -19,14 +21,14 @@ struct menu_command {
 
 // clang-format off
 inline constexpr std::array<menu_command, 31> menu_commands{{
-    {40009, "BASIC", 25}, {40010, "TEXT", 26}, {40011, "CONST", 43}, {40012, "ANS", 35},
-    {40013, "OFF", 1},    {40014, "ON", 81},   {40015, "2ndF", 73},  {40016, "sin", 74},
-    {40017, "cos", 75},   {40018, "tan", 78},  {40019, "F<->E", 79}, {40020, "CLS", 80},
-    {40021, "nPr", 65},   {40022, "->DEG", 66}, {40023, "ln", 76},   {40024, "log", 77},
-    {40025, "1/x", 71},   {40026, "MDF", 72},  {40027, "PI", 59},    {40028, "sqr", 67},
-    {40029, "squ", 68},   {40030, "yx^", 69},  {40031, "(", 70},     {40032, ")", 64},
-    {40033, "Kana", 28},  {40034, "RESET", 512}, {40035, "Up", 32},  {40036, "Down", 31},
-    {40037, "Left", 33},  {40038, "Right", 34}, {40039, "Space", 30},
+    {40009, "BASIC", key_basic}, {40010, "TEXT", key_text}, {40011, "CONST", key_const}, {40012, "ANS", key_ans},
+    {40013, "OFF", key_off},     {40014, "ON", key_on},     {40015, "2ndF", key_2ndf},   {40016, "sin", key_sin},
+    {40017, "cos", key_cos},     {40018, "tan", key_tan},   {40019, "F<->E", key_fe},    {40020, "CLS", key_cls},
+    {40021, "nPr", key_npr},     {40022, "->DEG", key_deg}, {40023, "ln", key_ln},       {40024, "log", key_log},
+    {40025, "1/x", key_rcp},     {40026, "MDF", key_mdf},   {40027, "PI", key_pi},       {40028, "sqr", key_sqr},
+    {40029, "squ", key_squ},     {40030, "yx^", key_caret}, {40031, "(", key_open_paren}, {40032, ")", key_close_paren},
+    {40033, "Kana", key_kana},   {40034, "RESET", key_reset}, {40035, "Up", key_up},    {40036, "Down", key_down},
+    {40037, "Left", key_left},   {40038, "Right", key_right}, {40039, "Space", key_space},
 }};
 // clang-format on
 

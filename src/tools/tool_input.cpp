@@ -15,11 +15,27 @@
 #include "hw/ports.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
+#include "iocs/key_chars.h"
 
 namespace vexo {
 
 
 namespace {
+
+// The tools type what the key services would give each key, as far as their tables go: the
+// lower-case codes plain, the capitals with caps lock, and the codes with SHIFT.
+constexpr bool ascii_tables_follow_key_chars() {
+    for (std::size_t value = 1; value < ascii_table_size; ++value) {
+        const auto plain = static_cast<uint8_t>(ascii_plain[value]);
+        const auto caps = static_cast<uint8_t>(ascii_caps[value]);
+        const auto shifted = static_cast<uint8_t>(ascii_shift[value]);
+        if (plain != 0 && (value >= key_char_lower_size || plain != key_char_lower[value])) return false;
+        if (caps != (plain >= 'a' && plain <= 'z' ? plain - 0x20 : plain)) return false;
+        if (shifted != 0 && shifted != key_char_table[value | 0x80]) return false;
+    }
+    return true;
+}
+static_assert(ascii_tables_follow_key_chars());
 
 // The tools draw at the console cursor; these keep the code readable.
 uint8_t& cursor_col() { return console.console_col; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "hw/keys.h"
 #include "iocs/services.h" // caps_flags_address and caps_lock_bit, shared with the key services
 
 namespace vexo {
@@ -20,11 +21,12 @@ extern tool_input_state& tool_input; // part of the program's machine (app/machi
 
 // Key values the tools react to besides those named in hw/keys.h.
 namespace tool_key {
-inline constexpr uint8_t w = 3, r = 5, a = 9, s = 10, d = 11, f = 12, g = 13, c = 19, b = 21;
-inline constexpr uint8_t basic = 25, text = 26, capslock = 27;
-inline constexpr uint8_t digit_0 = 36, digit_1 = 44, digit_2 = 45, digit_3 = 46, digit_4 = 52, digit_5 = 53,
-                         digit_6 = 54, digit_7 = 60, digit_8 = 61, digit_9 = 62;
-inline constexpr uint8_t e = 4, i = 49, o = 50;
+inline constexpr uint8_t w = key_w, r = key_r, a = key_a, s = key_s, d = key_d, f = key_f, g = key_g,
+                         c = key_c, b = key_b;
+inline constexpr uint8_t basic = key_basic, text = key_text, capslock = key_capslock;
+inline constexpr uint8_t digit_0 = key_0, digit_1 = key_1, digit_2 = key_2, digit_3 = key_3, digit_4 = key_4,
+                         digit_5 = key_5, digit_6 = key_6, digit_7 = key_7, digit_8 = key_8, digit_9 = key_9;
+inline constexpr uint8_t e = key_e, i = key_i, o = key_o;
 } // namespace tool_key
 
 // Characters typed by each key value (shift bit removed), 0 for none. The rows follow the key

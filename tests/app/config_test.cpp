@@ -478,6 +478,23 @@ TEST_F(Config, JiskeyMovesFiveHostKeys) {
     EXPECT_EQ(map['\''], 55); // took ":"
 }
 
+// The order bindings are applied in is behaviour (the later key bound to a host key wins), so
+// the list built from the key catalogue is checked against it written out whole.
+TEST(ConfigNames, EmulatedKeysInTheirBindingOrder) {
+    const std::string expected =
+        "off 1 q 2 w 3 e 4 r 5 t 6 y 7 u 8 a 9 s 10 d 11 f 12 g 13 h 14 j 15 k 16 z 17 x 18 c 19 v 20 b "
+        "21 n 22 m 23 , 24 basic 25 text 26 capslock 27 kana 28 tab 29 space 30 down 31 up 32 left 33 "
+        "right 34 ans 35 0 36 . 37 = 38 + 39 return 40 l 41 ; 42 const 43 1 44 2 45 3 46 - 47 m+ 48 i 49 "
+        "o 50 insert 51 4 52 5 53 6 54 * 55 rcm 56 p 57 backspace 58 pi 59 7 60 8 61 9 62 / 63 ( 70 npr "
+        "65 deg 66 sqr 67 squ 68 ^ 69 ) 64 rcp 71 mdf 72 2ndf 73 sin 74 cos 75 ln 76 log 77 tan 78 fe 79 "
+        "cls 80 on 81 shift 256 reset 512 trace 768 11pin1 1024 11pin2 1280 11pin3 1536 11pin4 1792 "
+        "11pin5 2048 11pin6 2304 11pin7 2560 11pin8 2816 menu 3072 screenshot 3328 turbo 3584 ";
+    std::string listed;
+    for (const config_name& n : emulated_key_names)
+        listed += std::string(n.name) + " " + std::to_string(n.value) + " ";
+    EXPECT_EQ(listed, expected);
+}
+
 TEST(ConfigNames, TablesKeepTheirStoredOrder) {
     EXPECT_STREQ(emulated_key_names[63].name, "(");
     EXPECT_EQ(emulated_key_names[63].value, 70);

@@ -308,12 +308,12 @@ TEST(Help, InfoArgumentsPrintInsteadOfRunning) {
 
 TEST(Help, UsageListsEverySettingWithItsDefaultAndTheFileLocations) {
     const std::string usage = usage_text();
-    for (const setting_doc& s : setting_docs) {
+    for (const setting_entry& s : setting_catalogue) {
         SCOPED_TRACE(s.name);
         const std::size_t at = usage.find("\n  " + std::string(s.name) + " ");
         ASSERT_NE(at, std::string::npos);
         const std::string line = usage.substr(at + 1, usage.find('\n', at + 1) - at - 1);
-        EXPECT_NE(line.find(*s.fallback ? s.fallback : "(empty)"), std::string::npos) << line;
+        EXPECT_NE(line.find(*s.shown ? s.shown : "(empty)"), std::string::npos) << line;
     }
     EXPECT_NE(usage.find(program_directory() + "/vexoconfig.txt"), std::string::npos);
     EXPECT_NE(usage.find("/vexo/vexoconfig.txt"), std::string::npos);

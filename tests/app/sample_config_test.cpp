@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/config_names.h"
 #include "app/help.h"
 #include "app/run_options.h"
 #include "app/settings.h"
@@ -18,13 +20,6 @@ namespace vexo {
 namespace {
 
 using testing_support::temp_dir;
-
-const char* const setting_names[] = {
-    "debug",    "refresh", "sio_in",  "sio_out",      "serial_test", "jiskey", "software_key",
-    "ram_path", "rom_dir", "machine", "emulate_iocs", "lcd_scales",  "clock",  "zoom",
-    "lcd_back", "lcd_off", "lcd_on",  "close_as_off", "file_filter", "headless", "pace",
-    "frames",   "keys",    "keys_file", "key_gap",    "screenshot",  "lcd_text",
-};
 
 std::string sample_text() {
     const char* source = std::getenv("VEXO_SOURCE");
@@ -84,33 +79,73 @@ TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLock) {
         if (line.rfind("# ", 0) != 0) continue;
         const std::string rest = line.substr(2);
         const std::string name = rest.substr(0, rest.find(' '));
-        for (const char* setting : setting_names)
-            if (name == setting) {
+        for (const setting_entry& setting : setting_catalogue)
+            if (name == setting.name) {
                 documented.push_back(name);
                 uncommented += rest + "\n";
             }
     }
-    EXPECT_EQ(documented.size(), std::size(setting_names)) << uncommented;
+    EXPECT_EQ(documented.size(), setting_catalogue.size()) << uncommented;
     EXPECT_EQ(configured_with(uncommented, dir), defaults) << uncommented;
     settings = {};
     input = {};
     config = {};
 }
 
+// The sample file comments each setting as the catalogue does: "# name default", then the
+// comment's lines indented.
+TEST(SampleConfig, CommentsEachSettingAsTheCatalogue) {
+    const std::string sample = sample_text();
+    if (sample.empty()) GTEST_SKIP() << "VEXO_SOURCE is set by ctest";
+    for (const setting_entry& s : setting_catalogue) {
+        SCOPED_TRACE(s.name);
+        std::string block = "\n# " + std::string(s.name);
+        if (!s.default_varies && *s.shown) block += " " + std::string(s.shown);
+        block += "\n";
+        std::istringstream lines(s.sample);
+        for (std::string line; std::getline(lines, line);) block += "#     " + line + "\n";
+        block += "\n";
+        EXPECT_NE(sample.find(block), std::string::npos) << block;
+    }
+}
+
+// What --help and the sample file show as a default is the default the setting takes.
+TEST(SampleConfig, ShownDefaultsAreTheDefaults) {
+    for (const setting_entry& s : setting_catalogue) {
+        SCOPED_TRACE(s.name);
+        std::string expected;
+        switch (s.kind) {
+        case setting_kind::yes_no: expected = s.default_varies ? "yes/no" : s.fallback ? "yes" : "no"; break;
+        case setting_kind::integer: expected = std::to_string(s.fallback); break;
+        case setting_kind::hex: {
+            char text[16];
+            std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(s.fallback));
+            expected = text;
+            break;
+        }
+        case setting_kind::machine:
+            for (const config_name& m : machine_names)
+                if (m.value == s.fallback) expected = m.name;
+            break;
+        case setting_kind::path:
+        case setting_kind::text: EXPECT_EQ(s.fallback, 0); break;
+        }
+        EXPECT_EQ(s.shown, expected);
+    }
+}
+
 // The usage, the sample file and the README describe the same settings.
 TEST(SampleConfig, HelpSampleAndReadmeListTheSameSettings) {
-    std::vector<std::string> in_help, in_sample(std::begin(setting_names), std::end(setting_names));
-    for (const setting_doc& s : setting_docs) in_help.emplace_back(s.name);
-    std::sort(in_help.begin(), in_help.end());
-    std::sort(in_sample.begin(), in_sample.end());
-    EXPECT_EQ(in_help, in_sample);
+    const std::string usage = usage_text();
+    for (const setting_entry& s : setting_catalogue)
+        EXPECT_NE(usage.find("\n  " + std::string(s.name) + " "), std::string::npos) << s.name;
 
     const char* source = std::getenv("VEXO_SOURCE");
     if (!source) GTEST_SKIP() << "VEXO_SOURCE is set by ctest";
     std::ifstream in(std::string(source) + "/README.md", std::ios::binary);
     std::stringstream readme;
     readme << in.rdbuf();
-    for (const setting_doc& s : setting_docs)
+    for (const setting_entry& s : setting_catalogue)
         EXPECT_NE(readme.str().find("| `" + std::string(s.name) + "` |"), std::string::npos) << s.name;
 }
 
