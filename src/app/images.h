@@ -8,6 +8,8 @@
 
 namespace vexo {
 
+struct machine;
+
 inline constexpr int rom_bank_size = 16384;
 
 struct rom_state {
@@ -21,15 +23,15 @@ extern rom_state& rom; // part of the program's machine (app/machine.h)
 
 // "base.bin"/"base.txt" and "romNN.bin"/"romNN.txt" from the directory: 1 on success or for an
 // empty directory text, 0 when the base image or bank 0 is missing or short.
-int load_rom(const char* directory);
+int load_rom(machine& m, const char* directory);
 // Bank n (-1 for the base image) into destination, or only measured without one: the bytes
 // obtained, from the binary file when it has any, else from the Intel HEX file.
 unsigned load_rom_file(uint8_t* destination, const char* directory, int bank, unsigned length);
 // Into RAM at the file's own addresses below 0x8000, all or nothing: a file that does not read
 // whole, end record included, stores no byte. false for a missing or bad file.
-bool load_ram_image(const char* path);
+bool load_ram_image(machine& m, const char* path);
 // 0x0040-0x7FFF as Intel HEX; 0 when the file could not be written (or the path is empty).
-int save_ram_image(const char* path);
+int save_ram_image(const machine& m, const char* path);
 
 // Why a read failed; fault empty when it succeeded. line is 0 for faults of the whole file.
 struct hex_error {
@@ -53,7 +55,7 @@ int hex_read_relocated(const char* path, uint8_t* destination, uint16_t* out_low
 int hex_read_stream(std::FILE* file, uint8_t* destination, uint16_t* out_lowest, int limit, hex_error* error,
                     bool end_required);
 // A RAM image from the stream, all or nothing as load_ram_image; error says why it was refused.
-bool read_ram_image(std::FILE* file, hex_error* error);
+bool read_ram_image(machine& m, std::FILE* file, hex_error* error);
 // memory[start .. start + length - 1] as 16-byte records and the end record; memory must hold
 // start + length bytes. Returns length, or 0 when the file could not be written.
 int hex_write_file(const char* path, const uint8_t* memory, int start, int length);

@@ -56,14 +56,14 @@ constexpr uint16_t g850_contrast_address = 0x779C;
 
 } // namespace
 
-void machine_reset() {
-    cpu_state.r_register_seed = random_seed();
-    z80_reset(&cpu_state);
-    std::copy(boot.base_image.begin(), boot.base_image.end(), z80_memory.begin());
-    ports.key_matrix = {};
-    boot.reset_request = false;
-    ports.shift_key = 0;
-    ports.on_key = 0;
+void machine_reset(machine& m) {
+    m.cpu.r_register_seed = random_seed();
+    z80_reset(&m.cpu);
+    std::copy(m.boot.base_image.begin(), m.boot.base_image.end(), m.memory.begin());
+    m.ports.key_matrix = {};
+    m.boot.reset_request = false;
+    m.ports.shift_key = 0;
+    m.ports.on_key = 0;
 }
 
 void power_on_ports_through(int (*out)(z80_state*, uint8_t, uint8_t)) {
@@ -89,18 +89,18 @@ void power_on_ports_through(int (*out)(z80_state*, uint8_t, uint8_t)) {
 
 void power_on_ports() { power_on_ports_through(port_out); }
 
-void prepare_program_start(uint16_t address) {
-    cpu_state.set_af(0x0044);
-    cpu_state.set_bc(0x0000);
-    cpu_state.set_de(0x0000);
-    cpu_state.set_hl(0x0100);
-    cpu_state.IX = 0x7C05;
-    cpu_state.IY = 0x7C03;
-    cpu_state.SP = 0x7FF6;
-    cpu_state.PC = address;
+void prepare_program_start(machine& m, uint16_t address) {
+    m.cpu.set_af(0x0044);
+    m.cpu.set_bc(0x0000);
+    m.cpu.set_de(0x0000);
+    m.cpu.set_hl(0x0100);
+    m.cpu.IX = 0x7C05;
+    m.cpu.IY = 0x7C03;
+    m.cpu.SP = 0x7FF6;
+    m.cpu.PC = address;
 }
 
-int load_program(uint16_t* out_start, const char* path, std::string* why) {
+int load_program(machine& m, uint16_t* out_start, const char* path, std::string* why) {
     if (path == nullptr || *path == '\0') return 0;
     auto refuse = [&](const std::string& fault) {
         if (why) *why = std::string(path) + ": " + fault;
@@ -111,7 +111,7 @@ int load_program(uint16_t* out_start, const char* path, std::string* why) {
         return refuse("the path is longer than " + std::to_string(program_path_limit) + " characters");
     uint16_t lowest = 0;
     hex_error error;
-    const int span = hex_read(path, z80_memory.data(), &lowest, 0x8000, &error);
+    const int span = hex_read(path, m.memory.data(), &lowest, 0x8000, &error);
     if (!error.fault.empty()) return refuse(error.text());
     if (span <= 0) {
         // Measured again to tell a file of only the end record from one whose data all lies

@@ -62,15 +62,15 @@ extern machine program_machine;
 extern boot_state& boot;
 
 // A new random seed, the CPU reset, the base image over 0x0000-0x003F, no key held.
-void machine_reset();
+void machine_reset(machine& m);
 // The power-on port values, written through the machine's port handler.
 void power_on_ports();
 // The same writes through another handler, for observing them.
 void power_on_ports_through(int (*out)(z80_state* cpu, uint8_t port, uint8_t value));
 // The registers a program started from the command line or the monitor begins with.
-void prepare_program_start(uint16_t address);
+void prepare_program_start(machine& m, uint16_t address);
 // 0 for no path, -1 for a file that cannot be opened, is empty or malformed, else the span.
 // When it returns -1, why (when given) holds the path and the fault: "prog.hex: line 3: ...".
-int load_program(uint16_t* out_start, const char* path, std::string* why = nullptr);
+int load_program(machine& m, uint16_t* out_start, const char* path, std::string* why = nullptr);
 
 } // namespace vexo

@@ -93,7 +93,7 @@ int run_machine(int program_mode) {
         }
 
         if (boot.reset_request) {
-            machine_reset();
+            machine_reset(program_machine);
             power_on_ports();
             if (!settings.rom_dir_set) return 0;
         }

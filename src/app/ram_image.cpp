@@ -6,28 +6,31 @@
 #include <memory>
 
 #include "app/images.h"
+#include "app/machine.h"
 #include "cpu/z80.h"
 
 namespace vexo {
 
-bool read_ram_image(std::FILE* file, hex_error* error) {
+bool read_ram_image(machine& m, std::FILE* file, hex_error* error) {
     // Read whole into a copy first: a file that breaks off stores nothing. Addresses the file
     // does not name keep what RAM holds.
     std::array<uint8_t, 0x8000> scratch{};
-    std::copy(z80_memory.begin(), z80_memory.begin() + 0x8000, scratch.begin());
+    std::copy(m.memory.begin(), m.memory.begin() + 0x8000, scratch.begin());
     hex_read_stream(file, scratch.data(), nullptr, 0x8000, error, true);
     if (!error->fault.empty()) return false;
-    std::copy(scratch.begin(), scratch.end(), z80_memory.begin());
+    std::copy(scratch.begin(), scratch.end(), m.memory.begin());
     return true;
 }
 
-bool load_ram_image(const char* path) {
+bool load_ram_image(machine& m, const char* path) {
     if (path == nullptr || *path == '\0') return false;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "r"), std::fclose);
     hex_error error;
-    return file && read_ram_image(file.get(), &error);
+    return file && read_ram_image(m, file.get(), &error);
 }
 
-int save_ram_image(const char* path) { return hex_write_file(path, z80_memory.data(), 0x0040, 0x7FC0); }
+int save_ram_image(const machine& m, const char* path) {
+    return hex_write_file(path, m.memory.data(), 0x0040, 0x7FC0);
+}
 
 } // namespace vexo

@@ -18,6 +18,7 @@
 
 #include "app/file_write.h"
 #include "app/images.h"
+#include "app/machine.h"
 #include "cpu/z80.h"
 
 namespace vexo {
@@ -35,7 +36,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
 }
 
 // The image's bytes into RAM when every line of it reads; RAM is untouched otherwise.
-ram_open_status read_image(int fd) {
+ram_open_status read_image(machine& m, int fd) {
     const int copy = ::dup(fd);
     if (copy < 0) {
         ram_session.problem = "cannot read: " + reason(errno);
@@ -56,7 +57,7 @@ ram_open_status read_image(int fd) {
     if (first == EOF) return ram_open_status::none;
     std::ungetc(first, file.get());
     hex_error error;
-    if (read_ram_image(file.get(), &error)) return ram_open_status::loaded;
+    if (read_ram_image(m, file.get(), &error)) return ram_open_status::loaded;
     ram_session.problem = error.text();
     return ram_open_status::damaged;
 }
@@ -103,7 +104,7 @@ void close_at_exit() { ram_session_close(); }
 
 } // namespace
 
-ram_open_status ram_session_open(const std::string& path) {
+ram_open_status ram_session_open(machine& m, const std::string& path) {
     ram_session_close();
     ram_session = {};
     ram_session.path = path;
@@ -153,7 +154,7 @@ ram_open_status ram_session_open(const std::string& path) {
         }
         ram_session.lock_fd = fd;
         ram_session.created = created;
-        const ram_open_status status = read_image(fd);
+        const ram_open_status status = read_image(m, fd);
         if (status == ram_open_status::damaged || status == ram_open_status::unusable)
             ram_session.save_at_end = false;
         return status;
@@ -161,7 +162,7 @@ ram_open_status ram_session_open(const std::string& path) {
     return ram_open_status::none;
 }
 
-bool ram_session_keep_damaged() {
+bool ram_session_keep_damaged(machine& m) {
     ram_session.save_at_end = false;
     if (ram_session.lock_fd < 0) return false;
     // Beside the file itself, when the setting names it through a symbolic link.
@@ -183,16 +184,16 @@ bool ram_session_keep_damaged() {
         }
         ram_session.kept_as = name;
         ram_session.save_at_end = true;
-        std::fill(z80_memory.begin(), z80_memory.begin() + ram_image_limit, uint8_t{0});
+        std::fill(m.memory.begin(), m.memory.begin() + ram_image_limit, uint8_t{0});
         return true;
     }
     ram_session.problem += "; cannot keep a copy of it: too many earlier copies";
     return false;
 }
 
-std::string ram_session_save() {
+std::string ram_session_save(const machine& m) {
     if (ram_session.path.empty() || !ram_session.save_at_end) return {};
-    const std::string why = write_file(ram_session.path.c_str(), hex_text(z80_memory.data(), 0x0040, 0x7FC0));
+    const std::string why = write_file(ram_session.path.c_str(), hex_text(m.memory.data(), 0x0040, 0x7FC0));
     if (why.empty()) {
         ram_session.created = false;
         return {};

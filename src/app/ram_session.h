@@ -6,6 +6,8 @@
 
 namespace vexo {
 
+struct machine;
+
 enum class ram_open_status {
     none,     // no ram_path, or no image yet: the run starts with RAM as it is
     loaded,   // read whole into RAM
@@ -27,14 +29,14 @@ extern ram_session_state ram_session;
 
 // Opens, locks and reads the image at path into RAM (addresses below 0x8000); on anything but
 // success RAM is left as it was.
-ram_open_status ram_session_open(const std::string& path);
+ram_open_status ram_session_open(machine& m, const std::string& path);
 // A damaged image in a run with a window: the file is kept as NAME.bad (or NAME.bad.1, ...)
 // and the run goes on with cleared RAM, saving a fresh image at the end. false when the file
 // could not be kept; the image is then not saved at the end either.
-bool ram_session_keep_damaged();
+bool ram_session_keep_damaged(machine& m);
 // Writes the image at the end of the run when it may be written. Empty on success (or when
 // nothing was to be written), else the line for the user.
-std::string ram_session_save();
+std::string ram_session_save(const machine& m);
 // Drops the lock and, when this run made the file and never wrote it, the empty file.
 void ram_session_close();
 

@@ -9,7 +9,6 @@
 
 namespace vexo {
 
-
 namespace {
 
 // The bank register is a byte, so no further bank could ever be shown.
@@ -35,26 +34,26 @@ unsigned load_rom_file(uint8_t* destination, const char* directory, int bank, un
     return hex > 0 ? static_cast<unsigned>(hex) : 0;
 }
 
-int load_rom(const char* directory) {
+int load_rom(machine& m, const char* directory) {
     if (directory == nullptr || *directory == '\0') return 1;
     // The base image is read straight into the restart area and kept from there.
-    if (load_rom_file(z80_memory.data(), directory, -1, 64) < 64) return 0;
-    std::copy_n(z80_memory.begin(), boot.base_image.size(), boot.base_image.begin());
+    if (load_rom_file(m.memory.data(), directory, -1, 64) < 64) return 0;
+    std::copy_n(m.memory.begin(), m.boot.base_image.size(), m.boot.base_image.begin());
 
     int count = 0;
     while (count < rom_bank_limit && load_rom_file(nullptr, directory, count, rom_bank_size) == rom_bank_size)
         ++count;
-    rom.rom_bank_count = count;
+    m.rom.rom_bank_count = count;
     if (count == 0) return 0;
 
-    rom.rom_bank_store.assign(static_cast<std::size_t>(count) * rom_bank_size, 0);
+    m.rom.rom_bank_store.assign(static_cast<std::size_t>(count) * rom_bank_size, 0);
     for (int bank = 0; bank < count; ++bank)
-        load_rom_file(rom.rom_bank_store.data() + static_cast<std::size_t>(bank) * rom_bank_size, directory,
+        load_rom_file(m.rom.rom_bank_store.data() + static_cast<std::size_t>(bank) * rom_bank_size, directory,
                       bank, rom_bank_size);
-    rom.rom_bank = 0;
-    rom.ex_bank = 0;
-    std::copy_n(rom.rom_bank_store.begin(), rom_bank_size, z80_memory.begin() + 0x8000);
-    std::copy_n(rom.rom_bank_store.begin(), rom_bank_size, z80_memory.begin() + 0xC000);
+    m.rom.rom_bank = 0;
+    m.rom.ex_bank = 0;
+    std::copy_n(m.rom.rom_bank_store.begin(), rom_bank_size, m.memory.begin() + 0x8000);
+    std::copy_n(m.rom.rom_bank_store.begin(), rom_bank_size, m.memory.begin() + 0xC000);
     return 1;
 }
 

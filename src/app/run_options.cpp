@@ -163,7 +163,7 @@ bool frames_paced() { return settings.pace && !run_options.turbo_held; }
 bool finish_run() {
     // The last reception's bytes, which no frame has written yet; a failure is reported there.
     bool written = sio_flush();
-    if (const std::string problem = ram_session_save(); !problem.empty()) {
+    if (const std::string problem = ram_session_save(program_machine); !problem.empty()) {
         std::fprintf(stderr, "vexo: %s\n", problem.c_str());
         written = false;
     }

@@ -40,14 +40,14 @@ std::string base_name(const std::string& path) {
 
 // An image that did not load: a run without a window stops here (false), a run with one tells
 // the user and goes on without that image.
-bool report_ram_image(ram_open_status status) {
+bool report_ram_image(machine& m, ram_open_status status) {
     if (status == ram_open_status::none || status == ram_open_status::loaded) return true;
     auto what = [] { return "RAM image " + ram_session.path + ": " + ram_session.problem; };
     if (run_options.headless) {
         std::fprintf(stderr, "vexo: %s\n", what().c_str());
         return false;
     }
-    if (status == ram_open_status::damaged && ram_session_keep_damaged()) {
+    if (status == ram_open_status::damaged && ram_session_keep_damaged(m)) {
         std::fprintf(stderr, "vexo: %s; kept as %s, starting with cleared RAM\n", what().c_str(),
                      ram_session.kept_as.c_str());
         show_message("!", "RAM IMAGE DAMAGED, KEPT AS %s", base_name(ram_session.kept_as).c_str());
@@ -68,26 +68,27 @@ int vexo_main(int argc, char** argv) {
     if (load_config(argc, argv) == 0) show_message("!", "CANNOT OPEN CONFIG FILE");
     for (const refused_setting& refused : config.refused)
         show_message("!", "SETTING TOO LONG:\n%s", refused.name.c_str());
-    if (load_rom(settings.rom_dir.c_str()) == 0) show_message("!", "CANNOT OPEN ROM FILES");
-    if (!report_ram_image(ram_session_open(settings.ram_path))) return 2;
+    machine& m = program_machine;
+    if (load_rom(m, settings.rom_dir.c_str()) == 0) show_message("!", "CANNOT OPEN ROM FILES");
+    if (!report_ram_image(m, ram_session_open(m, settings.ram_path))) return 2;
     if (std::string why;
-        !boot.program_path.empty() && load_program(nullptr, boot.program_path.c_str(), &why) < 0) {
+        !m.boot.program_path.empty() && load_program(m, nullptr, m.boot.program_path.c_str(), &why) < 0) {
         // Said on stderr as well as on the LCD: a run without a window has no one to read the LCD,
         // so it stops there, before anything runs or the RAM image is written.
         std::fprintf(stderr, "vexo: cannot load the program %s\n", why.c_str());
         if (run_options.headless) return 2;
-        show_message("!", "CANNOT OPEN %s", boot.program_path.c_str());
-        boot.start_address = 0;
+        show_message("!", "CANNOT OPEN %s", m.boot.program_path.c_str());
+        m.boot.start_address = 0;
     }
 
     bind_cpu();
-    machine_reset();
+    machine_reset(m);
     power_on_ports();
     // Menu commands come back to us as window-system events.
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
-    if (boot.start_address != 0) {
-        prepare_program_start(boot.start_address);
+    if (m.boot.start_address != 0) {
+        prepare_program_start(m, m.boot.start_address);
         run_machine(1);
     } else if (settings.rom_dir_set) {
         run_machine(0);

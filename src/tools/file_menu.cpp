@@ -39,7 +39,7 @@ void read_file(status_text& status) {
     char name[tool_path_size] = "";
     if (!choose_file(name) || name[0] == '\0') return;
     uint16_t lowest = 0;
-    const int count = load_program(&lowest, name);
+    const int count = load_program(program_machine, &lowest, name);
     if (count <= 0) {
         std::snprintf(status.data(), status.size(), "READ ERROR");
     } else {

@@ -74,7 +74,7 @@ uint16_t address_or(int value, uint16_t fallback) {
 
 void read_command() {
     uint16_t lowest = 0;
-    const int count = load_program(&lowest, sio.sio_in_path.c_str());
+    const int count = load_program(program_machine, &lowest, sio.sio_in_path.c_str());
     if (count <= 0) {
         console_printf("READ ERROR\n");
     } else {
@@ -230,7 +230,7 @@ void monitor_command(const char* line) {
     if (line[0] == 'U' && parse_hex_arg(line, 1, &value))
         return unassemble_view(address_or(value, cpu_state.PC));
     if (line[0] == 'G' && parse_hex_arg(line, 1, &value) && value >= 0) {
-        prepare_program_start(static_cast<uint16_t>(value));
+        prepare_program_start(program_machine, static_cast<uint16_t>(value));
         run_machine(1);
         return;
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "app/machine.h"
 #include "app/file_write.h"
 #include "app/images.h"
 #include "app/ram_session.h"
@@ -92,7 +93,7 @@ TEST_F(FileWrite, EveryFailedStepLeavesTheOldFileAndReportsZero) {
         const std::string bin = dir.write("out.bin", "old");
         z80_memory[0x1234] = 0x99;
         file_write = f.ops;
-        EXPECT_EQ(save_ram_image(ram.c_str()), 0);
+        EXPECT_EQ(save_ram_image(program_machine, ram.c_str()), 0);
         const uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
         EXPECT_EQ(write_binary(bin.c_str(), bytes, 6), 0);
         EXPECT_EQ(hex_write_file(dir.file("new.txt").c_str(), bytes, 0, 6), 0);
@@ -110,7 +111,7 @@ class RamImageSave : public FileWrite {
         FileWrite::SetUp();
         for (std::size_t a = 0; a < 0x8000; ++a) z80_memory[a] = static_cast<uint8_t>(a * 7 + 1);
         path = dir.file("ram.txt");
-        ASSERT_EQ(save_ram_image(path.c_str()), 0x7FC0);
+        ASSERT_EQ(save_ram_image(program_machine, path.c_str()), 0x7FC0);
         saved = temp_dir::read(path);
         for (std::size_t a = 0; a < 0x8000; ++a) z80_memory[a] = static_cast<uint8_t>(a * 3);
     }
@@ -119,7 +120,7 @@ class RamImageSave : public FileWrite {
         EXPECT_EQ(temp_dir::read(path), saved);
         const auto now = z80_memory;
         z80_memory = {};
-        load_ram_image(path.c_str());
+        load_ram_image(program_machine, path.c_str());
         for (std::size_t a = 0x40; a < 0x8000; ++a)
             ASSERT_EQ(z80_memory[a], static_cast<uint8_t>(a * 7 + 1)) << std::hex << a;
         z80_memory = now;
@@ -134,7 +135,7 @@ TEST_F(RamImageSave, FailingAtAnyStepAtTheEndOfARunKeepsTheImageBefore) {
     for (const fault& f : faults()) {
         SCOPED_TRACE(f.name);
         const auto ram = z80_memory;
-        ASSERT_EQ(ram_session_open(path), ram_open_status::loaded);
+        ASSERT_EQ(ram_session_open(program_machine, path), ram_open_status::loaded);
         z80_memory = ram; // what the run made of RAM
         file_write = f.ops;
         testing::internal::CaptureStderr();
@@ -160,7 +161,7 @@ TEST_F(RamImageSave, ACrashInTheMiddleOfTheSaveLeavesTheOldImage) {
                 std::raise(SIGKILL);
                 return -1;
             };
-            save_ram_image(path.c_str());
+            save_ram_image(program_machine, path.c_str());
         },
         testing::KilledBySignal(SIGKILL), "");
     expect_first_image();
@@ -178,7 +179,7 @@ TEST_F(RamImageSave, AFullDiskPartWayThroughFailsTheSave) {
             getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = 40000;
             setrlimit(RLIMIT_FSIZE, &limit);
-            std::_Exit(save_ram_image(path.c_str()) == 0 ? 0 : 1);
+            std::_Exit(save_ram_image(program_machine, path.c_str()) == 0 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     expect_first_image();
@@ -584,7 +585,7 @@ TEST(RamImage, SavedFromAddress0x40As2045LinesAndLoadedBack) {
     temp_dir dir;
     for (std::size_t a = 0; a < 0x8000; ++a) z80_memory[a] = static_cast<uint8_t>(a * 13 + 5);
     const std::string path = dir.file("ram.txt");
-    EXPECT_EQ(save_ram_image(path.c_str()), 0x7FC0);
+    EXPECT_EQ(save_ram_image(program_machine, path.c_str()), 0x7FC0);
     const std::string text = temp_dir::read(path);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2045);
     EXPECT_EQ(text.substr(0, 9), ":10004000");
@@ -592,18 +593,18 @@ TEST(RamImage, SavedFromAddress0x40As2045LinesAndLoadedBack) {
 
     const auto saved = z80_memory;
     z80_memory = {};
-    load_ram_image(path.c_str());
+    load_ram_image(program_machine, path.c_str());
     EXPECT_TRUE(std::equal(z80_memory.begin() + 0x40, z80_memory.begin() + 0x8000, saved.begin() + 0x40));
     EXPECT_EQ(z80_memory[0x3F], 0); // the restart area is never saved
 
     // Records for the ROM windows are not stored; a missing image changes nothing.
     dir.write("rom-area.txt", ":0280000011224B\n:00000001FF\n");
-    load_ram_image(dir.file("rom-area.txt").c_str());
+    load_ram_image(program_machine, dir.file("rom-area.txt").c_str());
     EXPECT_EQ(z80_memory[0x8000], 0);
-    load_ram_image(dir.file("missing.txt").c_str());
-    load_ram_image("");
+    load_ram_image(program_machine, dir.file("missing.txt").c_str());
+    load_ram_image(program_machine, "");
     EXPECT_TRUE(std::equal(z80_memory.begin() + 0x40, z80_memory.begin() + 0x8000, saved.begin() + 0x40));
-    EXPECT_EQ(save_ram_image(""), 0);
+    EXPECT_EQ(save_ram_image(program_machine, ""), 0);
     z80_memory = {};
 }
 

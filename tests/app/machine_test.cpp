@@ -116,7 +116,7 @@ TEST_F(Machine, ResetPutsBackTheBaseImageAndLetsGoOfEveryKey) {
     ports.on_key = 0x80;
     ports.irq_mask = 0x0F; // port registers are power-on's business, not reset's
     boot.reset_request = true;
-    machine_reset();
+    machine_reset(program_machine);
     EXPECT_EQ(cpu_state.PC, 0);
     EXPECT_EQ(cpu_state.SP, 0xFFFF);
     EXPECT_EQ(cpu_state.hl(), 0xFFFF);
@@ -135,7 +135,7 @@ TEST_F(Machine, ResetPutsBackTheBaseImageAndLetsGoOfEveryKey) {
     const uint32_t first = cpu_state.r_register_seed;
     int same = 0;
     for (int i = 0; i < 8; ++i) {
-        machine_reset();
+        machine_reset(program_machine);
         same += cpu_state.r_register_seed == first;
     }
     EXPECT_LT(same, 8);
@@ -144,7 +144,7 @@ TEST_F(Machine, ResetPutsBackTheBaseImageAndLetsGoOfEveryKey) {
 TEST_F(Machine, ProgramStartRegisters) {
     cpu_state.I = 0x12;
     cpu_state.AF_alt = 0xABCD;
-    prepare_program_start(0x7000);
+    prepare_program_start(program_machine, 0x7000);
     EXPECT_EQ(cpu_state.af(), 0x0044);
     EXPECT_EQ(cpu_state.bc(), 0x0000);
     EXPECT_EQ(cpu_state.de(), 0x0000);
@@ -181,19 +181,19 @@ TEST_F(Machine, LoadProgramResults) {
         uint16_t start = 0xEEEE;
         std::string why;
         const std::string path = dir.write("prog.txt", c.text);
-        EXPECT_EQ(load_program(&start, path.c_str(), &why), c.result);
+        EXPECT_EQ(load_program(program_machine, &start, path.c_str(), &why), c.result);
         EXPECT_EQ(start, c.start);
         EXPECT_EQ(why, c.why.empty() ? "" : path + ": " + c.why);
     }
     EXPECT_EQ(z80_memory[0x7FFF], 2);
     EXPECT_EQ(z80_memory[0x8000], 0); // only RAM is loaded
-    EXPECT_EQ(load_program(nullptr, nullptr), 0);
-    EXPECT_EQ(load_program(nullptr, ""), 0);
+    EXPECT_EQ(load_program(program_machine, nullptr, nullptr), 0);
+    EXPECT_EQ(load_program(program_machine, nullptr, ""), 0);
     std::string why;
     const std::string missing = dir.file("missing.txt");
-    EXPECT_EQ(load_program(nullptr, missing.c_str(), &why), -1);
+    EXPECT_EQ(load_program(program_machine, nullptr, missing.c_str(), &why), -1);
     EXPECT_EQ(why, missing + ": cannot open: No such file or directory");
-    EXPECT_EQ(load_program(nullptr, dir.path().c_str(), &why), -1);
+    EXPECT_EQ(load_program(program_machine, nullptr, dir.path().c_str(), &why), -1);
     EXPECT_EQ(why, dir.path().string() + ": is a directory");
 }
 
@@ -208,15 +208,15 @@ TEST_F(Machine, ProgramPathsLongerThan259CharactersAreRefused) {
     for (const std::string& path : {at_limit, past_limit}) {
         std::ofstream(path) << ":01700000424D\n:00000001FF\n";
     }
-    EXPECT_EQ(load_program(nullptr, at_limit.c_str()), 1);
+    EXPECT_EQ(load_program(program_machine, nullptr, at_limit.c_str()), 1);
     std::string why;
-    EXPECT_EQ(load_program(nullptr, past_limit.c_str(), &why), -1);
+    EXPECT_EQ(load_program(program_machine, nullptr, past_limit.c_str(), &why), -1);
     EXPECT_EQ(why, past_limit + ": the path is longer than 259 characters");
 }
 
 TEST_F(Machine, ResetAfterLoadingOverwritesTheRestartArea) {
-    ASSERT_EQ(load_program(nullptr, dir.write("prog.txt", ":04003E001122334414\n").c_str()), 4);
-    machine_reset();
+    ASSERT_EQ(load_program(program_machine, nullptr, dir.write("prog.txt", ":04003E001122334414\n").c_str()), 4);
+    machine_reset(program_machine);
     EXPECT_EQ(z80_memory[0x3E], 0x00);
     EXPECT_EQ(z80_memory[0x38], 0xC9);
     EXPECT_EQ(z80_memory[0x40], 0x33);

@@ -61,7 +61,7 @@ class RomImages : public ::testing::Test {
         boot = {};
         z80_memory = {};
     }
-    int load() { return load_rom(dir.path().c_str()); }
+    int load() { return load_rom(program_machine, dir.path().c_str()); }
     bool window_holds(uint16_t start, const std::string& bytes) const {
         return std::equal(bytes.begin(), bytes.end(), z80_memory.begin() + start,
                           [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
@@ -124,7 +124,7 @@ TEST_F(RomImages, BankCountStopsAtTheFirstShortOrMissingBank) {
         const temp_dir roms;
         roms.write("base.bin", base_bytes(64));
         for (const auto& [name, bytes] : c.files) roms.write(name, bytes);
-        EXPECT_EQ(load_rom(roms.path().c_str()), c.count > 0 ? 1 : 0);
+        EXPECT_EQ(load_rom(program_machine, roms.path().c_str()), c.count > 0 ? 1 : 0);
         EXPECT_EQ(rom.rom_bank_count, c.count);
         for (int bank = 0; bank < c.count; ++bank) EXPECT_TRUE(bank_holds(bank, bank_bytes(bank))) << bank;
         // Bank 0 not found: the windows stay empty, but the base image was taken over.
@@ -150,14 +150,14 @@ TEST_F(RomImages, BaseImageMustHave64Bytes) {
 
     reset();
     const temp_dir none;
-    EXPECT_EQ(load_rom(none.path().c_str()), 0);
-    EXPECT_EQ(load_rom(none.file("missing").c_str()), 0);
+    EXPECT_EQ(load_rom(program_machine, none.path().c_str()), 0);
+    EXPECT_EQ(load_rom(program_machine, none.file("missing").c_str()), 0);
     EXPECT_EQ(boot.base_image, built_in);
 }
 
 TEST_F(RomImages, NoDirectoryMeansNothingToLoad) {
-    EXPECT_EQ(load_rom(""), 1);
-    EXPECT_EQ(load_rom(nullptr), 1);
+    EXPECT_EQ(load_rom(program_machine, ""), 1);
+    EXPECT_EQ(load_rom(program_machine, nullptr), 1);
     EXPECT_EQ(rom.rom_bank_count, 0);
     EXPECT_EQ(boot.base_image, built_in_base_image());
 }

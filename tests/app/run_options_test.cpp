@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/machine.h"
 #include "app/config.h"
 #include "app/help.h"
 #include "app/images.h"
@@ -213,7 +214,7 @@ TEST_F(RunOptions, WritablePathsFollowLinksAndTakeDevicesAsTheyAre) {
 TEST_F(RunOptions, FrameLimitEndsTheRunAfterThatManyFramesWithItsFiles) {
     run_options.frame_limit = 3;
     run_options.lcd_text_path = dir.file("screen.txt");
-    ram_session_open(dir.file("ram.txt"));
+    ram_session_open(program_machine, dir.file("ram.txt"));
     lcd.lcd_vram[0] = 0x7F; // something to see
     EXPECT_EXIT(
         {
@@ -223,7 +224,7 @@ TEST_F(RunOptions, FrameLimitEndsTheRunAfterThatManyFramesWithItsFiles) {
             std::exit(5);
         },
         ::testing::ExitedWithCode(0), "three frames ran");
-    EXPECT_TRUE(load_ram_image(dir.file("ram.txt").c_str())) << "the image was saved whole";
+    EXPECT_TRUE(load_ram_image(program_machine, dir.file("ram.txt").c_str())) << "the image was saved whole";
     EXPECT_TRUE(std::filesystem::exists(dir.file("screen.txt")));
     ram_session_close();
     ram_session = {};

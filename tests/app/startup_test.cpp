@@ -52,7 +52,7 @@ TEST(Startup, LoadsRunsAndSavesTheRamImage) {
     EXPECT_EQ(z80_memory[0x0000], 0xC9); // reset put the restart vectors in place
 
     z80_memory = {};
-    load_ram_image(ram.c_str());
+    load_ram_image(program_machine, ram.c_str());
     EXPECT_EQ(z80_memory[0x7000], 0xC9);
     EXPECT_EQ(z80_memory[0x7100], 0x55);
     reset_everything();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/machine.h"
 #include "hw_test.h"
 #include "z80_program.h"
 
@@ -185,9 +186,9 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
         settings.pace = false;
         settings.rom_dir = dir;
         settings.rom_dir_set = true;
-        ASSERT_EQ(load_rom(dir.c_str()), 1);
+        ASSERT_EQ(load_rom(program_machine, dir.c_str()), 1);
         ASSERT_EQ(rom.rom_bank_count, 3);
-        machine_reset();
+        machine_reset(program_machine);
         power_on_ports();
 
         // S (row 1, bit 1) goes down a few frames in and comes up again later.
@@ -240,7 +241,7 @@ TEST_F(rom_run_test, the_program_runs_a_configured_rom_and_saves_ram_at_power_of
         ASSERT_EQ(std::system(command.c_str()), 0);
 
         z80_memory.fill(0);
-        load_ram_image((home / "ram.txt").string().c_str());
+        load_ram_image(program_machine, (home / "ram.txt").string().c_str());
         EXPECT_EQ(z80_memory[flag], 0x5A) << "the ROM ran to its power-off";
         EXPECT_EQ(z80_memory[signature], 0xB1) << "it read bank 1 through the window";
         EXPECT_EQ(z80_memory[0x7100], 0x55) << "the RAM image was loaded at start";

@@ -55,7 +55,7 @@ TEST_F(FileScreen, WriteSavesTheRangeAsIntelHex) {
     EXPECT_EQ(status_after("w100{return}1ff{return}out.hex{return}"), "WRITE OK:0100-01FF");
     z80_memory = {};
     uint16_t lowest = 0;
-    EXPECT_EQ(load_program(&lowest, "out.hex"), 0x100);
+    EXPECT_EQ(load_program(program_machine, &lowest, "out.hex"), 0x100);
     EXPECT_EQ(lowest, 0x100);
     EXPECT_EQ(z80_memory[0x1FF], 0xFF);
 }

@@ -92,7 +92,7 @@ TEST_F(SystemMenu, SioAndFileScreensCloseTheMenuWithThem) {
     expect_display_back();
     uint16_t lowest = 0;
     z80_memory = {};
-    EXPECT_EQ(load_program(&lowest, "one.hex"), 1);
+    EXPECT_EQ(load_program(program_machine, &lowest, "one.hex"), 1);
     EXPECT_EQ(z80_memory[0x300], 0xAB);
 }
 

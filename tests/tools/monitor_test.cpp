@@ -92,7 +92,7 @@ TEST_F(Monitor, WriteSavesTheRangeBelowTheSecondAddress) {
     EXPECT_EQ(run("W100,200{return}")[2], "*") << "success prints nothing";
     z80_memory = {};
     uint16_t lowest = 0;
-    EXPECT_EQ(load_program(&lowest, sio.sio_out_path.c_str()), 0x100);
+    EXPECT_EQ(load_program(program_machine, &lowest, sio.sio_out_path.c_str()), 0x100);
     EXPECT_EQ(lowest, 0x100);
     EXPECT_EQ(z80_memory[0x1FF], 0xFF);
     EXPECT_EQ(z80_memory[0x200], 0x00);
