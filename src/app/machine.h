@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/frame.h"
 #include "app/images.h"
 #include "cpu/z80.h"
 #include "hw/lcd.h"
@@ -48,6 +49,7 @@ struct machine {
     tool_input_state tool_input{};
     menu_saved_state menu_saved{};
     boot_state boot{};
+    frame_loop_state loop{};
 };
 
 // Points the CPU record at the machine's own memory and makes the machine its bus's context.

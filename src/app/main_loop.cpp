@@ -1,12 +1,12 @@
-// The emulation runs in frames: each frame waits for its moment of real time, gives the CPU
-// one frame of the emulated clock, turns the host's input into key interrupts, counts the
-// periodic timer down, performs a requested reset and redraws the LCD.
+// The emulation runs in frames: each frame waits for its moment of real time, lets the machine
+// run its frame (app/frame.h) with the host's input, and redraws the LCD.
 #include "app/main_loop.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 
+#include "app/frame.h"
 #include "app/machine.h"
 #include "app/run_options.h"
 #include "app/settings.h"
@@ -40,65 +40,20 @@ int frame_pace(int ms) {
     return 1;
 }
 
-namespace {
-
-constexpr uint8_t timer_cause = 0x04;
-
-// T-states in one frame; at least one, so that a debt of T-states is always paid off.
-int32_t cycle_budget() {
-    const int clock = settings.clock_hz / (ports.clock_half ? 2 : 1);
-    return std::max(clock / std::max(settings.refresh, 1), 1);
-}
-
-} // namespace
-
 int run_machine(int program_mode) {
-    z80_state* const cpu = &cpu_state;
+    machine& m = program_machine;
+    frame_begin_run(m, program_mode != 0);
     const int ms = frame_ms();
-    const int timer_period = std::max(settings.refresh, 1) * 45 / 100;
-    int countdown = timer_period;
-    cpu->stack_limit = program_mode ? 0x7FF6 : 0xFFFF;
-    int32_t carry = 0;
     for (;;) {
-        // A CPU that overran by more than a frame sits out whole frames until the debt is paid.
-        const int32_t budget = cycle_budget();
+        bool paid;
         do {
-            cpu->cycles_left = carry + budget;
-            strobe_mark_advance(budget);
+            paid = frame_budget(m);
             frame_pace(ms);
-            carry = cpu->cycles_left;
-        } while (carry < 0);
+        } while (!paid);
         ++pace.frames;
-
-        const int result = z80_run(cpu);
-        // HALT with interrupts off after port 0x1C was cleared is the machine switching off.
-        if (result == 2 || (result == 1 && ports.power_flag == 0 && cpu->iff == 0)) break;
-
-        const int causes = poll_input();
-        if (causes & ports.irq_mask) {
-            ports.irq_request |= static_cast<uint8_t>(causes);
-            z80_irq_im1(cpu);
-        }
-
-        if (countdown != 0) {
-            --countdown;
-        } else {
-            countdown = timer_period;
-            // The mask as it is now: an interrupt taken just above may have changed it.
-            if (ports.irq_mask & timer_cause) {
-                ports.timer_flag ^= 1;
-                ports.irq_request |= timer_cause;
-                z80_irq_im1(cpu);
-            }
-        }
-
-        if (boot.reset_request) {
-            machine_reset(program_machine);
-            power_on_ports();
-            if (!settings.rom_dir_set) return 0;
-        }
+        if (frame_run(m)) break;
+        if (!frame_finish(m, poll_input())) return 0;
         lcd_refresh();
-        carry = cpu->cycles_left; // this frame's overshoot, with the cost of interrupts taken
     }
     lcd_refresh();
     return 0;
