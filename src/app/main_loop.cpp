@@ -25,7 +25,8 @@ pace_clock host_pace_clock() {
 pace_state pace{};
 
 int frame_pace(int ms) {
-    sio_flush();   // the serial output of the frame before reaches its file, at most one write
+    // The serial output of the frame before reaches its file, at most one write.
+    sio_flush(program_machine.sio);
     count_frame(); // a frame limit ends the run here, whichever loop is running
     const uint32_t now = pace.clock.ticks();
     const uint32_t due = pace.pace_mark + static_cast<uint32_t>(std::max(ms, 0));
@@ -64,7 +65,7 @@ int run_machine(int program_mode) {
         const int32_t budget = cycle_budget();
         do {
             cpu->cycles_left = carry + budget;
-            strobe_mark_advance(budget);
+            strobe_mark_advance(program_machine.ports, budget);
             frame_pace(ms);
             carry = cpu->cycles_left;
         } while (carry < 0);
@@ -94,7 +95,7 @@ int run_machine(int program_mode) {
 
         if (boot.reset_request) {
             machine_reset();
-            power_on_ports();
+            power_on_ports(program_machine);
             if (!settings.rom_dir_set) return 0;
         }
         lcd_refresh();
