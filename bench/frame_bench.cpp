@@ -55,6 +55,7 @@ void fresh_machine(int model) {
     cpu_state.bus = default_bus();
     cpu_state.bus.port_in = bus_port_in;
     cpu_state.bus.port_out = bus_port_out;
+    machine_bind(program_machine);
     ports.power_flag = 1;
     ports.irq_mask = 0x0F;
 }

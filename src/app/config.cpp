@@ -177,8 +177,10 @@ void apply_jiskey() {
 
 void open_serial_files() {
     // Both share one mode: when both open, the input file is the one in force.
-    if (!settings.sio_out.empty() && sio_open_output(settings.sio_out.c_str()) == 0) settings.sio_out.clear();
-    if (!settings.sio_in.empty() && sio_open_input(settings.sio_in.c_str()) == 0) settings.sio_in.clear();
+    if (!settings.sio_out.empty() && sio_open_output(program_machine.sio, settings.sio_out.c_str()) == 0)
+        settings.sio_out.clear();
+    if (!settings.sio_in.empty() && sio_open_input(program_machine.sio, settings.sio_in.c_str()) == 0)
+        settings.sio_in.clear();
 }
 
 } // namespace

@@ -35,7 +35,7 @@ bool frame_budget(machine& m) {
     // A CPU that overran by more than a frame sits out whole frames until the debt is paid.
     const int32_t budget = cycle_budget(m);
     m.cpu.cycles_left = m.loop.carry + budget;
-    strobe_mark_advance(budget);
+    strobe_mark_advance(m.ports, budget);
     m.loop.carry = m.cpu.cycles_left;
     return m.loop.carry >= 0;
 }
@@ -66,7 +66,7 @@ bool frame_finish(machine& m, int causes) {
 
     if (m.boot.reset_request) {
         machine_reset(m);
-        power_on_ports();
+        power_on_ports(m);
         if (!settings.rom_dir_set) return false;
     }
     m.loop.carry = m.cpu.cycles_left; // this frame's overshoot, with the cost of interrupts taken

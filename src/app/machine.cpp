@@ -66,19 +66,20 @@ void machine_reset(machine& m) {
     m.ports.on_key = 0;
 }
 
-void power_on_ports_through(int (*out)(z80_state*, uint8_t, uint8_t)) {
-    auto write = [out](uint8_t port, uint8_t value) { out(&cpu_state, port, value); };
+void power_on_ports_through(machine& m, int (*out)(machine&, uint8_t, uint8_t)) {
+    auto write = [&m, out](uint8_t port, uint8_t value) { out(m, port, value); };
     for (const port_write& w : every_model_writes) write(w.port, w.value);
-    cpu_state.im = 1;
-    console_top_page() = 0;
+    m.cpu.im = 1;
+    uint8_t& top_page = m.memory[console_top_page_address];
+    top_page = 0;
     switch (settings.model_index) {
     case model_e200: write(0x58, 0xC0); break;
     case model_g815: write(0x50, 0xC0); break;
     default: {
-        uint8_t& contrast = z80_memory[g850_contrast_address];
+        uint8_t& contrast = m.memory[g850_contrast_address];
         if (contrast < 7 || contrast > 31) contrast = 15;
         write(0x40, 0x24);
-        write(0x40, static_cast<uint8_t>(0x40 + console_top_page()));
+        write(0x40, static_cast<uint8_t>(0x40 + top_page));
         write(0x40, static_cast<uint8_t>(0x80 + contrast));
         for (const port_write& w : g850_lcd_writes) write(w.port, w.value);
         for (const port_write& w : g850_port_writes) write(w.port, w.value);
@@ -87,7 +88,7 @@ void power_on_ports_through(int (*out)(z80_state*, uint8_t, uint8_t)) {
     }
 }
 
-void power_on_ports() { power_on_ports_through(port_out); }
+void power_on_ports(machine& m) { power_on_ports_through(m, port_out); }
 
 void prepare_program_start(machine& m, uint16_t address) {
     m.cpu.set_af(0x0044);

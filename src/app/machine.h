@@ -66,9 +66,9 @@ extern boot_state& boot;
 // A new random seed, the CPU reset, the base image over 0x0000-0x003F, no key held.
 void machine_reset(machine& m);
 // The power-on port values, written through the machine's port handler.
-void power_on_ports();
+void power_on_ports(machine& m);
 // The same writes through another handler, for observing them.
-void power_on_ports_through(int (*out)(z80_state* cpu, uint8_t port, uint8_t value));
+void power_on_ports_through(machine& m, int (*out)(machine& m, uint8_t port, uint8_t value));
 // The registers a program started from the command line or the monitor begins with.
 void prepare_program_start(machine& m, uint16_t address);
 // 0 for no path, -1 for a file that cannot be opened, is empty or malformed, else the span.

@@ -25,7 +25,8 @@ pace_clock host_pace_clock() {
 pace_state pace{};
 
 int frame_pace(int ms) {
-    sio_flush();   // the serial output of the frame before reaches its file, at most one write
+    // The serial output of the frame before reaches its file, at most one write.
+    sio_flush(program_machine.sio);
     count_frame(); // a frame limit ends the run here, whichever loop is running
     const uint32_t now = pace.clock.ticks();
     const uint32_t due = pace.pace_mark + static_cast<uint32_t>(std::max(ms, 0));

@@ -13,6 +13,7 @@
 #include "app/file_write.h"
 #include "app/images.h"
 #include "app/key_script.h"
+#include "app/machine.h"
 #include "app/ram_session.h"
 #include "app/settings.h"
 #include "host/input.h"
@@ -162,7 +163,7 @@ bool frames_paced() { return settings.pace && !run_options.turbo_held; }
 
 bool finish_run() {
     // The last reception's bytes, which no frame has written yet; a failure is reported there.
-    bool written = sio_flush();
+    bool written = sio_flush(program_machine.sio);
     if (const std::string problem = ram_session_save(program_machine); !problem.empty()) {
         std::fprintf(stderr, "vexo: %s\n", problem.c_str());
         written = false;

@@ -83,7 +83,7 @@ int vexo_main(int argc, char** argv) {
 
     bind_cpu();
     machine_reset(m);
-    power_on_ports();
+    power_on_ports(m);
     // Menu commands come back to us as window-system events.
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 

@@ -50,9 +50,8 @@ void caption_refresh() {
     set_caption(model_name() + suffix);
 }
 
-void pin_caption() {
+void pin_caption(const port_state& p) {
     if (!settings.serial_test) return;
-    const port_state& p = ports;
     char text[64];
     switch (p.pin_mode) {
     case 0:

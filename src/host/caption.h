@@ -4,6 +4,8 @@
 
 namespace vexo {
 
+struct port_state; // hw/ports.h
+
 struct caption_state {
     std::string last_caption_suffix = "*"; // differs from every real suffix: the first refresh sets
     std::string text;                      // what the caption shows
@@ -14,8 +16,8 @@ extern caption_state caption;
 
 // The model name and the serial transfer's progress; touches SDL only when the progress changed.
 void caption_refresh();
-// The 11-pin lines, when serial_test is on.
-void pin_caption();
+// The 11-pin lines of the given ports, when serial_test is on.
+void pin_caption(const port_state& p);
 void set_caption(const std::string& text);
 
 } // namespace vexo

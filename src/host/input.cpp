@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/machine.h"
 #include "app/settings.h"
 #include "host/sdl_video.h"
 #include "host/soft_keys.h"
@@ -122,7 +123,8 @@ int poll_input() {
             return 0;
         case SDL_QUIT:
             if (!settings.close_as_off) {
-                sio_flush(); // received bytes are kept, though the RAM image is not written
+                // Received bytes are kept, though the RAM image is not written.
+                sio_flush(program_machine.sio);
                 std::exit(0);
             }
             key_press(key_off); // held: the machine switches itself off

@@ -33,7 +33,7 @@ int key_press(int code) {
     }
     if (const uint8_t bit = pin_bit(code); bit != 0) {
         ports.pin_inputs |= bit;
-        pin_caption();
+        pin_caption(ports);
     }
     return 0;
 }
@@ -61,7 +61,7 @@ void key_release(int code) {
     }
     if (const uint8_t bit = pin_bit(code); bit != 0) {
         ports.pin_inputs &= static_cast<uint8_t>(~bit);
-        pin_caption();
+        pin_caption(ports);
     }
 }
 

@@ -13,11 +13,11 @@ namespace vexo {
 
 namespace {
 
-void vram_store(int index, uint8_t value) {
+void vram_store(lcd_state& lcd, int index, uint8_t value) {
     if (index >= 0 && index < lcd_vram_size) lcd.lcd_vram[static_cast<std::size_t>(index)] = value;
 }
 
-uint8_t vram_load(int index) {
+uint8_t vram_load(const lcd_state& lcd, int index) {
     if (index >= 0 && index < lcd_vram_size) return lcd.lcd_vram[static_cast<std::size_t>(index)];
     return 0;
 }
@@ -44,7 +44,7 @@ int fold_index(int column, int page, int start) {
 namespace {
 
 // A new start page moves the picture so that every controller address keeps its byte.
-void start_page_change(int new_start) {
+void start_page_change(lcd_state& lcd, int new_start) {
     const auto before = lcd.lcd_vram;
     const int old_start = lcd.lcd_start_page;
     const int columns = last_column();
@@ -52,72 +52,72 @@ void start_page_change(int new_start) {
         for (int column = 0; column <= columns; ++column) {
             const int from = fold_index(column, page, old_start);
             if (from >= 0 && from < lcd_vram_size)
-                vram_store(fold_index(column, page, new_start), before[static_cast<std::size_t>(from)]);
+                vram_store(lcd, fold_index(column, page, new_start), before[static_cast<std::size_t>(from)]);
         }
     }
     lcd.lcd_start_page = static_cast<uint8_t>(new_start);
 }
 
-void fold_command(uint8_t value, uint8_t& column, uint8_t& page) {
+void fold_command(lcd_state& lcd, uint8_t value, uint8_t& column, uint8_t& page) {
     if (value < 0x40) return;
     if (value < 0x80)
         column = value & 0x3F;
     else if (value < 0xC0)
         page = value & 7;
     else
-        start_page_change((value / 8) & 7);
+        start_page_change(lcd, (value / 8) & 7);
 }
 
 } // namespace
 
-void e200_command(uint8_t value) { fold_command(value, lcd.lcd_column, lcd.lcd_page); }
+void e200_command(lcd_state& lcd, uint8_t value) { fold_command(lcd, value, lcd.lcd_column, lcd.lcd_page); }
 
-void e200_write(uint8_t value) {
+void e200_write(lcd_state& lcd, uint8_t value) {
     if (lcd.lcd_column >= 61 || lcd.lcd_page >= 8) return;
-    vram_store(fold_index(lcd.lcd_column, lcd.lcd_page, lcd.lcd_start_page), value);
+    vram_store(lcd, fold_index(lcd.lcd_column, lcd.lcd_page, lcd.lcd_start_page), value);
     ++lcd.lcd_column;
 }
 
 // Reads run one column behind the column register.
-uint8_t e200_read() {
+uint8_t e200_read(lcd_state& lcd) {
     if (lcd.lcd_column == 0 || lcd.lcd_column >= 61 || lcd.lcd_page >= 8) return 0;
-    const uint8_t value = vram_load(fold_index(lcd.lcd_column - 1, lcd.lcd_page, lcd.lcd_start_page));
+    const uint8_t value = vram_load(lcd, fold_index(lcd.lcd_column - 1, lcd.lcd_page, lcd.lcd_start_page));
     ++lcd.lcd_column;
     return value;
 }
 
 // The PC-G815's second controller drives columns 0-59, its first controller columns 60-72
 // (the right edge of the left half, then the status column). Both share the start page.
-void g815_command(int controller, uint8_t value) {
+void g815_command(lcd_state& lcd, int controller, uint8_t value) {
     if (controller == 0)
-        fold_command(value, lcd.lcd_column, lcd.lcd_page);
+        fold_command(lcd, value, lcd.lcd_column, lcd.lcd_page);
     else
-        fold_command(value, lcd.lcd_column2, lcd.lcd_page2);
+        fold_command(lcd, value, lcd.lcd_column2, lcd.lcd_page2);
 }
 
-void g815_write_second(uint8_t value) {
+void g815_write_second(lcd_state& lcd, uint8_t value) {
     if (lcd.lcd_column2 >= 60 || lcd.lcd_page2 >= 8) return;
-    vram_store(fold_index(lcd.lcd_column2, lcd.lcd_page2, lcd.lcd_start_page), value);
+    vram_store(lcd, fold_index(lcd.lcd_column2, lcd.lcd_page2, lcd.lcd_start_page), value);
     ++lcd.lcd_column2;
 }
 
-uint8_t g815_read_second() {
+uint8_t g815_read_second(lcd_state& lcd) {
     if (lcd.lcd_column2 == 0 || lcd.lcd_column2 >= 61 || lcd.lcd_page2 >= 8) return 0;
-    const uint8_t value = vram_load(fold_index(lcd.lcd_column2 - 1, lcd.lcd_page2, lcd.lcd_start_page));
+    const uint8_t value = vram_load(lcd, fold_index(lcd.lcd_column2 - 1, lcd.lcd_page2, lcd.lcd_start_page));
     ++lcd.lcd_column2;
     return value;
 }
 
-void g815_write_first(uint8_t value) {
+void g815_write_first(lcd_state& lcd, uint8_t value) {
     if (lcd.lcd_column >= 13 || lcd.lcd_page >= 8) return;
-    vram_store(fold_index(lcd.lcd_column + 60, lcd.lcd_page, lcd.lcd_start_page), value);
+    vram_store(lcd, fold_index(lcd.lcd_column + 60, lcd.lcd_page, lcd.lcd_start_page), value);
     ++lcd.lcd_column;
 }
 
 // One behind as well: at column 0 the first controller hands back the second's last column.
-uint8_t g815_read_first() {
+uint8_t g815_read_first(lcd_state& lcd) {
     if (lcd.lcd_column >= 14 || lcd.lcd_page >= 8) return 0;
-    const uint8_t value = vram_load(fold_index(lcd.lcd_column + 59, lcd.lcd_page, lcd.lcd_start_page));
+    const uint8_t value = vram_load(lcd, fold_index(lcd.lcd_column + 59, lcd.lcd_page, lcd.lcd_start_page));
     ++lcd.lcd_column;
     return value;
 }
@@ -127,7 +127,7 @@ uint8_t g815_read_first() {
 // into the first bytes of the next row. Eight pages hold 64 dot lines, of which the display
 // shows 48 from the start line on. Contrast and the display modes are commands; those that
 // change the colours rebuild the palette at once.
-void g850_command(uint8_t value) {
+void g850_command(lcd_state& lcd, uint8_t value) {
     bool rebuild = false;
     if (value < 0x10) {
         lcd.lcd_column = static_cast<uint8_t>((lcd.lcd_column & 0xF0) | (value & 0x0F));
@@ -166,20 +166,20 @@ void g850_command(uint8_t value) {
     if (rebuild) palette_rebuild();
 }
 
-void g850_write(uint8_t value) {
+void g850_write(lcd_state& lcd, uint8_t value) {
     if (lcd.lcd_column >= 166 || lcd.lcd_page >= 8) return;
-    vram_store(lcd.lcd_page * 145 + lcd.lcd_column, value);
+    vram_store(lcd, lcd.lcd_page * 145 + lcd.lcd_column, value);
     ++lcd.lcd_column;
 }
 
 // The first read after a column is set is a dummy that yields 0x10.
-uint8_t g850_read() {
+uint8_t g850_read(lcd_state& lcd) {
     if (lcd.lcd_column == 0) {
         lcd.lcd_column = 1;
         return 0x10;
     }
     if (lcd.lcd_page >= 8 || lcd.lcd_column >= 165) return 0xFF;
-    const uint8_t value = vram_load(lcd.lcd_page * 145 + lcd.lcd_column - 1);
+    const uint8_t value = vram_load(lcd, lcd.lcd_page * 145 + lcd.lcd_column - 1);
     ++lcd.lcd_column;
     return value;
 }

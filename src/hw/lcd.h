@@ -25,21 +25,22 @@ struct lcd_state {
 
 extern lcd_state& lcd; // part of the program's machine (app/machine.h)
 
+// The byte of lcd_vram that a PC-E200 or PC-G815 controller address shows, for the model in use.
 int fold_index(int column, int page, int start);
 
-void e200_command(uint8_t value);
-void e200_write(uint8_t value);
-uint8_t e200_read();
+void e200_command(lcd_state& lcd, uint8_t value);
+void e200_write(lcd_state& lcd, uint8_t value);
+uint8_t e200_read(lcd_state& lcd);
 
 // controller 0 is the first, 1 the second
-void g815_command(int controller, uint8_t value);
-void g815_write_first(uint8_t value);
-void g815_write_second(uint8_t value);
-uint8_t g815_read_first();
-uint8_t g815_read_second();
+void g815_command(lcd_state& lcd, int controller, uint8_t value);
+void g815_write_first(lcd_state& lcd, uint8_t value);
+void g815_write_second(lcd_state& lcd, uint8_t value);
+uint8_t g815_read_first(lcd_state& lcd);
+uint8_t g815_read_second(lcd_state& lcd);
 
-void g850_command(uint8_t value);
-void g850_write(uint8_t value);
-uint8_t g850_read();
+void g850_command(lcd_state& lcd, uint8_t value);
+void g850_write(lcd_state& lcd, uint8_t value);
+uint8_t g850_read(lcd_state& lcd);
 
 } // namespace vexo

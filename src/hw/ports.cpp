@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "app/images.h"
+#include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
 #include "host/caption.h"
@@ -34,55 +35,58 @@ constexpr int key_read_cycles = 1100;
 constexpr int pin_write_cycles = 18;
 
 // T-states since the last strobe write: the main loop adds every budget to both terms.
-int64_t strobe_age(const z80_state* cpu) { return int64_t{ports.strobe_mark} - cpu->cycles_left; }
+int64_t strobe_age(const machine& m) { return int64_t{m.ports.strobe_mark} - m.cpu.cycles_left; }
 
-void strobe_write(const z80_state* cpu, uint16_t lines) {
-    const int64_t age = strobe_age(cpu);
-    ports.strobe_mark = cpu->cycles_left;
-    const uint16_t held = age > settings.key_hold_cycles ? ports.strobe_last : ports.strobe_active;
-    ports.strobe_last = lines;
-    ports.strobe_active = static_cast<uint16_t>(lines | held);
+void strobe_write(machine& m, uint16_t lines) {
+    port_state& p = m.ports;
+    const int64_t age = strobe_age(m);
+    p.strobe_mark = m.cpu.cycles_left;
+    const uint16_t held = age > settings.key_hold_cycles ? p.strobe_last : p.strobe_active;
+    p.strobe_last = lines;
+    p.strobe_active = static_cast<uint16_t>(lines | held);
 }
 
-uint8_t key_matrix_read(const z80_state* cpu) {
-    if (strobe_age(cpu) > settings.key_hold_cycles) ports.strobe_active = ports.strobe_last;
+uint8_t key_matrix_read(machine& m) {
+    port_state& p = m.ports;
+    if (strobe_age(m) > settings.key_hold_cycles) p.strobe_active = p.strobe_last;
     uint8_t columns = 0;
-    for (std::size_t row = 0; row < ports.key_matrix.size(); ++row)
-        if (ports.strobe_active & (1u << row)) columns |= ports.key_matrix[row];
+    for (std::size_t row = 0; row < p.key_matrix.size(); ++row)
+        if (p.strobe_active & (1u << row)) columns |= p.key_matrix[row];
     return columns;
 }
 
-uint8_t pin_port_read() {
-    if (sio.sio_mode == 1) ports.pin_inputs = sio_input_step(pin_out_lines());
-    uint8_t value = ports.on_key & 0x80;
-    if (ports.xin_enable) value |= ports.pin_inputs & 0x04;
-    value |= (ports.pin_inputs >> 4) & 0x02; // ACK
-    value |= (ports.pin_inputs >> 4) & 0x01; // Din
+uint8_t pin_port_read(machine& m) {
+    port_state& p = m.ports;
+    if (m.sio.sio_mode == 1) p.pin_inputs = sio_input_step(m.sio, pin_out_lines(p));
+    uint8_t value = p.on_key & 0x80;
+    if (p.xin_enable) value |= p.pin_inputs & 0x04;
+    value |= (p.pin_inputs >> 4) & 0x02; // ACK
+    value |= (p.pin_inputs >> 4) & 0x01; // Din
     return value;
 }
 
 // Each model's own ports; false when the model does not claim the port.
-bool e200_in(uint8_t port, uint8_t& value) {
+bool e200_in(lcd_state& lcd, uint8_t port, uint8_t& value) {
     switch (port) {
     case 0x51:
     case 0x59: value = 0; return true;
     case 0x57:
-    case 0x5B: value = e200_read(); return true;
+    case 0x5B: value = e200_read(lcd); return true;
     default: return false;
     }
 }
 
-bool e200_out(uint8_t port, uint8_t value) {
+bool e200_out(lcd_state& lcd, uint8_t port, uint8_t value) {
     switch (port) {
     case 0x50:
-    case 0x58: e200_command(value); return true;
+    case 0x58: e200_command(lcd, value); return true;
     case 0x56:
-    case 0x5A: e200_write(value); return true;
+    case 0x5A: e200_write(lcd, value); return true;
     default: return false;
     }
 }
 
-bool g815_in(uint8_t port, uint8_t& value) {
+bool g815_in(lcd_state& lcd, uint8_t port, uint8_t& value) {
     switch (port) {
     case 0x50:
     case 0x52:
@@ -93,102 +97,105 @@ bool g815_in(uint8_t port, uint8_t& value) {
     case 0x51:
     case 0x55:
     case 0x59: value = 0; return true;
-    case 0x57: value = g815_read_second(); return true;
-    case 0x5B: value = g815_read_first(); return true;
+    case 0x57: value = g815_read_second(lcd); return true;
+    case 0x5B: value = g815_read_first(lcd); return true;
     default: return false;
     }
 }
 
-bool g815_out(uint8_t port, uint8_t value) {
+bool g815_out(lcd_state& lcd, uint8_t port, uint8_t value) {
     switch (port) {
     case 0x50:
-        g815_command(1, value);
-        g815_command(0, value);
+        g815_command(lcd, 1, value);
+        g815_command(lcd, 0, value);
         return true;
     case 0x52:
-        g815_write_second(value);
-        g815_write_first(value);
+        g815_write_second(lcd, value);
+        g815_write_first(lcd, value);
         return true;
-    case 0x54: g815_command(1, value); return true;
-    case 0x56: g815_write_second(value); return true;
-    case 0x58: g815_command(0, value); return true;
-    case 0x5A: g815_write_first(value); return true;
+    case 0x54: g815_command(lcd, 1, value); return true;
+    case 0x56: g815_write_second(lcd, value); return true;
+    case 0x58: g815_command(lcd, 0, value); return true;
+    case 0x5A: g815_write_first(lcd, value); return true;
     default: return false;
     }
 }
 
-bool g850_in(uint8_t port, uint8_t& value) {
+bool g850_in(machine& m, uint8_t port, uint8_t& value) {
     if (port < 0x40 || port > 0x6F) return false;
     if (port < 0x60) {
-        value = (port & 1) ? g850_read() : 0;
+        value = (port & 1) ? g850_read(m.lcd) : 0;
         return true;
     }
+    const port_state& p = m.ports;
     switch (port) {
-    case 0x60: value = ports.pin_mode; break;
-    case 0x62: value = ports.pin_inputs & static_cast<uint8_t>(~ports.pio_dir); break;
-    case 0x64: value = ports.latch_64; break;
-    case 0x65: value = ports.latch_65; break;
-    case 0x66: value = ports.latch_66; break;
-    case 0x67: value = ports.clock_half; break;
-    case 0x69: value = rom.rom_bank; break;
-    case 0x6B: value = ports.latch_6b; break;
+    case 0x60: value = p.pin_mode; break;
+    case 0x62: value = p.pin_inputs & static_cast<uint8_t>(~p.pio_dir); break;
+    case 0x64: value = p.latch_64; break;
+    case 0x65: value = p.latch_65; break;
+    case 0x66: value = p.latch_66; break;
+    case 0x67: value = p.clock_half; break;
+    case 0x69: value = m.rom.rom_bank; break;
+    case 0x6B: value = p.latch_6b; break;
     case 0x6F: value = 0xFF; break;
     default: value = 0; break; // 0x61, 0x63, 0x68, 0x6A, 0x6C-0x6E
     }
     return true;
 }
 
-bool g850_out(uint8_t port, uint8_t value) {
+bool g850_out(machine& m, uint8_t port, uint8_t value) {
     if (port < 0x40 || port > 0x6F) return false;
     if (port < 0x60) {
         if (port & 1)
-            g850_write(value);
+            g850_write(m.lcd, value);
         else
-            g850_command(value);
+            g850_command(m.lcd, value);
         return true;
     }
+    port_state& p = m.ports;
     switch (port) {
     case 0x60:
-        ports.pin_mode = value & 3;
-        pin_caption();
+        p.pin_mode = value & 3;
+        pin_caption(p);
         break;
     case 0x61:
-        ports.pio_dir = value;
-        pin_caption();
+        p.pio_dir = value;
+        pin_caption(p);
         break;
     case 0x62:
-        ports.pio_out = value;
-        pin_caption();
+        p.pio_out = value;
+        pin_caption(p);
         break;
-    case 0x64: ports.latch_64 = value & 1; break;
-    case 0x65: ports.latch_65 = value & 1; break;
-    case 0x66: ports.latch_66 = value & 1; break;
-    case 0x67: ports.clock_half = value & 1; break;
+    case 0x64: p.latch_64 = value & 1; break;
+    case 0x65: p.latch_65 = value & 1; break;
+    case 0x66: p.latch_66 = value & 1; break;
+    case 0x67: p.clock_half = value & 1; break;
     case 0x69:
-        if (value != rom.rom_bank) {
-            rom.rom_bank = value;
-            bank_show(value);
+        if (value != m.rom.rom_bank) {
+            m.rom.rom_bank = value;
+            bank_show(m, value);
         }
         break;
-    case 0x6B: ports.latch_6b = value & 0x87; break;
+    case 0x6B: p.latch_6b = value & 0x87; break;
     default: break; // 0x6C and 0x6D accept a value to no effect; the rest ignore it
     }
     return true;
 }
 
-int common_in(const z80_state* cpu, uint8_t port, uint8_t& value) {
+int common_in(machine& m, uint8_t port, uint8_t& value) {
+    const port_state& p = m.ports;
     switch (port) {
-    case 0x10: value = key_matrix_read(cpu); return key_read_cycles;
-    case 0x13: value = (ports.strobe_active & 0x08) ? ports.shift_key : 0; break;
-    case 0x14: value = ports.timer_flag; break;
-    case 0x15: value = ports.xin_enable; break;
-    case 0x16: value = ports.irq_request; break;
-    case 0x17: value = ports.irq_mask; break;
-    case 0x18: value = ports.pin_outputs; break;
-    case 0x19: value = static_cast<uint8_t>((rom.ex_bank & 7) * 16 + (rom.rom_bank & 0x0F)); break;
-    case 0x1B: value = ports.latch_1b; break;
+    case 0x10: value = key_matrix_read(m); return key_read_cycles;
+    case 0x13: value = (p.strobe_active & 0x08) ? p.shift_key : 0; break;
+    case 0x14: value = p.timer_flag; break;
+    case 0x15: value = p.xin_enable; break;
+    case 0x16: value = p.irq_request; break;
+    case 0x17: value = p.irq_mask; break;
+    case 0x18: value = p.pin_outputs; break;
+    case 0x19: value = static_cast<uint8_t>((m.rom.ex_bank & 7) * 16 + (m.rom.rom_bank & 0x0F)); break;
+    case 0x1B: value = p.latch_1b; break;
     case 0x1D: value = 0x08; break;
-    case 0x1F: value = pin_port_read(); break;
+    case 0x1F: value = pin_port_read(m); break;
     case 0x11:
     case 0x12:
     case 0x1A:
@@ -199,102 +206,104 @@ int common_in(const z80_state* cpu, uint8_t port, uint8_t& value) {
     return 0;
 }
 
-int common_out(const z80_state* cpu, uint8_t port, uint8_t value) {
+int common_out(machine& m, uint8_t port, uint8_t value) {
+    port_state& p = m.ports;
     switch (port) {
     case 0x11:
-        strobe_write(cpu, value);
-        if (value & 0x10) ports.irq_request |= 0x01;
+        strobe_write(m, value);
+        if (value & 0x10) p.irq_request |= 0x01;
         break;
-    case 0x12: strobe_write(cpu, static_cast<uint16_t>(value << 8)); break;
-    case 0x14: ports.timer_flag = 0; break;
-    case 0x15: ports.xin_enable = value & 0x80; break;
-    case 0x16: ports.irq_request = ports.irq_request & static_cast<uint8_t>(~value) & 0x0F; break;
-    case 0x17: ports.irq_mask = value; break;
+    case 0x12: strobe_write(m, static_cast<uint16_t>(value << 8)); break;
+    case 0x14: p.timer_flag = 0; break;
+    case 0x15: p.xin_enable = value & 0x80; break;
+    case 0x16: p.irq_request = p.irq_request & static_cast<uint8_t>(~value) & 0x0F; break;
+    case 0x17: p.irq_mask = value; break;
     case 0x18:
-        ports.pin_outputs = value & 0xC3;
-        pin_caption();
-        if (sio.sio_mode == 2) {
-            ports.pin_inputs = sio_output_step(pin_out_lines());
-            pin_caption();
+        p.pin_outputs = value & 0xC3;
+        pin_caption(p);
+        if (m.sio.sio_mode == 2) {
+            p.pin_inputs = sio_output_step(m.sio, pin_out_lines(p));
+            pin_caption(p);
         }
         return pin_write_cycles;
-    case 0x19: bank_select(value); break;
-    case 0x1B: ports.latch_1b = value & 0x04; break;
-    case 0x1C: ports.power_flag = value; break;
+    case 0x19: bank_select(m, value); break;
+    case 0x1B: p.latch_1b = value & 0x04; break;
+    case 0x1C: p.power_flag = value; break;
     default: break;
     }
     return 0;
 }
 
 // The banks that are really in the store: a count larger than the store never reads past it.
-int banks_present() {
+int banks_present(const rom_state& rom) {
     const auto stored = static_cast<int>(rom.rom_bank_store.size() / rom_bank_size);
     return std::min(rom.rom_bank_count, stored);
 }
 
-void copy_bank(int bank, uint16_t window) {
-    std::memcpy(&z80_memory[window], &rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size],
+void copy_bank(machine& m, int bank, uint16_t window) {
+    std::memcpy(&m.memory[window], &m.rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size],
                 rom_bank_size);
 }
 
 } // namespace
 
-int port_in(z80_state* cpu, uint8_t* destination, uint8_t port) {
+int port_in(machine& m, uint8_t* destination, uint8_t port) {
     uint8_t value = unclaimed;
     bool claimed = false;
     switch (settings.model_index) {
-    case model_e200: claimed = e200_in(port, value); break;
-    case model_g815: claimed = g815_in(port, value); break;
-    case model_g850: claimed = g850_in(port, value); break;
+    case model_e200: claimed = e200_in(m.lcd, port, value); break;
+    case model_g815: claimed = g815_in(m.lcd, port, value); break;
+    case model_g850: claimed = g850_in(m, port, value); break;
     default: break;
     }
-    const int extra = claimed ? 0 : common_in(cpu, port, value);
+    const int extra = claimed ? 0 : common_in(m, port, value);
     *destination = value;
     return extra;
 }
 
-int port_out(z80_state* cpu, uint8_t port, uint8_t value) {
+int port_out(machine& m, uint8_t port, uint8_t value) {
     bool claimed = false;
     switch (settings.model_index) {
-    case model_e200: claimed = e200_out(port, value); break;
-    case model_g815: claimed = g815_out(port, value); break;
-    case model_g850: claimed = g850_out(port, value); break;
+    case model_e200: claimed = e200_out(m.lcd, port, value); break;
+    case model_g815: claimed = g815_out(m.lcd, port, value); break;
+    case model_g850: claimed = g850_out(m, port, value); break;
     default: break;
     }
-    return claimed ? 0 : common_out(cpu, port, value);
+    return claimed ? 0 : common_out(m, port, value);
 }
 
-uint8_t pin_out_lines() {
-    switch (ports.pin_mode) {
-    case 0: return static_cast<uint8_t>((ports.pin_outputs & 0x03) | ((ports.pin_outputs >> 4) & 0x08));
-    case 1: return ports.pio_out & static_cast<uint8_t>(~ports.pio_dir);
+uint8_t pin_out_lines(const port_state& p) {
+    switch (p.pin_mode) {
+    case 0: return static_cast<uint8_t>((p.pin_outputs & 0x03) | ((p.pin_outputs >> 4) & 0x08));
+    case 1: return p.pio_out & static_cast<uint8_t>(~p.pio_dir);
     default: return 0;
     }
 }
 
-void bank_select(uint8_t value) {
+void bank_select(machine& m, uint8_t value) {
+    rom_state& rom = m.rom;
     if (rom.rom_bank_count <= 0) return;
     const auto bank = static_cast<uint8_t>((value & 0x0F) % rom.rom_bank_count);
     if (bank != rom.rom_bank) {
         rom.rom_bank = bank;
-        bank_show(bank);
+        bank_show(m, bank);
     }
     const auto ex = static_cast<uint8_t>((value >> 4) & 7);
     if (ex != rom.ex_bank) {
         rom.ex_bank = ex;
-        if (ex == 0 && banks_present() > 0)
-            copy_bank(0, 0x8000);
+        if (ex == 0 && banks_present(rom) > 0)
+            copy_bank(m, 0, 0x8000);
         else if (ex != 0)
-            std::memset(&z80_memory[0x8000], 0x2D, rom_bank_size);
+            std::memset(&m.memory[0x8000], 0x2D, rom_bank_size);
     }
 }
 
-void bank_show(int bank) {
-    if (rom.rom_bank_count <= 0) return;
-    if (bank >= 0 && bank < banks_present())
-        copy_bank(bank, 0xC000);
+void bank_show(machine& m, int bank) {
+    if (m.rom.rom_bank_count <= 0) return;
+    if (bank >= 0 && bank < banks_present(m.rom))
+        copy_bank(m, bank, 0xC000);
     else
-        std::memset(&z80_memory[0xC000], 0xFF, rom_bank_size);
+        std::memset(&m.memory[0xC000], 0xFF, rom_bank_size);
 }
 
 } // namespace vexo

@@ -33,30 +33,34 @@ struct port_state {
 
 extern port_state& ports; // part of the program's machine (app/machine.h)
 
-// Store the byte read at destination; both return extra T-states for the instruction.
-int port_in(z80_state* cpu, uint8_t* destination, uint8_t port);
-int port_out(z80_state* cpu, uint8_t port, uint8_t value);
-// The same, in the form the CPU's bus calls them.
-inline int bus_port_in(void*, z80_state* cpu, uint8_t* destination, uint8_t port) {
-    return port_in(cpu, destination, port);
+struct machine; // app/machine.h
+
+// Store the byte read at destination; both return extra T-states for the instruction. The
+// moment within the slice, for the keyboard strobes, is the machine's CPU's cycles_left.
+int port_in(machine& m, uint8_t* destination, uint8_t port);
+int port_out(machine& m, uint8_t port, uint8_t value);
+// The same, in the form the CPU's bus calls them: the bus's context is the machine whose CPU
+// is running.
+inline int bus_port_in(void* context, z80_state*, uint8_t* destination, uint8_t port) {
+    return port_in(*static_cast<machine*>(context), destination, port);
 }
-inline int bus_port_out(void*, z80_state* cpu, uint8_t port, uint8_t value) {
-    return port_out(cpu, port, value);
+inline int bus_port_out(void* context, z80_state*, uint8_t port, uint8_t value) {
+    return port_out(*static_cast<machine*>(context), port, value);
 }
 
 // The 11-pin output levels as serial streaming sees them.
-uint8_t pin_out_lines();
+uint8_t pin_out_lines(const port_state& p);
 
-void bank_select(uint8_t value);
-void bank_show(int bank);
+void bank_select(machine& m, uint8_t value);
+void bank_show(machine& m, int bank);
 
 // The main loop adds every frame budget to strobe_mark, as the CPU's cycles_left gets it, so
 // that strobe_mark - cycles_left stays the age of the last strobe write. The sum stops short
 // of the top of the range: a program that stops strobing for minutes then only looks as if
 // its last write were very long ago, which it is, instead of wrapping round to a young age.
-inline void strobe_mark_advance(int32_t budget) {
+inline void strobe_mark_advance(port_state& p, int32_t budget) {
     constexpr int32_t ceiling = INT32_MAX / 2;
-    ports.strobe_mark = ports.strobe_mark > ceiling - budget ? ceiling : ports.strobe_mark + budget;
+    p.strobe_mark = p.strobe_mark > ceiling - budget ? ceiling : p.strobe_mark + budget;
 }
 
 } // namespace vexo

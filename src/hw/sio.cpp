@@ -36,7 +36,7 @@ constexpr int output_steps = 10;
 constexpr int output_counter_limit = sio_buffer_size * output_steps;
 
 // 0 for a file that is missing, empty, or too long to stream whole.
-int read_input_file(const std::string& path) {
+int read_input_file(sio_state& sio, const std::string& path) {
     const unsigned read = read_binary(path.c_str(), sio.sio_buffer.data(), sio_buffer_size);
     return read < static_cast<unsigned>(sio_buffer_size) ? static_cast<int>(read) : 0;
 }
@@ -44,7 +44,7 @@ int read_input_file(const std::string& path) {
 // One byte as the receiver sees it, 14 polls long: three start steps with Xin and ACK high,
 // the eight data bits inverted on Xin (least significant first), the inverted odd-parity bit,
 // and two steps with only ACK high.
-uint8_t next_input_step() {
+uint8_t next_input_step(sio_state& sio) {
     const int index = sio.sio_counter / input_steps;
     const int step = sio.sio_counter % input_steps;
     if (index >= sio.sio_length) return 0;
@@ -68,15 +68,15 @@ std::string write_output(const std::string& path, const std::vector<uint8_t>& by
 }
 
 // Whatever waits for the output file is written before another file takes its place.
-void settle_output() {
-    sio_flush();
+void settle_output(sio_state& sio) {
+    sio_flush(sio);
     sio.sio_pending.clear();
     sio.sio_pending_due = false;
 }
 
 } // namespace
 
-bool sio_flush() {
+bool sio_flush(sio_state& sio) {
     if (!sio.sio_pending_due) return true;
     sio.sio_pending_due = false;
     const std::string reason = write_output(sio.sio_out_path, sio.sio_pending);
@@ -89,10 +89,10 @@ bool sio_flush() {
     return false;
 }
 
-int sio_open_input(const char* path) {
-    settle_output();
+int sio_open_input(sio_state& sio, const char* path) {
+    settle_output(sio);
     const std::string name = path ? path : "";
-    sio.sio_length = read_input_file(name);
+    sio.sio_length = read_input_file(sio, name);
     if (sio.sio_length == 0) {
         sio.sio_in_path.clear();
         sio.sio_mode = 0;
@@ -104,8 +104,8 @@ int sio_open_input(const char* path) {
     return sio.sio_length;
 }
 
-int sio_open_output(const char* path) {
-    settle_output();
+int sio_open_output(sio_state& sio, const char* path) {
+    settle_output(sio);
     const std::string name = path ? path : "";
     bool usable = false;
     if (!name.empty()) {
@@ -135,12 +135,12 @@ int sio_open_output(const char* path) {
     return 1;
 }
 
-uint8_t sio_input_step(uint8_t lines) {
+uint8_t sio_input_step(sio_state& sio, uint8_t lines) {
     if (sio.sio_mode != 1) return 0;
     if (lines & busy_line) {
         if (sio.sio_counter == 0) {
             // A transfer begins: the file is read afresh, so it may change between transfers.
-            const int length = read_input_file(sio.sio_in_path);
+            const int length = read_input_file(sio, sio.sio_in_path);
             if (length == 0) {
                 sio.sio_length = 0;
                 sio.sio_mode = 0;
@@ -150,7 +150,7 @@ uint8_t sio_input_step(uint8_t lines) {
             if (sio.sio_buffer[static_cast<std::size_t>(length - 1)] != end_of_file)
                 sio.sio_buffer[static_cast<std::size_t>(sio.sio_length++)] = end_of_file;
         }
-        return next_input_step();
+        return next_input_step(sio);
     }
     if (!(lines & dout_line)) sio.sio_counter = 0; // BUSY and Dout both low rewind the stream
     return 0;
@@ -158,7 +158,7 @@ uint8_t sio_input_step(uint8_t lines) {
 
 // Each write with Dout high is one sample; ten make a byte: the start bit, eight data bits
 // (least significant first, a low Xout being a 1) and the stop bit. ACK stays high throughout.
-uint8_t sio_output_step(uint8_t lines) {
+uint8_t sio_output_step(sio_state& sio, uint8_t lines) {
     if (sio.sio_mode != 2) return 0;
     if (!sio.sio_receiving) {
         if (!(lines & dout_line)) return 0;

@@ -25,14 +25,14 @@ struct sio_state {
 
 extern sio_state& sio; // part of the program's machine (app/machine.h)
 
-int sio_open_input(const char* path);
-int sio_open_output(const char* path);
-uint8_t sio_input_step(uint8_t lines);
-uint8_t sio_output_step(uint8_t lines);
+int sio_open_input(sio_state& sio, const char* path);
+int sio_open_output(sio_state& sio, const char* path);
+uint8_t sio_input_step(sio_state& sio, uint8_t lines);
+uint8_t sio_output_step(sio_state& sio, uint8_t lines);
 // Writes the pending bytes of the last reception over the output file, if a reception has
 // ended since the last write. Called once a frame and when the run ends. A failed write is
 // reported on stderr; its bytes wait for the next reception to end before they are tried
 // again. Returns false when a write failed just now.
-bool sio_flush();
+bool sio_flush(sio_state& sio);
 
 } // namespace vexo

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
 #include "hw/ports.h"
@@ -100,18 +101,18 @@ void console_scroll_up() {
     switch (settings.model_index) {
     case model_e200:
         top = static_cast<uint8_t>((top + 1) % 8);
-        port_out(&cpu_state, 0x58, static_cast<uint8_t>(0xC0 + 8 * top));
+        port_out(program_machine, 0x58, static_cast<uint8_t>(0xC0 + 8 * top));
         break;
     case model_g815:
         top = static_cast<uint8_t>((top + 1) % 8);
-        port_out(&cpu_state, 0x50, static_cast<uint8_t>(0xC0 + 8 * top));
+        port_out(program_machine, 0x50, static_cast<uint8_t>(0xC0 + 8 * top));
         break;
     default:
         // The two rows below the visible six come into view one after the other.
         console_clear_row(6);
         console_clear_row(7);
         top = static_cast<uint8_t>((top + 1) % settings.vram_rows);
-        port_out(&cpu_state, 0x40, static_cast<uint8_t>(0x40 + (8 * top) % (8 * settings.vram_rows)));
+        port_out(program_machine, 0x40, static_cast<uint8_t>(0x40 + (8 * top) % (8 * settings.vram_rows)));
         break;
     }
 }

@@ -1,6 +1,7 @@
 // The SIO screen of the system menu.
 #include "tools/sio_menu.h"
 
+#include "app/machine.h"
 #include "app/settings.h"
 #include "hw/keys.h"
 #include "hw/sio.h"
@@ -41,9 +42,9 @@ int sio_menu() {
             char name[tool_path_size] = "";
             if (!choose_file(name)) break;
             if (key == tool_key::i) {
-                sio_open_input(name);
+                sio_open_input(program_machine.sio, name);
             } else {
-                sio_open_output(name);
+                sio_open_output(program_machine.sio, name);
             }
             break;
         }

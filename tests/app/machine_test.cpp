@@ -23,7 +23,7 @@ struct port_write {
     bool operator==(const port_write&) const = default;
 };
 std::vector<port_write> recorded;
-int record_write(z80_state*, uint8_t port, uint8_t value) {
+int record_write(machine&, uint8_t port, uint8_t value) {
     recorded.push_back({port, value});
     return 0;
 }
@@ -77,7 +77,7 @@ TEST_F(Machine, PowerOnWritesEachModelsPortsInOrder) {
         z80_memory[0x790D] = 3; // the console's top page, cleared before the G850 uses it
         z80_memory[0x779C] = 20;
         cpu_state.im = 2;
-        power_on_ports_through(record_write);
+        power_on_ports_through(program_machine, record_write);
         EXPECT_EQ(recorded, c.writes);
         EXPECT_EQ(cpu_state.im, 1);
         EXPECT_EQ(z80_memory[0x790D], 0);
@@ -93,7 +93,7 @@ TEST_F(Machine, G850ContrastOutsideItsRangeBecomes15) {
         SCOPED_TRACE(static_cast<int>(c.stored));
         reset();
         z80_memory[0x779C] = c.stored;
-        power_on_ports_through(record_write);
+        power_on_ports_through(program_machine, record_write);
         EXPECT_EQ(z80_memory[0x779C], c.kept);
         ASSERT_GT(recorded.size(), every_model.size() + 2);
         EXPECT_EQ(recorded[every_model.size() + 2], (port_write{0x40, static_cast<uint8_t>(0x80 + c.kept)}));
@@ -102,7 +102,7 @@ TEST_F(Machine, G850ContrastOutsideItsRangeBecomes15) {
     reset();
     settings.model_index = model_e200;
     z80_memory[0x779C] = 5;
-    power_on_ports();
+    power_on_ports(program_machine);
     EXPECT_EQ(z80_memory[0x779C], 5);
 }
 

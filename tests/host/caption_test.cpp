@@ -82,7 +82,7 @@ TEST_F(Caption, PinDisplayByMode) {
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         ports = c.pins;
-        pin_caption();
+        pin_caption(ports);
         EXPECT_EQ(caption.text, c.text);
     }
 }
@@ -91,7 +91,7 @@ TEST_F(Caption, PinDisplayOnlyWithSerialTest) {
     caption_refresh();
     const int count = caption.set_count;
     ports.pin_mode = 3;
-    pin_caption();
+    pin_caption(ports);
     EXPECT_EQ(caption.set_count, count);
     EXPECT_EQ(caption.text, "PC-G850");
 }
@@ -100,7 +100,7 @@ TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
     settings.serial_test = 1;
     caption_refresh();
     ports.pin_mode = 2;
-    pin_caption();
+    pin_caption(ports);
     EXPECT_EQ(caption.text, "UART []");
     caption_refresh();
     EXPECT_EQ(caption.text, "UART []") << "the suffix did not change";

@@ -8,30 +8,46 @@ namespace vexo::test {
 
 void use_model(int model_index) { select_machine_model(model_index, 0); }
 
+void reset_host_state() {
+    settings = {};
+    settings.pace = false;
+    pace = {};
+    input = {};
+}
+
+void bind_port_handlers(machine& m) {
+    m.cpu.bus = default_bus();
+    m.cpu.bus.port_in = bus_port_in;
+    m.cpu.bus.port_out = bus_port_out;
+    machine_bind(m);
+}
+
 void reset_program_state() {
+    reset_host_state();
     ports = {};
     lcd = {};
     sio = {};
-    settings = {};
-    settings.pace = false;
     rom = {};
     boot = {};
-    pace = {};
-    input = {};
     z80_memory.fill(0);
-    cpu_state = {.mem = z80_memory.data()};
-    cpu_state.mem = z80_memory.data();
-    cpu_state.bus = default_bus();
-    cpu_state.bus.port_in = bus_port_in;
-    cpu_state.bus.port_out = bus_port_out;
+    cpu_state = {};
+    bind_port_handlers(program_machine);
+}
+
+void hw_test::restart() {
+    if (&m == &program_machine) {
+        reset_program_state();
+    } else {
+        reset_host_state();
+        m = machine{};
+        bind_port_handlers(m);
+    }
+    m.cpu.cycles_left = 100000;
+    m.ports.strobe_mark = m.cpu.cycles_left + 100000; // the last strobe write is long past
 }
 
 void hw_test::SetUp() {
-    reset_program_state();
-    cpu = {};
-    cpu.mem = z80_memory.data();
-    cpu.cycles_left = 100000;
-    ports.strobe_mark = cpu.cycles_left + 100000; // the last strobe write is long past
+    restart();
     std::string pattern = (std::filesystem::temp_directory_path() / "vexo-hw-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) FAIL() << "cannot make a scratch directory";
     scratch = pattern;
@@ -46,16 +62,16 @@ void hw_test::TearDown() {
 
 uint8_t hw_test::in(uint8_t port, int* extra) {
     uint8_t value = 0xA5;
-    const int cycles = port_in(&cpu, &value, port);
+    const int cycles = port_in(m, &value, port);
     if (extra) *extra = cycles;
     return value;
 }
 
-int hw_test::out(uint8_t port, uint8_t value) { return port_out(&cpu, port, value); }
+int hw_test::out(uint8_t port, uint8_t value) { return port_out(m, port, value); }
 
-bool window_filled(uint16_t window, uint8_t value) {
+bool window_filled(const machine& m, uint16_t window, uint8_t value) {
     for (int i = 0; i < rom_bank_size; ++i)
-        if (z80_memory[window + i] != value) return false;
+        if (m.memory[window + i] != value) return false;
     return true;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// Common ground of the machine hardware tests: the program back at its start-up state, one
-// model selected, port accesses at a chosen moment of the CPU's slice, and a scratch
-// directory for serial and ROM files.
+// Common ground of the machine hardware tests: a machine at its start-up state, one model
+// selected, port accesses at a chosen moment of the CPU's slice, and a scratch directory for
+// serial and ROM files.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,16 +26,33 @@ namespace vexo::test {
 // The values the model table gives each model, as the configuration step copies them.
 void use_model(int model_index);
 
-// Everything the hardware, the main loop and the CPU remember, back to start-up.
+// The settings, the pacing and the host's input back to start-up.
+void reset_host_state();
+
+// Everything the hardware, the main loop and the CPU of the program's machine remember, back
+// to start-up, with the host's side; the machine is bound to itself with the port handlers on
+// its bus.
 void reset_program_state();
+
+// The port handlers on the bus of a machine bound to itself.
+void bind_port_handlers(machine& m);
 
 class hw_test : public testing::Test {
   protected:
+    // A test drives a machine of its own, or the program's machine where it goes through code
+    // that still works on that one (the frame loop, the key input).
+    hw_test() : own_machine(std::make_unique<machine>()), m(*own_machine) {}
+    explicit hw_test(machine& driven) : m(driven) {}
+
     void SetUp() override;
     void TearDown() override;
 
-    // The CPU record the port handlers see; cycles_left is the moment within the slice.
-    z80_state cpu{.mem = z80_memory.data()};
+    // The machine back at start-up, bound, with its CPU's cycles_left (the moment within the
+    // slice that port accesses see) long after the last strobe write.
+    void restart();
+
+    std::unique_ptr<machine> own_machine;
+    machine& m; // the machine the port accesses below reach
 
     uint8_t in(uint8_t port, int* extra = nullptr);
     int out(uint8_t port, uint8_t value);
@@ -44,7 +62,7 @@ class hw_test : public testing::Test {
 };
 
 // True when the 16 KB ROM window at window holds nothing but value.
-bool window_filled(uint16_t window, uint8_t value);
+bool window_filled(const machine& m, uint16_t window, uint8_t value);
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> read_file(const std::string& path);

@@ -40,41 +40,40 @@ TEST_F(lcd_test, e200_writes_land_where_the_page_folds) {
     out(0x58, 0x40); // column 0
     out(0x58, 0x80); // page 0
     out(0x5A, 0xFF);
-    EXPECT_EQ(lcd.lcd_vram[0], 0xFF) << "top-left 8 dots";
-    EXPECT_EQ(lcd.lcd_column, 1);
+    EXPECT_EQ(m.lcd.lcd_vram[0], 0xFF) << "top-left 8 dots";
+    EXPECT_EQ(m.lcd.lcd_column, 1);
     out(0x50, 0x40);
     out(0x50, 0x84); // page 4, through the other port group
     out(0x56, 0x3C);
-    EXPECT_EQ(lcd.lcd_vram[119], 0x3C) << "top-right 8 dots";
+    EXPECT_EQ(m.lcd.lcd_vram[119], 0x3C) << "top-right 8 dots";
     out(0x58, 0x7C); // column 60
     out(0x58, 0x83);
     out(0x5A, 0x40);
-    EXPECT_EQ(lcd.lcd_vram[3 * e200_stride + 120], 0x40) << "status byte of row 3";
-    EXPECT_EQ(lcd.lcd_column, 61);
-    const auto before = lcd.lcd_vram;
+    EXPECT_EQ(m.lcd.lcd_vram[3 * e200_stride + 120], 0x40) << "status byte of row 3";
+    EXPECT_EQ(m.lcd.lcd_column, 61);
+    const auto before = m.lcd.lcd_vram;
     out(0x5A, 0x77);
     out(0x58, 0x7F); // column 63
     out(0x5A, 0x77);
-    EXPECT_EQ(lcd.lcd_vram, before) << "columns past 60 are not stored";
+    EXPECT_EQ(m.lcd.lcd_vram, before) << "columns past 60 are not stored";
     out(0x58, 0x3F); // below 0x40: not a command
-    EXPECT_EQ(lcd.lcd_column, 63);
+    EXPECT_EQ(m.lcd.lcd_column, 63);
 }
 
 TEST_F(lcd_test, e200_reads_run_one_column_behind) {
     use_model(0);
-    for (int x = 0; x < 8; ++x)
-        lcd.lcd_vram[static_cast<std::size_t>(x)] = static_cast<uint8_t>(0x10 + x);
+    for (int x = 0; x < 8; ++x) m.lcd.lcd_vram[static_cast<std::size_t>(x)] = static_cast<uint8_t>(0x10 + x);
     out(0x58, 0x80);
     out(0x58, 0x40);
     EXPECT_EQ(in(0x5B), 0x00);
-    EXPECT_EQ(lcd.lcd_column, 0) << "a read at column 0 changes nothing";
+    EXPECT_EQ(m.lcd.lcd_column, 0) << "a read at column 0 changes nothing";
     out(0x58, 0x45);
     EXPECT_EQ(in(0x5B), 0x14);
     EXPECT_EQ(in(0x57), 0x15);
-    EXPECT_EQ(lcd.lcd_column, 7);
+    EXPECT_EQ(m.lcd.lcd_column, 7);
     out(0x58, 0x7E); // column 62
     EXPECT_EQ(in(0x5B), 0x00);
-    EXPECT_EQ(lcd.lcd_column, 62);
+    EXPECT_EQ(m.lcd.lcd_column, 62);
 }
 
 TEST_F(lcd_test, a_new_start_page_moves_the_picture_by_whole_rows) {
@@ -87,25 +86,25 @@ TEST_F(lcd_test, a_new_start_page_moves_the_picture_by_whole_rows) {
     out(0x5A, 0xB0); // column 0, page 0: row 0
     out(0x58, 0x7C);
     out(0x5A, 0x55);                           // status byte of page 0
-    lcd.lcd_vram[4 * e200_stride + 10] = 0x99; // no controller address reaches this byte
-    ASSERT_EQ(lcd.lcd_vram[e200_stride], 0xA1);
+    m.lcd.lcd_vram[4 * e200_stride + 10] = 0x99; // no controller address reaches this byte
+    ASSERT_EQ(m.lcd.lcd_vram[e200_stride], 0xA1);
 
     out(0x58, 0xC8); // start page 1
-    EXPECT_EQ(lcd.lcd_start_page, 1);
-    EXPECT_EQ(lcd.lcd_vram[0], 0xA1) << "page 1 is now row 0";
-    EXPECT_EQ(lcd.lcd_vram[3 * e200_stride + 119], 0xB0) << "page 0 went to row 7, mirrored";
-    EXPECT_EQ(lcd.lcd_vram[7 * e200_stride + 120], 0x55) << "its status byte went with it";
-    EXPECT_EQ(lcd.lcd_vram[4 * e200_stride + 10], 0x99);
+    EXPECT_EQ(m.lcd.lcd_start_page, 1);
+    EXPECT_EQ(m.lcd.lcd_vram[0], 0xA1) << "page 1 is now row 0";
+    EXPECT_EQ(m.lcd.lcd_vram[3 * e200_stride + 119], 0xB0) << "page 0 went to row 7, mirrored";
+    EXPECT_EQ(m.lcd.lcd_vram[7 * e200_stride + 120], 0x55) << "its status byte went with it";
+    EXPECT_EQ(m.lcd.lcd_vram[4 * e200_stride + 10], 0x99);
 
     out(0x58, 0x40);
     out(0x58, 0x81);
     out(0x5A, 0xC3);
-    EXPECT_EQ(lcd.lcd_vram[0], 0xC3) << "a write to page 1 lands in row 0 now";
+    EXPECT_EQ(m.lcd.lcd_vram[0], 0xC3) << "a write to page 1 lands in row 0 now";
 
     out(0x58, 0xC7); // (0xC7 / 8) & 7 is still 0: start page 0 again
-    EXPECT_EQ(lcd.lcd_start_page, 0);
-    EXPECT_EQ(lcd.lcd_vram[e200_stride], 0xC3);
-    EXPECT_EQ(lcd.lcd_vram[0], 0xB0);
+    EXPECT_EQ(m.lcd.lcd_start_page, 0);
+    EXPECT_EQ(m.lcd.lcd_vram[e200_stride], 0xC3);
+    EXPECT_EQ(m.lcd.lcd_vram[0], 0xB0);
 }
 
 TEST_F(lcd_test, g815_broadcast_writes_reach_both_controllers) {
@@ -114,15 +113,15 @@ TEST_F(lcd_test, g815_broadcast_writes_reach_both_controllers) {
     out(0x54, 0x40 + 59); // second controller, column 59
     out(0x58, 0x40 + 12); // first controller, column 12
     out(0x52, 0x81);
-    EXPECT_EQ(lcd.lcd_vram[59], 0x81);
-    EXPECT_EQ(lcd.lcd_vram[144], 0x81) << "status byte of row 0";
-    EXPECT_EQ(lcd.lcd_column2, 60);
-    EXPECT_EQ(lcd.lcd_column, 13);
-    const auto before = lcd.lcd_vram;
+    EXPECT_EQ(m.lcd.lcd_vram[59], 0x81);
+    EXPECT_EQ(m.lcd.lcd_vram[144], 0x81) << "status byte of row 0";
+    EXPECT_EQ(m.lcd.lcd_column2, 60);
+    EXPECT_EQ(m.lcd.lcd_column, 13);
+    const auto before = m.lcd.lcd_vram;
     out(0x52, 0x42);
-    EXPECT_EQ(lcd.lcd_vram, before);
-    EXPECT_EQ(lcd.lcd_column2, 60);
-    EXPECT_EQ(lcd.lcd_column, 13);
+    EXPECT_EQ(m.lcd.lcd_vram, before);
+    EXPECT_EQ(m.lcd.lcd_column2, 60);
+    EXPECT_EQ(m.lcd.lcd_column, 13);
 }
 
 TEST_F(lcd_test, g815_controllers_keep_their_own_registers) {
@@ -133,16 +132,15 @@ TEST_F(lcd_test, g815_controllers_keep_their_own_registers) {
     out(0x58, 0x40);
     out(0x56, 0x11);
     out(0x5A, 0x22);
-    EXPECT_EQ(lcd.lcd_vram[2 * g8xx_stride + 0], 0x11);
-    EXPECT_EQ(lcd.lcd_vram[1 * g8xx_stride + 143 - 60], 0x22) << "column 60 of page 5, mirrored";
-    EXPECT_EQ(lcd.lcd_page2, 2);
-    EXPECT_EQ(lcd.lcd_page, 5);
+    EXPECT_EQ(m.lcd.lcd_vram[2 * g8xx_stride + 0], 0x11);
+    EXPECT_EQ(m.lcd.lcd_vram[1 * g8xx_stride + 143 - 60], 0x22) << "column 60 of page 5, mirrored";
+    EXPECT_EQ(m.lcd.lcd_page2, 2);
+    EXPECT_EQ(m.lcd.lcd_page, 5);
 }
 
 TEST_F(lcd_test, g815_reads_run_one_behind_and_the_first_starts_in_the_second) {
     use_model(1);
-    for (int x = 57; x < 64; ++x)
-        lcd.lcd_vram[static_cast<std::size_t>(x)] = static_cast<uint8_t>(x);
+    for (int x = 57; x < 64; ++x) m.lcd.lcd_vram[static_cast<std::size_t>(x)] = static_cast<uint8_t>(x);
     out(0x50, 0x80);
     out(0x54, 0x40 + 58);
     EXPECT_EQ(in(0x57), 57);
@@ -151,51 +149,51 @@ TEST_F(lcd_test, g815_reads_run_one_behind_and_the_first_starts_in_the_second) {
     EXPECT_EQ(in(0x57), 0x00) << "column 61 is past the second controller";
     out(0x54, 0x40);
     EXPECT_EQ(in(0x57), 0x00);
-    EXPECT_EQ(lcd.lcd_column2, 0);
+    EXPECT_EQ(m.lcd.lcd_column2, 0);
 
     out(0x58, 0x40);
     EXPECT_EQ(in(0x5B), 59) << "column 0 hands back the second controller's last column";
     EXPECT_EQ(in(0x5B), 60);
     out(0x58, 0x40 + 13);
-    EXPECT_EQ(in(0x5B), lcd.lcd_vram[144]) << "column 13 reads the status byte";
+    EXPECT_EQ(in(0x5B), m.lcd.lcd_vram[144]) << "column 13 reads the status byte";
     EXPECT_EQ(in(0x5B), 0x00);
-    EXPECT_EQ(lcd.lcd_column, 14);
+    EXPECT_EQ(m.lcd.lcd_column, 14);
 }
 
 TEST_F(lcd_test, g850_columns_reach_the_status_byte_and_run_into_the_next_row) {
     use_model(2);
     out(0x40, 0x00);
     out(0x40, 0x19);
-    EXPECT_EQ(lcd.lcd_column, 0x90);
+    EXPECT_EQ(m.lcd.lcd_column, 0x90);
     out(0x40, 0xB2);
     out(0x41, 0x01);
-    EXPECT_EQ(lcd.lcd_vram[2 * g8xx_stride + 144], 0x01) << "symbol 4 of the PC-G850";
+    EXPECT_EQ(m.lcd.lcd_vram[2 * g8xx_stride + 144], 0x01) << "symbol 4 of the PC-G850";
 
     out(0x5E, 0xB0);
     out(0x5E, 0x01);
     out(0x5E, 0x19); // column 145
     out(0x5F, 0xE1);
-    EXPECT_EQ(lcd.lcd_vram[145], 0xE1) << "column 145 is the first byte of row 1";
+    EXPECT_EQ(m.lcd.lcd_vram[145], 0xE1) << "column 145 is the first byte of row 1";
     out(0x40, 0x05);
     out(0x40, 0x1A); // column 165
     out(0x40, 0xB7);
     out(0x41, 0xE2);
-    EXPECT_EQ(lcd.lcd_vram[7 * g8xx_stride + 165], 0xE2);
-    const auto before = lcd.lcd_vram;
+    EXPECT_EQ(m.lcd.lcd_vram[7 * g8xx_stride + 165], 0xE2);
+    const auto before = m.lcd.lcd_vram;
     out(0x41, 0xE3); // column 166
     out(0x40, 0xB8); // page 8
     out(0x40, 0x00);
     out(0x40, 0x10);
     out(0x41, 0xE4);
-    EXPECT_EQ(lcd.lcd_vram, before);
-    EXPECT_EQ(lcd.lcd_column, 0) << "an ignored write does not move the column";
+    EXPECT_EQ(m.lcd.lcd_vram, before);
+    EXPECT_EQ(m.lcd.lcd_column, 0) << "an ignored write does not move the column";
 }
 
 TEST_F(lcd_test, g850_reads_start_with_a_dummy) {
     use_model(2);
-    lcd.lcd_vram[0] = 0xA0;
-    lcd.lcd_vram[1] = 0xA1;
-    lcd.lcd_vram[2] = 0xA2;
+    m.lcd.lcd_vram[0] = 0xA0;
+    m.lcd.lcd_vram[1] = 0xA1;
+    m.lcd.lcd_vram[2] = 0xA2;
     out(0x40, 0x00);
     out(0x40, 0x10);
     out(0x40, 0xB0);
@@ -208,12 +206,12 @@ TEST_F(lcd_test, g850_reads_start_with_a_dummy) {
     out(0x40, 0x05);
     out(0x40, 0x1A); // column 165
     EXPECT_EQ(in(0x41), 0xFF);
-    EXPECT_EQ(lcd.lcd_column, 165);
+    EXPECT_EQ(m.lcd.lcd_column, 165);
     out(0x40, 0x01);
     out(0x40, 0x10);
     out(0x40, 0xB9);
     EXPECT_EQ(in(0x41), 0xFF) << "page 9";
-    EXPECT_EQ(lcd.lcd_column, 1);
+    EXPECT_EQ(m.lcd.lcd_column, 1);
 }
 
 TEST_F(lcd_test, g850_commands_set_the_display_state) {
@@ -250,20 +248,20 @@ TEST_F(lcd_test, g850_commands_set_the_display_state) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        lcd = {};
+        m.lcd = {};
         for (uint8_t command : c.commands)
             out(0x40, command);
-        EXPECT_EQ(lcd.lcd_column, c.expected.lcd_column);
-        EXPECT_EQ(lcd.lcd_page, c.expected.lcd_page);
-        EXPECT_EQ(lcd.lcd_start_line, c.expected.lcd_start_line);
-        EXPECT_EQ(lcd.lcd_contrast, c.expected.lcd_contrast);
-        EXPECT_EQ(lcd.lcd_blank, c.expected.lcd_blank);
-        EXPECT_EQ(lcd.lcd_all_on, c.expected.lcd_all_on);
-        EXPECT_EQ(lcd.lcd_reverse, c.expected.lcd_reverse);
-        EXPECT_EQ(lcd.lcd_boost, c.expected.lcd_boost);
-        EXPECT_EQ(lcd.lcd_display_off, c.expected.lcd_display_off);
-        EXPECT_EQ(lcd.lcd_start_page, 0);
-        EXPECT_EQ(lcd.lcd_vram, lcd_state{}.lcd_vram);
+        EXPECT_EQ(m.lcd.lcd_column, c.expected.lcd_column);
+        EXPECT_EQ(m.lcd.lcd_page, c.expected.lcd_page);
+        EXPECT_EQ(m.lcd.lcd_start_line, c.expected.lcd_start_line);
+        EXPECT_EQ(m.lcd.lcd_contrast, c.expected.lcd_contrast);
+        EXPECT_EQ(m.lcd.lcd_blank, c.expected.lcd_blank);
+        EXPECT_EQ(m.lcd.lcd_all_on, c.expected.lcd_all_on);
+        EXPECT_EQ(m.lcd.lcd_reverse, c.expected.lcd_reverse);
+        EXPECT_EQ(m.lcd.lcd_boost, c.expected.lcd_boost);
+        EXPECT_EQ(m.lcd.lcd_display_off, c.expected.lcd_display_off);
+        EXPECT_EQ(m.lcd.lcd_start_page, 0);
+        EXPECT_EQ(m.lcd.lcd_vram, lcd_state{}.lcd_vram);
     }
 }
 

@@ -25,8 +25,10 @@ struct fake_time {
     }
 };
 
+// The frame loop works on the program's machine.
 class main_loop_test : public hw_test {
   protected:
+    main_loop_test() : hw_test(program_machine) {}
     void SetUp() override {
         hw_test::SetUp();
         fake_time::install(1000);

@@ -10,20 +10,21 @@
 namespace vexo::test {
 namespace {
 
+// Key presses reach the program's machine, so the ports driven are that machine's.
 class random_ports_test : public hw_test {
   protected:
+    random_ports_test() : hw_test(program_machine) {}
     std::mt19937 random{12345};
 
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
 
     void give_banks(int count) {
-        rom.rom_bank_count = count;
-        rom.rom_bank_store.resize(static_cast<std::size_t>(count) * rom_bank_size);
-        for (auto& byte : rom.rom_bank_store)
-            byte = static_cast<uint8_t>(below(256));
+        m.rom.rom_bank_count = count;
+        m.rom.rom_bank_store.resize(static_cast<std::size_t>(count) * rom_bank_size);
+        for (auto& byte : m.rom.rom_bank_store) byte = static_cast<uint8_t>(below(256));
         if (count > 0) {
-            std::memcpy(&z80_memory[0x8000], rom.rom_bank_store.data(), rom_bank_size);
-            std::memcpy(&z80_memory[0xC000], rom.rom_bank_store.data(), rom_bank_size);
+            std::memcpy(&m.memory[0x8000], m.rom.rom_bank_store.data(), rom_bank_size);
+            std::memcpy(&m.memory[0xC000], m.rom.rom_bank_store.data(), rom_bank_size);
         }
     }
 
@@ -43,29 +44,29 @@ class random_ports_test : public hw_test {
         }
     }
 
-    static bool window_is(uint16_t window, const uint8_t* bytes) {
-        return std::memcmp(&z80_memory[window], bytes, rom_bank_size) == 0;
+    bool window_is(uint16_t window, const uint8_t* bytes) {
+        return std::memcmp(&m.memory[window], bytes, rom_bank_size) == 0;
     }
-    static bool shows_a_bank(uint16_t window) {
-        for (int bank = 0; bank < rom.rom_bank_count; ++bank)
-            if (window_is(window, &rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size]))
+    bool shows_a_bank(uint16_t window) {
+        for (int bank = 0; bank < m.rom.rom_bank_count; ++bank)
+            if (window_is(window, &m.rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size]))
                 return true;
         return false;
     }
 
     void check_registers() {
-        EXPECT_EQ(ports.xin_enable & 0x7F, 0);
-        EXPECT_EQ(ports.pin_outputs & ~0xC3, 0);
-        EXPECT_EQ(ports.irq_request & ~0x0F, 0);
-        EXPECT_EQ(ports.latch_1b & ~0x04, 0);
-        EXPECT_LE(ports.pin_mode, 3);
-        EXPECT_LE(ports.clock_half, 1);
-        EXPECT_LE(ports.latch_64 | ports.latch_65 | ports.latch_66, 1);
-        EXPECT_EQ(ports.latch_6b & ~0x87, 0);
-        EXPECT_LE(lcd.lcd_start_page, 7);
-        EXPECT_LE(lcd.lcd_start_line, 63);
-        EXPECT_LE(lcd.lcd_contrast, 31);
-        EXPECT_LE(rom.ex_bank, 7);
+        EXPECT_EQ(m.ports.xin_enable & 0x7F, 0);
+        EXPECT_EQ(m.ports.pin_outputs & ~0xC3, 0);
+        EXPECT_EQ(m.ports.irq_request & ~0x0F, 0);
+        EXPECT_EQ(m.ports.latch_1b & ~0x04, 0);
+        EXPECT_LE(m.ports.pin_mode, 3);
+        EXPECT_LE(m.ports.clock_half, 1);
+        EXPECT_LE(m.ports.latch_64 | m.ports.latch_65 | m.ports.latch_66, 1);
+        EXPECT_EQ(m.ports.latch_6b & ~0x87, 0);
+        EXPECT_LE(m.lcd.lcd_start_page, 7);
+        EXPECT_LE(m.lcd.lcd_start_line, 63);
+        EXPECT_LE(m.lcd.lcd_contrast, 31);
+        EXPECT_LE(m.rom.ex_bank, 7);
     }
 };
 
@@ -80,19 +81,19 @@ TEST_F(random_ports_test, every_model_survives_any_port_sequence) {
     for (int model = 0; model < 3; ++model) {
         for (int banks : {0, 1, 3, 16}) {
             SCOPED_TRACE(testing::Message() << "model " << model << ", " << banks << " banks");
-            reset_program_state();
+            restart();
             use_model(model);
             give_banks(banks);
             std::array<uint8_t, 0x8000> ram{};
             for (auto& byte : ram)
                 byte = static_cast<uint8_t>(below(256));
-            std::memcpy(z80_memory.data(), ram.data(), ram.size());
+            std::memcpy(m.memory.data(), ram.data(), ram.size());
             if (banks % 2)
-                sio_open_input(in_path.c_str());
+                sio_open_input(m.sio, in_path.c_str());
             else
-                sio_open_output(out_path.c_str());
-            cpu.cycles_left = 150000;
-            ports.strobe_mark = cpu.cycles_left;
+                sio_open_output(m.sio, out_path.c_str());
+            m.cpu.cycles_left = 150000;
+            m.ports.strobe_mark = m.cpu.cycles_left;
             for (int op = 0; op < 60000; ++op) {
                 const uint8_t port = random_port(model);
                 const auto value = static_cast<uint8_t>(below(256));
@@ -104,24 +105,25 @@ TEST_F(random_ports_test, every_model_survives_any_port_sequence) {
                 case 4: key_release(1 + below(81)); break;
                 default: out(port, value); break;
                 }
-                cpu.cycles_left -= below(1500);
-                if (cpu.cycles_left < -5000) {
-                    cpu.cycles_left += 150000;
-                    strobe_mark_advance(150000);
+                m.cpu.cycles_left -= below(1500);
+                if (m.cpu.cycles_left < -5000) {
+                    m.cpu.cycles_left += 150000;
+                    strobe_mark_advance(m.ports, 150000);
                 }
                 if (op % 997 == 0) {
                     check_registers();
                     if (banks > 0) {
-                        EXPECT_TRUE(window_is(0x8000, rom.rom_bank_store.data()) ||
-                                    window_filled(0x8000, 0x2D));
-                        EXPECT_TRUE(shows_a_bank(0xC000) || window_filled(0xC000, 0xFF));
+                        EXPECT_TRUE(window_is(0x8000, m.rom.rom_bank_store.data()) ||
+                                    window_filled(m, 0x8000, 0x2D));
+                        EXPECT_TRUE(shows_a_bank(0xC000) || window_filled(m, 0xC000, 0xFF));
                     }
                 }
             }
             check_registers();
-            EXPECT_EQ(std::memcmp(z80_memory.data(), ram.data(), ram.size()), 0) << "no port writes RAM";
+            EXPECT_EQ(std::memcmp(m.memory.data(), ram.data(), ram.size()), 0) << "no port writes RAM";
             if (banks == 0) {
-                EXPECT_TRUE(window_filled(0x8000, 0) && window_filled(0xC000, 0)) << "banking stays inert";
+                EXPECT_TRUE(window_filled(m, 0x8000, 0) && window_filled(m, 0xC000, 0))
+                    << "banking stays inert";
             }
         }
     }

@@ -171,7 +171,11 @@ void write_rom(const std::string& dir, const z80_program& code) {
     write_file(dir + "/rom02.bin", bank_bytes(2));
 }
 
-using rom_run_test = hw_test;
+// The ROM runs in the frame loop, which works on the program's machine.
+class rom_run_test : public hw_test {
+  protected:
+    rom_run_test() : hw_test(program_machine) {}
+};
 
 TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_powers_off) {
     for (const model_case& m : model_cases) {
@@ -189,7 +193,7 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
         ASSERT_EQ(load_rom(program_machine, dir.c_str()), 1);
         ASSERT_EQ(rom.rom_bank_count, 3);
         machine_reset(program_machine);
-        power_on_ports();
+        power_on_ports(program_machine);
 
         // S (row 1, bit 1) goes down a few frames in and comes up again later.
         input.script = {{scripted_event::wait, 3},

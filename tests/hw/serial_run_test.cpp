@@ -17,8 +17,10 @@ constexpr uint16_t result_errors = 0x7FF2; // receiver: bytes with a parity erro
 
 int write_count = 0; // files written while a test counts them
 
+// The programs run in the frame loop, which works on the program's machine.
 class serial_run_test : public hw_test {
   protected:
+    serial_run_test() : hw_test(program_machine) {}
     // Runs code at 0x1000 as a program started from the command line: its RET ends the run.
     static void run_program(const z80_program& p) {
         const std::vector<uint8_t> code = p.link();
@@ -132,7 +134,7 @@ TEST_F(serial_run_test, a_program_receives_a_file_through_the_pin_port) {
     const std::string path = scratch_file("program.bin");
     const std::vector<uint8_t> file = some_bytes(700, 1);
     write_file(path, file);
-    ASSERT_EQ(sio_open_input(path.c_str()), 700);
+    ASSERT_EQ(sio_open_input(m.sio, path.c_str()), 700);
     run_program(receiver());
 
     std::vector<uint8_t> expected = file;
@@ -154,7 +156,7 @@ TEST_F(serial_run_test, a_program_receives_a_file_through_the_pin_port) {
 
 TEST_F(serial_run_test, a_program_sends_bytes_into_the_output_file) {
     const std::string path = scratch_file("saved.bin");
-    ASSERT_EQ(sio_open_output(path.c_str()), 1);
+    ASSERT_EQ(sio_open_output(m.sio, path.c_str()), 1);
     std::vector<uint8_t> bytes = some_bytes(300, 3);
     bytes[0] = 0xFF;
     bytes[1] = 0x00;
@@ -171,7 +173,7 @@ TEST_F(serial_run_test, a_program_sends_bytes_into_the_output_file) {
 // frame, with the last reception's byte, however many receptions the frame held.
 TEST_F(serial_run_test, receptions_one_byte_each_write_the_file_at_most_once_a_frame) {
     const std::string path = scratch_file("saved.bin");
-    ASSERT_EQ(sio_open_output(path.c_str()), 1);
+    ASSERT_EQ(sio_open_output(m.sio, path.c_str()), 1);
     const std::vector<uint8_t> bytes = some_bytes(400, 4);
     std::copy(bytes.begin(), bytes.end(), z80_memory.begin() + data_area);
     settings.clock_hz = 600000; // 10000 T-states a frame: the transfer takes several frames

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/machine.h"
 #include "cpu/z80.h"
 #include "iocs/dispatch.h"
 #include "iocs/graphics.h"
@@ -20,6 +21,7 @@ class program_test : public iocs_test {
         iocs_test::SetUp();
         cpu_state.bus.port_in = bus_port_in;
         cpu_state.bus.port_out = bus_port_out;
+        machine_bind(program_machine);
         cpu_state.bus.iocs_dispatch = bus_iocs_dispatch;
         cpu_state.mem = z80_memory.data();
         cpu_state.iocs_on = 1;
