@@ -70,7 +70,7 @@ void power_on_ports_through(int (*out)(z80_state*, uint8_t, uint8_t)) {
     auto write = [out](uint8_t port, uint8_t value) { out(&cpu_state, port, value); };
     for (const port_write& w : every_model_writes) write(w.port, w.value);
     cpu_state.im = 1;
-    console_top_page() = 0;
+    console_top_page(program_machine) = 0;
     switch (settings.model_index) {
     case model_e200: write(0x58, 0xC0); break;
     case model_g815: write(0x50, 0xC0); break;
@@ -78,7 +78,7 @@ void power_on_ports_through(int (*out)(z80_state*, uint8_t, uint8_t)) {
         uint8_t& contrast = z80_memory[g850_contrast_address];
         if (contrast < 7 || contrast > 31) contrast = 15;
         write(0x40, 0x24);
-        write(0x40, static_cast<uint8_t>(0x40 + console_top_page()));
+        write(0x40, static_cast<uint8_t>(0x40 + console_top_page(program_machine)));
         write(0x40, static_cast<uint8_t>(0x80 + contrast));
         for (const port_write& w : g850_lcd_writes) write(w.port, w.value);
         for (const port_write& w : g850_port_writes) write(w.port, w.value);
