@@ -70,7 +70,7 @@ void power_on_ports_through(machine& m, int (*out)(machine&, uint8_t, uint8_t)) 
     auto write = [&m, out](uint8_t port, uint8_t value) { out(m, port, value); };
     for (const port_write& w : every_model_writes) write(w.port, w.value);
     m.cpu.im = 1;
-    uint8_t& top_page = m.memory[console_top_page_address];
+    uint8_t& top_page = console_top_page(m);
     top_page = 0;
     switch (settings.model_index) {
     case model_e200: write(0x58, 0xC0); break;

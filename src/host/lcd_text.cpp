@@ -19,7 +19,9 @@ namespace vexo {
 
 namespace {
 
-uint8_t vram_at(int row, int column) { return vram_load(((row % 8) + 8) % 8 * settings.vram_stride + column); }
+uint8_t vram_at(int row, int column) {
+    return vram_load(lcd, ((row % 8) + 8) % 8 * settings.vram_stride + column);
+}
 
 // The 8 dots of dot column x in screen text row t, bit 0 on top; column lcd_width is the status
 // byte, which moves with the start line as the dots do.

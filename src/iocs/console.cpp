@@ -16,7 +16,6 @@
 
 namespace vexo {
 
-
 namespace {
 
 constexpr int format_limit = 255; // characters of one formatted text
@@ -27,29 +26,33 @@ int format_text(char (&text)[format_limit + 1], const char* format, va_list args
     return static_cast<int>(std::strlen(text));
 }
 
-int row_start(uint8_t row) { return console_vram_row(row) * settings.vram_stride; }
+int row_start(const machine& m, uint8_t row) { return console_vram_row(m, row) * settings.vram_stride; }
 
 } // namespace
 
-int console_vram_row(uint8_t row) {
-    const int top = settings.model_index == model_g850 ? console_top_page() : 0;
+uint8_t& console_top_page(machine& m) { return m.memory[console_top_page_address]; }
+
+int console_vram_row(const machine& m, uint8_t row) {
+    const int top = settings.model_index == model_g850 ? m.memory[console_top_page_address] : 0;
     return (row + top) % settings.vram_rows;
 }
 
-void console_put_glyph(uint8_t col, uint8_t row, uint8_t code) {
+void console_put_glyph(machine& m, uint8_t col, uint8_t row, uint8_t code) {
     if (col >= settings.text_columns) return;
-    const int at = row_start(row) + col * settings.cell_width;
+    const int at = row_start(m, row) + col * settings.cell_width;
     const int width = settings.cell_width < 7 ? settings.cell_width : 7;
     for (int k = 0; k < width; ++k)
-        vram_store(at + k, console_font[static_cast<std::size_t>(code * 7 + k)]);
+        vram_store(m.lcd, at + k, console_font[static_cast<std::size_t>(code * 7 + k)]);
 }
 
-void console_clear_row(uint8_t row) { vram_fill(row_start(row), settings.vram_stride - 1, 0); }
+void console_clear_row(machine& m, uint8_t row) {
+    vram_fill(m.lcd, row_start(m, row), settings.vram_stride - 1, 0);
+}
 
-void console_clear() {
+void console_clear(machine& m) {
     // One call per possible row index: taken modulo vram_rows this reaches every row.
     for (int i = 0; i < settings.iocs_columns; ++i)
-        console_clear_row(static_cast<uint8_t>(i));
+        console_clear_row(m, static_cast<uint8_t>(i));
 }
 
 bool console_newline(uint8_t* col, uint8_t* row) {
@@ -79,74 +82,74 @@ void console_back(uint8_t* col, uint8_t* row) {
     }
 }
 
-bool console_put_next(uint8_t* col, uint8_t* row, uint8_t code) {
+bool console_put_next(machine& m, uint8_t* col, uint8_t* row, uint8_t code) {
     const bool scrolled = console_advance(col, row);
-    if (scrolled) console_scroll_up();
-    console_put_glyph(*col, *row, code);
+    if (scrolled) console_scroll_up(m);
+    console_put_glyph(m, *col, *row, code);
     return scrolled;
 }
 
-void console_scroll_up() {
+void console_scroll_up(machine& m) {
     // The status symbols must stay put on the screen while the rows move up: turn their bytes the
     // other way first.
     const int stride = settings.vram_stride;
     const int status = settings.lcd_width;
-    const uint8_t last = vram_load(7 * stride + status);
+    const uint8_t last = vram_load(m.lcd, 7 * stride + status);
     for (int p = 7; p > 0; --p)
-        vram_store(p * stride + status, vram_load((p - 1) * stride + status));
-    vram_store(status, last);
+        vram_store(m.lcd, p * stride + status, vram_load(m.lcd, (p - 1) * stride + status));
+    vram_store(m.lcd, status, last);
 
-    console_clear_row(0);
-    uint8_t& top = console_top_page();
+    console_clear_row(m, 0);
+    uint8_t& top = console_top_page(m);
     switch (settings.model_index) {
     case model_e200:
         top = static_cast<uint8_t>((top + 1) % 8);
-        port_out(program_machine, 0x58, static_cast<uint8_t>(0xC0 + 8 * top));
+        port_out(m, 0x58, static_cast<uint8_t>(0xC0 + 8 * top));
         break;
     case model_g815:
         top = static_cast<uint8_t>((top + 1) % 8);
-        port_out(program_machine, 0x50, static_cast<uint8_t>(0xC0 + 8 * top));
+        port_out(m, 0x50, static_cast<uint8_t>(0xC0 + 8 * top));
         break;
     default:
         // The two rows below the visible six come into view one after the other.
-        console_clear_row(6);
-        console_clear_row(7);
+        console_clear_row(m, 6);
+        console_clear_row(m, 7);
         top = static_cast<uint8_t>((top + 1) % settings.vram_rows);
-        port_out(program_machine, 0x40, static_cast<uint8_t>(0x40 + (8 * top) % (8 * settings.vram_rows)));
+        port_out(m, 0x40, static_cast<uint8_t>(0x40 + (8 * top) % (8 * settings.vram_rows)));
         break;
     }
 }
 
-void console_locate(uint8_t col, uint8_t row) {
-    console.console_col = col;
-    console.console_row = row;
+void console_locate(machine& m, uint8_t col, uint8_t row) {
+    m.console.console_col = col;
+    m.console.console_row = row;
 }
 
-void console_printf(const char* format, ...) {
+void console_printf(machine& m, const char* format, ...) {
     char text[format_limit + 1];
     va_list args;
     va_start(args, format);
     const int length = format_text(text, format, args);
     va_end(args);
 
-    uint8_t& col = console.console_col;
-    uint8_t& row = console.console_row;
+    uint8_t& col = m.console.console_col;
+    uint8_t& row = m.console.console_row;
     for (int i = 0; i < length; ++i) {
         const auto ch = static_cast<uint8_t>(text[i]);
         if (ch == '\n') {
-            if (console_newline(&col, &row)) console_scroll_up();
+            if (console_newline(&col, &row)) console_scroll_up(m);
         } else if (ch == '\r') {
             col = 0;
         } else {
-            console_put_glyph(col, row, ch);
+            console_put_glyph(m, col, row, ch);
             // A text that ends in the bottom-right cell leaves the screen where it is, so that a
             // full-screen layout can be drawn without it moving.
-            if (console_advance(&col, &row) && i + 1 < length) console_scroll_up();
+            if (console_advance(&col, &row) && i + 1 < length) console_scroll_up(m);
         }
     }
 }
 
-void console_print_at(uint8_t col, uint8_t row, const char* format, ...) {
+void console_print_at(machine& m, uint8_t col, uint8_t row, const char* format, ...) {
     char text[format_limit + 1];
     va_list args;
     va_start(args, format);
@@ -154,7 +157,7 @@ void console_print_at(uint8_t col, uint8_t row, const char* format, ...) {
     va_end(args);
 
     for (int i = 0; i < length && col + i < settings.text_columns; ++i)
-        console_put_glyph(static_cast<uint8_t>(col + i), row, static_cast<uint8_t>(text[i]));
+        console_put_glyph(m, static_cast<uint8_t>(col + i), row, static_cast<uint8_t>(text[i]));
 }
 
 } // namespace vexo

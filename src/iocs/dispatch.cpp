@@ -6,6 +6,7 @@
 #include <bit>
 #include <span>
 
+#include "app/machine.h"
 #include "app/main_loop.h"
 #include "app/model.h"
 #include "app/settings.h"
@@ -23,10 +24,10 @@ namespace {
 
 struct service_entry {
     uint16_t address;
-    int (*service)(z80_state* cpu);
+    int (*service)(machine& m, z80_state* cpu);
 };
 
-int g850_8aad(z80_state*) { return 1500; }
+int g850_8aad(machine&, z80_state*) { return 1500; }
 
 // clang-format off
 constexpr service_entry common_services[] = {
@@ -75,7 +76,8 @@ std::span<const service_entry> model_services() {
     }
 }
 
-// One frame of a native wait: host events, the picture, the frame's moment.
+// One frame of a native wait: host events, the picture, the frame's moment. The host's input and
+// picture are still the program's machine's.
 void wait_one_frame() {
     poll_input();
     lcd_refresh();
@@ -84,26 +86,26 @@ void wait_one_frame() {
 
 } // namespace
 
-int iocs_dispatch(z80_state* cpu, uint16_t target) {
+int iocs_dispatch(machine& m, z80_state* cpu, uint16_t target) {
     if (target > 0x0040 && target < 0x8000) return -1; // RAM: the program's own code
-    if (target == 0x0030) return show_registers(cpu);
+    if (target == 0x0030) return show_registers(m, cpu);
     if (target == 0x0038) {
         // Dismisses the interrupt at once, with interrupts enabled again.
         cpu->halted = 0;
         cpu->iff = 3;
-        ports.irq_mask = 0x0F;
+        m.ports.irq_mask = 0x0F;
         return 1000;
     }
     const service_entry* entry = find_service(common_services, target);
     if (entry == nullptr) entry = find_service(model_services(), target);
-    if (entry != nullptr) return entry->service(cpu);
+    if (entry != nullptr) return entry->service(m, cpu);
     // A routine of the missing ROM returns at once.
     return target >= 0x8000 && !settings.rom_dir_set ? missing_rom_cost : -1;
 }
 
-uint8_t key_scan() {
-    if (ports.on_key != 0) return key_on;
-    const auto& matrix = ports.key_matrix;
+uint8_t key_scan(const machine& m) {
+    if (m.ports.on_key != 0) return key_on;
+    const auto& matrix = m.ports.key_matrix;
     std::size_t first = 0;
     while (first < matrix.size() && matrix[first] == 0)
         ++first;
@@ -114,31 +116,31 @@ uint8_t key_scan() {
         value = 1 + 8 * static_cast<int>(first) + std::countr_zero(matrix[first]);
     for (std::size_t i = first + 1; i < matrix.size(); ++i)
         if (matrix[i] != 0) value = key_several;
-    if (ports.shift_key != 0) value |= 0x80;
+    if (m.ports.shift_key != 0) value |= 0x80;
     return static_cast<uint8_t>(value);
 }
 
-uint8_t key_wait() {
+uint8_t key_wait(machine& m) {
     // A key still down from before must be let go first.
-    uint8_t value = key_scan();
+    uint8_t value = key_scan(m);
     while (value != 0) {
         wait_one_frame();
-        value = key_scan();
+        value = key_scan(m);
     }
     while (value == 0) {
         wait_one_frame();
-        value = key_scan();
+        value = key_scan(m);
     }
     return value;
 }
 
-int show_registers(z80_state* cpu) {
-    console_clear();
-    console_print_at(0, 0, "PC=%04X  AF=%02X %02X", cpu->PC, cpu->A, cpu->F);
-    console_print_at(0, 1, "SP=%04X  BC=%02X %02X", cpu->SP, cpu->B, cpu->C);
-    console_print_at(0, 2, "IX=%04X  DE=%02X %02X", cpu->IX, cpu->D, cpu->E);
-    console_print_at(0, 3, "IY=%04X  HL=%02X %02X", cpu->IY, cpu->H, cpu->L);
-    key_wait();
+int show_registers(machine& m, z80_state* cpu) {
+    console_clear(m);
+    console_print_at(m, 0, 0, "PC=%04X  AF=%02X %02X", cpu->PC, cpu->A, cpu->F);
+    console_print_at(m, 0, 1, "SP=%04X  BC=%02X %02X", cpu->SP, cpu->B, cpu->C);
+    console_print_at(m, 0, 2, "IX=%04X  DE=%02X %02X", cpu->IX, cpu->D, cpu->E);
+    console_print_at(m, 0, 3, "IY=%04X  HL=%02X %02X", cpu->IY, cpu->H, cpu->L);
+    key_wait(m);
     return 1000;
 }
 

@@ -6,14 +6,19 @@
 
 namespace vexo {
 
-// -1: not emulated; 0 or more: performed, the value is its cost in T-states.
-int iocs_dispatch(z80_state* cpu, uint16_t target);
-// The same, in the form the CPU's bus calls it.
-inline int bus_iocs_dispatch(void*, z80_state* cpu, uint16_t target) { return iocs_dispatch(cpu, target); }
+struct machine;
+
+// -1: not emulated; 0 or more: performed, the value is its cost in T-states. The service works on
+// the registers in cpu (the CPU record running on m) and on the rest of m.
+int iocs_dispatch(machine& m, z80_state* cpu, uint16_t target);
+// The same, in the form the CPU's bus calls it: the context is the machine the CPU belongs to.
+inline int bus_iocs_dispatch(void* context, z80_state* cpu, uint16_t target) {
+    return iocs_dispatch(*static_cast<machine*>(context), cpu, target);
+}
 // 0 none, 1..80 one key (+0x80 with shift), 81 ON, 82 several keys. Never waits.
-uint8_t key_scan();
+uint8_t key_scan(const machine& m);
 // Waits for a fresh key press and returns its key value.
-uint8_t key_wait();
-int show_registers(z80_state* cpu);
+uint8_t key_wait(machine& m);
+int show_registers(machine& m, z80_state* cpu);
 
 } // namespace vexo

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
 #include "iocs/console.h"
@@ -19,34 +20,39 @@ namespace {
 
 bool on_screen(int x, int y) { return x >= 0 && y >= 0 && x < settings.lcd_width && y < settings.lcd_height; }
 
-int dot_index(int x, int y) {
-    return console_vram_row(static_cast<uint8_t>(y / 8)) * settings.vram_stride + x;
+int dot_index(const machine& m, int x, int y) {
+    return console_vram_row(m, static_cast<uint8_t>(y / 8)) * settings.vram_stride + x;
 }
 
-void plot(int x, int y, uint8_t mode) {
+void plot(machine& m, int x, int y, uint8_t mode) {
     if (!on_screen(x, y)) return;
-    const int index = dot_index(x, y);
+    const int index = dot_index(m, x, y);
     const auto bit = static_cast<uint8_t>(1u << (y % 8));
-    const uint8_t byte = vram_load(index);
-    vram_store(index, mode == 0 ? static_cast<uint8_t>(byte & ~bit) : mode == 1 ? byte | bit : byte ^ bit);
+    const uint8_t byte = vram_load(m.lcd, index);
+    vram_store(m.lcd, index,
+               mode == 0   ? static_cast<uint8_t>(byte & ~bit)
+               : mode == 1 ? byte | bit
+                           : byte ^ bit);
 }
 
-int16_t read_word(uint16_t address) {
-    return static_cast<int16_t>(z80_memory[address] | z80_memory[static_cast<uint16_t>(address + 1)] << 8);
+int16_t read_word(const machine& m, uint16_t address) {
+    return static_cast<int16_t>(m.memory[address] | m.memory[static_cast<uint16_t>(address + 1)] << 8);
 }
 
-void write_word(uint16_t address, uint16_t value) {
-    z80_memory[address] = static_cast<uint8_t>(value);
-    z80_memory[static_cast<uint16_t>(address + 1)] = static_cast<uint8_t>(value >> 8);
+void write_word(machine& m, uint16_t address, uint16_t value) {
+    m.memory[address] = static_cast<uint8_t>(value);
+    m.memory[static_cast<uint16_t>(address + 1)] = static_cast<uint8_t>(value >> 8);
 }
 
 } // namespace
 
-void plot_dot(int16_t x, int16_t y, uint8_t mode) { plot(x, y, mode); }
+void plot_dot(machine& m, int16_t x, int16_t y, uint8_t mode) { plot(m, x, y, mode); }
 
-uint8_t read_dot_byte(int16_t x, int16_t y) { return on_screen(x, y) ? vram_load(dot_index(x, y)) : 0; }
+uint8_t read_dot_byte(const machine& m, int16_t x, int16_t y) {
+    return on_screen(x, y) ? vram_load(m.lcd, dot_index(m, x, y)) : 0;
+}
 
-void draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
+void draw_line(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
     int ax0 = x0, ay0 = y0, ax1 = x1, ay1 = y1;
     int dx = ax1 - ax0, dy = ay1 - ay0;
     const int wide = std::abs(dx), tall = std::abs(dy);
@@ -63,7 +69,7 @@ void draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
                 error -= wide;
                 y += dy > 0 ? 1 : -1;
             }
-            plot(x, y, mode);
+            plot(m, x, y, mode);
         }
     } else {
         if (dy < 0) {
@@ -78,27 +84,27 @@ void draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
                 error -= tall;
                 x += dx > 0 ? 1 : -1;
             }
-            plot(x, y, mode);
+            plot(m, x, y, mode);
         }
     }
 }
 
-void draw_box(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
+void draw_box(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
     const int left = std::min(x0, x1), right = std::max(x0, x1);
     const int top = std::min(y0, y1), bottom = std::max(y0, y1);
     for (int x = left; x <= right; ++x)
-        plot(x, top, mode);
+        plot(m, x, top, mode);
     for (int y = top + 1; y < bottom; ++y)
-        plot(left, y, mode);
+        plot(m, left, y, mode);
     if (right != left)
         for (int y = top + 1; y < bottom; ++y)
-            plot(right, y, mode);
+            plot(m, right, y, mode);
     if (bottom != top)
         for (int x = left; x <= right; ++x)
-            plot(x, bottom, mode);
+            plot(m, x, bottom, mode);
 }
 
-void fill_box(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
+void fill_box(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
     const auto clamp_x = [](int x) { return std::clamp(x, 0, settings.lcd_width - 1); };
     const auto clamp_y = [](int y) { return std::clamp(y, 0, settings.lcd_height - 1); };
     const int ax0 = clamp_x(x0), ax1 = clamp_x(x1), ay0 = clamp_y(y0), ay1 = clamp_y(y1);
@@ -106,12 +112,12 @@ void fill_box(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
     const int top = std::min(ay0, ay1), bottom = std::max(ay0, ay1);
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x)
-            plot(x, y, mode);
+            plot(m, x, y, mode);
 }
 
-void draw_dot_column(int16_t x, int16_t y, uint8_t pattern) {
+void draw_dot_column(machine& m, int16_t x, int16_t y, uint8_t pattern) {
     for (int i = 0; i < 8; ++i)
-        plot(x, y - 7 + i, static_cast<uint8_t>(pattern >> i & 1));
+        plot(m, x, y - 7 + i, static_cast<uint8_t>(pattern >> i & 1));
 }
 
 namespace {
@@ -164,33 +170,33 @@ constexpr g850_routine g850_routines[] = {
 
 constexpr int unlisted_routine_cost = 1000;
 
-void run_routine(z80_state* cpu, graphics_routine routine, uint8_t mode) {
+void run_routine(machine& m, z80_state* cpu, graphics_routine routine, uint8_t mode) {
     const auto x = static_cast<int16_t>(cpu->hl());
     const auto y = static_cast<int16_t>(cpu->de());
-    const int16_t end_x = read_word(gr_end_x_address);
-    const int16_t end_y = read_word(gr_end_y_address);
+    const int16_t end_x = read_word(m, gr_end_x_address);
+    const int16_t end_y = read_word(m, gr_end_y_address);
     switch (routine) {
-    case graphics_routine::line: draw_line(x, y, end_x, end_y, mode); break;
+    case graphics_routine::line: draw_line(m, x, y, end_x, end_y, mode); break;
     case graphics_routine::box:
-        draw_box(x, y, end_x, end_y, mode);
+        draw_box(m, x, y, end_x, end_y, mode);
         cpu->set_de(static_cast<uint16_t>(end_y));
         break;
     case graphics_routine::filled_box:
-        fill_box(x, y, end_x, end_y, mode);
+        fill_box(m, x, y, end_x, end_y, mode);
         cpu->set_de(static_cast<uint16_t>(end_y));
         break;
-    case graphics_routine::dot: plot_dot(x, y, mode); break;
+    case graphics_routine::dot: plot_dot(m, x, y, mode); break;
     case graphics_routine::point:
-        cpu->A = read_dot_byte(x, y);
+        cpu->A = read_dot_byte(m, x, y);
         cpu->C = static_cast<uint8_t>(1u << (cpu->de() & 7));
         break;
     case graphics_routine::pattern: {
-        const int16_t column = read_word(gr_cursor_x_address);
-        const int16_t bottom = read_word(gr_cursor_y_address);
-        write_word(gr_cursor_x_address, static_cast<uint16_t>(column + 1));
+        const int16_t column = read_word(m, gr_cursor_x_address);
+        const int16_t bottom = read_word(m, gr_cursor_y_address);
+        write_word(m, gr_cursor_x_address, static_cast<uint16_t>(column + 1));
         cpu->set_hl(static_cast<uint16_t>(column));
         cpu->set_de(static_cast<uint16_t>(bottom) & 0xFF80);
-        draw_dot_column(column, bottom, cpu->A);
+        draw_dot_column(m, column, bottom, cpu->A);
         break;
     }
     }
@@ -198,28 +204,28 @@ void run_routine(z80_state* cpu, graphics_routine routine, uint8_t mode) {
 
 } // namespace
 
-int graphics_bank_call(z80_state* cpu) {
+int graphics_bank_call(machine& m, z80_state* cpu) {
     if (settings.rom_dir_set) return -1;
     // The selector sits where the call returns to; the call returns behind it.
     const uint16_t back = z80_read16(cpu, cpu->SP);
-    const uint8_t bank = z80_memory[back];
-    const auto address = static_cast<uint16_t>(z80_memory[static_cast<uint16_t>(back + 1)] |
-                                               z80_memory[static_cast<uint16_t>(back + 2)] << 8);
+    const uint8_t bank = m.memory[back];
+    const auto address = static_cast<uint16_t>(m.memory[static_cast<uint16_t>(back + 1)] |
+                                               m.memory[static_cast<uint16_t>(back + 2)] << 8);
     z80_write16(cpu, cpu->SP, static_cast<uint16_t>(back + 3));
 
     if (settings.model_index == model_g815) {
         for (const g815_routine& entry : g815_routines) {
             if (entry.bank != bank || entry.address != address) continue;
             uint8_t mode = 0;
-            if (entry.mode == mode_from::gr_mode) mode = z80_memory[gr_mode_address];
-            if (entry.mode == mode_from::gr_mode_alt) mode = z80_memory[gr_mode_alt_address];
-            run_routine(cpu, entry.routine, mode);
+            if (entry.mode == mode_from::gr_mode) mode = m.memory[gr_mode_address];
+            if (entry.mode == mode_from::gr_mode_alt) mode = m.memory[gr_mode_alt_address];
+            run_routine(m, cpu, entry.routine, mode);
             return entry.cost;
         }
     } else if (settings.model_index == model_g850) {
         for (const g850_routine& entry : g850_routines) {
             if (entry.bank != bank || (entry.address != address && entry.other_address != address)) continue;
-            run_routine(cpu, entry.routine, z80_memory[gr_mode_address]);
+            run_routine(m, cpu, entry.routine, m.memory[gr_mode_address]);
             return entry.cost;
         }
     }

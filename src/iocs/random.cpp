@@ -1,16 +1,17 @@
 #include "iocs/random.h"
 
+#include "app/machine.h"
+
 namespace vexo {
 
-
 namespace {
-uint32_t next_state() {
-    iocs_seed = iocs_seed * 65541u + 1u;
-    return iocs_seed;
+uint32_t next_state(machine& m) {
+    m.iocs_seed = m.iocs_seed * 65541u + 1u;
+    return m.iocs_seed;
 }
 } // namespace
 
-uint8_t iocs_random8() { return static_cast<uint8_t>(next_state() >> 24); }
-uint16_t iocs_random16() { return static_cast<uint16_t>(next_state() >> 16); }
+uint8_t iocs_random8(machine& m) { return static_cast<uint8_t>(next_state(m) >> 24); }
+uint16_t iocs_random16(machine& m) { return static_cast<uint16_t>(next_state(m) >> 16); }
 
 } // namespace vexo

@@ -4,13 +4,16 @@
 
 namespace vexo {
 
+struct machine;
+
 inline constexpr uint32_t iocs_seed_start = 0xFFFFFFFF;
 
-// Set once when the program starts; a machine reset leaves it alone.
+// The generator's state is the machine's iocs_seed: set once when the program starts; a machine
+// reset leaves it alone.
 extern uint32_t& iocs_seed; // part of the program's machine (app/machine.h)
 
-// Each draw steps the generator once and yields the top 8 or 16 bits of the new state.
-uint8_t iocs_random8();
-uint16_t iocs_random16();
+// Each draw steps the machine's generator once and yields the top 8 or 16 bits of the new state.
+uint8_t iocs_random8(machine& m);
+uint16_t iocs_random16(machine& m);
 
 } // namespace vexo

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
 #include "hw/keys.h"
@@ -23,25 +24,25 @@ bool outside_text(const z80_state* cpu) {
     return cpu->E >= settings.iocs_columns || cpu->D >= settings.vram_rows;
 }
 
-void fill_alternate_pairs(z80_state* cpu) {
-    cpu->BC_alt = iocs_random16();
-    cpu->DE_alt = iocs_random16();
-    cpu->HL_alt = iocs_random16();
+void fill_alternate_pairs(machine& m, z80_state* cpu) {
+    cpu->BC_alt = iocs_random16(m);
+    cpu->DE_alt = iocs_random16(m);
+    cpu->HL_alt = iocs_random16(m);
 }
 
 // Carry reports the key; the other flag bits are undefined.
-void set_key_flags(z80_state* cpu) {
+void set_key_flags(machine& m, z80_state* cpu) {
     cpu->F |= 0x01;
-    cpu->F |= static_cast<uint8_t>(iocs_random8() & 0xFE);
+    cpu->F |= static_cast<uint8_t>(iocs_random8(m) & 0xFE);
 }
 
-int put_char(z80_state* cpu, uint8_t code) {
+int put_char(machine& m, z80_state* cpu, uint8_t code) {
     if (outside_text(cpu)) return iocs_out_of_range_cost;
-    console_put_glyph(cpu->E, cpu->D, code);
-    cpu->set_af(iocs_random16());
+    console_put_glyph(m, cpu->E, cpu->D, code);
+    cpu->set_af(iocs_random16(m));
     cpu->B = 0;
-    cpu->C = iocs_random8();
-    cpu->set_hl(iocs_random16());
+    cpu->C = iocs_random8(m);
+    cpu->set_hl(iocs_random16(m));
     return 1800;
 }
 
@@ -53,49 +54,49 @@ int hex_digit_value(uint8_t ch) {
 }
 
 // Prompt cells may lie past the row's end when a caller places the field there; they are skipped.
-void put_field_glyph(int col, uint8_t row, uint8_t code) {
-    if (col < settings.text_columns) console_put_glyph(static_cast<uint8_t>(col), row, code);
+void put_field_glyph(machine& m, int col, uint8_t row, uint8_t code) {
+    if (col < settings.text_columns) console_put_glyph(m, static_cast<uint8_t>(col), row, code);
 }
 
 } // namespace
 
-int iocs_wait_key(z80_state* cpu) {
-    cpu->A = key_wait();
-    set_key_flags(cpu);
-    fill_alternate_pairs(cpu);
+int iocs_wait_key(machine& m, z80_state* cpu) {
+    cpu->A = key_wait(m);
+    set_key_flags(m, cpu);
+    fill_alternate_pairs(m, cpu);
     return 100000;
 }
 
-int iocs_wait_char(z80_state* cpu) {
-    cpu->A = key_char_table[key_wait()];
-    set_key_flags(cpu);
+int iocs_wait_char(machine& m, z80_state* cpu) {
+    cpu->A = key_char_table[key_wait(m)];
+    set_key_flags(m, cpu);
     cpu->B = 0;
-    cpu->C = iocs_random8();
-    cpu->set_hl(iocs_random16());
-    fill_alternate_pairs(cpu);
+    cpu->C = iocs_random8(m);
+    cpu->set_hl(iocs_random16(m));
+    fill_alternate_pairs(m, cpu);
     return 100000;
 }
 
-int iocs_scan_key(z80_state* cpu) {
-    cpu->A = key_scan();
+int iocs_scan_key(machine& m, z80_state* cpu) {
+    cpu->A = key_scan(m);
     if (cpu->A != 0) {
         cpu->F |= 0x01;
-        cpu->B = iocs_random8();
+        cpu->B = iocs_random8(m);
     } else {
         cpu->F &= 0xFE;
     }
-    cpu->F |= static_cast<uint8_t>(iocs_random8() & 0xFE);
-    fill_alternate_pairs(cpu);
+    cpu->F |= static_cast<uint8_t>(iocs_random8(m) & 0xFE);
+    fill_alternate_pairs(m, cpu);
     return settings.model_index == model_g850 ? 30000 : 18000;
 }
 
-int iocs_key_to_char(z80_state* cpu) {
-    if (z80_memory[key_mode_flags_address] & 0x08) {
+int iocs_key_to_char(machine& m, z80_state* cpu) {
+    if (m.memory[key_mode_flags_address] & 0x08) {
         cpu->B = cpu->A;
         cpu->F = 0x10;
         return 500;
     }
-    const bool caps = (z80_memory[caps_flags_address] & caps_lock_bit) != 0;
+    const bool caps = (m.memory[caps_flags_address] & caps_lock_bit) != 0;
     if (caps && cpu->A < 0x49)
         cpu->A = key_char_table[cpu->A];
     else
@@ -104,11 +105,13 @@ int iocs_key_to_char(z80_state* cpu) {
     return 500;
 }
 
-int iocs_put_char(z80_state* cpu) { return put_char(cpu, cpu->A); }
+int iocs_put_char(machine& m, z80_state* cpu) { return put_char(m, cpu, cpu->A); }
 
-int iocs_put_char_or_space(z80_state* cpu) { return put_char(cpu, cpu->A <= 0x20 ? 0x20 : cpu->A); }
+int iocs_put_char_or_space(machine& m, z80_state* cpu) {
+    return put_char(m, cpu, cpu->A <= 0x20 ? 0x20 : cpu->A);
+}
 
-int iocs_move_rows_down(z80_state* cpu) {
+int iocs_move_rows_down(machine& m, z80_state* cpu) {
     if (outside_text(cpu)) return iocs_out_of_range_cost;
     // E, bounded as a column, names the row the text moves down from and shortens the moved part;
     // D, bounded as a row, is the column where the moved part starts. Rows count in 8 bits, so an E
@@ -117,130 +120,130 @@ int iocs_move_rows_down(z80_state* cpu) {
     const int start = cpu->D * settings.cell_width;
     const int length = settings.lcd_width - from_row * settings.cell_width;
     for (auto i = static_cast<uint8_t>(settings.vram_rows - 1); i != from_row; --i) {
-        const int to = console_vram_row(i) * settings.vram_stride + start;
-        const int from = console_vram_row(static_cast<uint8_t>(i - 1)) * settings.vram_stride + start;
-        vram_move(to, from, length);
+        const int to = console_vram_row(m, i) * settings.vram_stride + start;
+        const int from = console_vram_row(m, static_cast<uint8_t>(i - 1)) * settings.vram_stride + start;
+        vram_move(m.lcd, to, from, length);
     }
-    console_clear_row(from_row);
-    cpu->set_af(iocs_random16());
+    console_clear_row(m, from_row);
+    cpu->set_af(iocs_random16(m));
     cpu->set_bc(0);
-    cpu->set_de(iocs_random16());
-    cpu->set_hl(iocs_random16());
+    cpu->set_de(iocs_random16(m));
+    cpu->set_hl(iocs_random16(m));
     return 5000;
 }
 
-int iocs_put_dots(z80_state* cpu) {
+int iocs_put_dots(machine& m, z80_state* cpu) {
     if (outside_text(cpu) || cpu->B == 0) return iocs_out_of_range_cost;
     const int count = cpu->B;
     const uint16_t source = cpu->hl();
     // A long copy runs on into the row's status byte and the next row, as in the machine.
-    const int at = console_vram_row(cpu->D) * settings.vram_stride + cpu->E * settings.cell_width;
+    const int at = console_vram_row(m, cpu->D) * settings.vram_stride + cpu->E * settings.cell_width;
     for (int k = 0; k < count; ++k)
-        vram_store(at + k, z80_memory[static_cast<uint16_t>(source + k)]);
-    cpu->A = z80_memory[source];
+        vram_store(m.lcd, at + k, m.memory[static_cast<uint16_t>(source + k)]);
+    cpu->A = m.memory[source];
     cpu->E = static_cast<uint8_t>(cpu->E + count);
     cpu->set_hl(static_cast<uint16_t>(source + count - 1));
     cpu->B = 0;
-    cpu->F = iocs_random8();
+    cpu->F = iocs_random8(m);
     return 170 * count + 100;
 }
 
-int iocs_scroll(z80_state* cpu) {
-    console_scroll_up();
-    cpu->set_af(iocs_random16());
+int iocs_scroll(machine& m, z80_state* cpu) {
+    console_scroll_up(m);
+    cpu->set_af(iocs_random16(m));
     cpu->B = 0;
-    cpu->set_hl(iocs_random16());
-    cpu->IX = iocs_random16();
+    cpu->set_hl(iocs_random16(m));
+    cpu->IX = iocs_random16(m);
     return 5000;
 }
 
-int iocs_repeat_char(z80_state* cpu) {
+int iocs_repeat_char(machine& m, z80_state* cpu) {
     if (outside_text(cpu) || cpu->B == 0) return iocs_out_of_range_cost;
     const int count = cpu->B;
     const uint8_t code = cpu->A;
-    console_put_glyph(cpu->E, cpu->D, code);
+    console_put_glyph(m, cpu->E, cpu->D, code);
     for (int k = 1; k < count; ++k)
-        console_put_next(&cpu->E, &cpu->D, code);
+        console_put_next(m, &cpu->E, &cpu->D, code);
     cpu->B = 0;
     cpu->A = 0;
-    cpu->F = iocs_random8();
-    cpu->set_hl(iocs_random16());
+    cpu->F = iocs_random8(m);
+    cpu->set_hl(iocs_random16(m));
     return 1800 * count + 100;
 }
 
-int iocs_put_text(z80_state* cpu) {
+int iocs_put_text(machine& m, z80_state* cpu) {
     if (outside_text(cpu) || cpu->B == 0) return iocs_out_of_range_cost;
     const int count = cpu->B;
     uint16_t at = cpu->hl();
     uint8_t scrolls = 0;
-    console_put_glyph(cpu->E, cpu->D, z80_memory[at]);
+    console_put_glyph(m, cpu->E, cpu->D, m.memory[at]);
     for (int k = 1; k < count; ++k) {
         ++at;
-        if (console_put_next(&cpu->E, &cpu->D, z80_memory[at])) ++scrolls;
+        if (console_put_next(m, &cpu->E, &cpu->D, m.memory[at])) ++scrolls;
     }
     cpu->set_hl(at);
     cpu->B = 0;
     cpu->C = scrolls;
-    cpu->set_af(iocs_random16());
+    cpu->set_af(iocs_random16(m));
     return 1800 * count + 100;
 }
 
-int iocs_prompt_a(z80_state* cpu) {
-    console_clear();
-    console_print_at(0, 0, "A=");
-    hex_prompt(&cpu->A, 1, 2, 0);
-    console_clear();
-    fill_alternate_pairs(cpu);
+int iocs_prompt_a(machine& m, z80_state* cpu) {
+    console_clear(m);
+    console_print_at(m, 0, 0, "A=");
+    hex_prompt(m, &cpu->A, 1, 2, 0);
+    console_clear(m);
+    fill_alternate_pairs(m, cpu);
     return 100000;
 }
 
-int iocs_prompt_hl(z80_state* cpu) {
-    console_clear();
-    console_print_at(0, 0, "HL=");
+int iocs_prompt_hl(machine& m, z80_state* cpu) {
+    console_clear(m);
+    console_print_at(m, 0, 0, "HL=");
     std::array<uint8_t, 2> value{cpu->L, cpu->H};
-    hex_prompt(value.data(), 2, 3, 0);
-    console_clear();
+    hex_prompt(m, value.data(), 2, 3, 0);
+    console_clear(m);
     cpu->L = value[0];
     cpu->H = value[1];
     cpu->set_af(0);
-    fill_alternate_pairs(cpu);
+    fill_alternate_pairs(m, cpu);
     return 100000;
 }
 
-int iocs_power_off(z80_state* cpu) {
-    ports.power_flag = 0;
+int iocs_power_off(machine& m, z80_state* cpu) {
+    m.ports.power_flag = 0;
     cpu->iff = 0;
     cpu->halted = 1;
     return 0;
 }
 
-void hex_prompt(uint8_t* value, int size, uint8_t col, uint8_t row) {
+void hex_prompt(machine& m, uint8_t* value, int size, uint8_t col, uint8_t row) {
     const bool word = size == 2;
     if (word)
-        console_print_at(col, row, "%04X", static_cast<unsigned>(value[0] | value[1] << 8));
+        console_print_at(m, col, row, "%04X", static_cast<unsigned>(value[0] | value[1] << 8));
     else
-        console_print_at(col, row, "%02X", static_cast<unsigned>(value[0]));
+        console_print_at(m, col, row, "%02X", static_cast<unsigned>(value[0]));
 
     const int field = word ? 4 : 2;
     std::array<uint8_t, 4> digits{};
     int n = field; // digits in the field; the value shown fills it
     bool fresh = true;
     for (;;) {
-        const uint8_t k = key_wait();
+        const uint8_t k = key_wait(m);
         if (k == key_return) break;
         // The first key replaces the value shown; cls empties the field again.
         if (k == key_cls || fresh) {
             fresh = false;
             while (n > 0) {
                 --n;
-                put_field_glyph(col + n, row, 0x20);
+                put_field_glyph(m, col + n, row, 0x20);
             }
         }
         const uint8_t ch = key_char_table[k];
         if (hex_digit_value(ch) < 0) continue;
         const int pos = n == field ? n - 1 : n; // a full field has its last digit replaced
         digits[static_cast<std::size_t>(pos)] = ch;
-        put_field_glyph(col + pos, row, ch);
+        put_field_glyph(m, col + pos, row, ch);
         n = pos + 1;
     }
     if (fresh || n == 0) return;

@@ -8,6 +8,8 @@
 
 namespace vexo {
 
+struct machine;
+
 // RAM locations the services read; programs set them before calling.
 inline constexpr uint16_t caps_flags_address = 0x7901;     // caps_lock_bit; the tools use it too
 inline constexpr uint8_t caps_lock_bit = 0x02;
@@ -16,24 +18,24 @@ inline constexpr uint16_t key_mode_flags_address = 0x78F0; // bit 3: raw key val
 // What a character service costs when its arguments are out of range and it does nothing.
 inline constexpr int iocs_out_of_range_cost = 100;
 
-int iocs_wait_key(z80_state* cpu);          // BCFD: A = next key value
-int iocs_wait_char(z80_state* cpu);         // BCC4, PC-G850: A = character of the next key
-int iocs_scan_key(z80_state* cpu);          // BE53: A = key value now, carry when there is one
-int iocs_key_to_char(z80_state* cpu);       // BE56: key value in A to its character
-int iocs_put_char(z80_state* cpu);          // BE5F: character A at column E, row D
-int iocs_put_char_or_space(z80_state* cpu); // BE62: the same, codes up to 0x20 as a space
-int iocs_move_rows_down(z80_state* cpu);    // BE65: text rows move down from row E
-int iocs_put_dots(z80_state* cpu);          // BFD0: B dot columns from (HL) at column E, row D
-int iocs_scroll(z80_state* cpu);            // BFEB: scroll up one text row
-int iocs_repeat_char(z80_state* cpu);       // BFEE: character A, B times
-int iocs_put_text(z80_state* cpu);          // BFF1: B characters from (HL)
-int iocs_prompt_a(z80_state* cpu);          // BD09: edit A in hexadecimal
-int iocs_prompt_hl(z80_state* cpu);         // BD0F: edit HL in hexadecimal
-int iocs_power_off(z80_state* cpu);         // C110
+int iocs_wait_key(machine& m, z80_state* cpu);          // BCFD: A = next key value
+int iocs_wait_char(machine& m, z80_state* cpu);         // BCC4, PC-G850: A = character of the next key
+int iocs_scan_key(machine& m, z80_state* cpu);          // BE53: A = key value now, carry when there is one
+int iocs_key_to_char(machine& m, z80_state* cpu);       // BE56: key value in A to its character
+int iocs_put_char(machine& m, z80_state* cpu);          // BE5F: character A at column E, row D
+int iocs_put_char_or_space(machine& m, z80_state* cpu); // BE62: the same, codes up to 0x20 as a space
+int iocs_move_rows_down(machine& m, z80_state* cpu);    // BE65: text rows move down from row E
+int iocs_put_dots(machine& m, z80_state* cpu);          // BFD0: B dot columns from (HL) at column E, row D
+int iocs_scroll(machine& m, z80_state* cpu);            // BFEB: scroll up one text row
+int iocs_repeat_char(machine& m, z80_state* cpu);       // BFEE: character A, B times
+int iocs_put_text(machine& m, z80_state* cpu);          // BFF1: B characters from (HL)
+int iocs_prompt_a(machine& m, z80_state* cpu);          // BD09: edit A in hexadecimal
+int iocs_prompt_hl(machine& m, z80_state* cpu);         // BD0F: edit HL in hexadecimal
+int iocs_power_off(machine& m, z80_state* cpu);         // C110
 
 // Edits a byte (size 1) or a little-endian 16-bit value (size 2) in hexadecimal at (col, row):
 // digits replace the value shown, `cls` empties the field, `return` ends. A field left empty
 // keeps the value.
-void hex_prompt(uint8_t* value, int size, uint8_t col, uint8_t row);
+void hex_prompt(machine& m, uint8_t* value, int size, uint8_t col, uint8_t row);
 
 } // namespace vexo

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/machine.h"
 #include "app/settings.h"
 #include "hw/keys.h"
 #include "iocs/console.h"
@@ -40,15 +41,15 @@ uint8_t pick_name(const char** chosen, const char* list) {
         // The left column is the page to choose from, the right one a preview of the next page.
         tool_clear();
         for (int j = 0; j < rows; ++j) {
-            console_locate(1, static_cast<uint8_t>(j));
-            console_printf("%.12s", name_at(top + j));
+            console_locate(program_machine, 1, static_cast<uint8_t>(j));
+            console_printf(program_machine, "%.12s", name_at(top + j));
         }
         for (int j = 0; j < rows; ++j) {
-            console_locate(14, static_cast<uint8_t>(j));
-            console_printf("%.10s", name_at(top + rows + j));
+            console_locate(program_machine, 14, static_cast<uint8_t>(j));
+            console_printf(program_machine, "%.10s", name_at(top + rows + j));
         }
-        console_locate(0, static_cast<uint8_t>(cur));
-        console_printf("\x13");
+        console_locate(program_machine, 0, static_cast<uint8_t>(cur));
+        console_printf(program_machine, "\x13");
 
         const uint8_t key = tool_get_key();
         switch (key) {
@@ -122,7 +123,7 @@ bool choose_file(char* path) {
     tool_clear();
     uint8_t key = 0;
     for (;;) {
-        console_printf("FILE:");
+        console_printf(program_machine, "FILE:");
         key = line_edit(text.data(), text.size());
         if (key != key_tab) break;
         key = browse_dir(text.data());

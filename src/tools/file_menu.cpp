@@ -53,9 +53,9 @@ int file_menu() {
     status_text status{};
     for (;;) {
         tool_clear();
-        console_printf("      <<<< FILE >>>\n\n  Read  Write\n\n\n");
-        console_locate(0, static_cast<uint8_t>(settings.text_rows - 2));
-        console_printf("%s", status.data());
+        console_printf(program_machine, "      <<<< FILE >>>\n\n  Read  Write\n\n\n");
+        console_locate(program_machine, 0, static_cast<uint8_t>(settings.text_rows - 2));
+        console_printf(program_machine, "%s", status.data());
         switch (tool_get_key()) {
         case key_off:
         case tool_key::basic:

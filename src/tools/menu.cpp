@@ -1,6 +1,7 @@
 // The system menu and the saving of the emulated machine's display around every tool screen.
 #include "tools/menu.h"
 
+#include "app/machine.h"
 #include "app/settings.h"
 #include "host/video.h"
 #include "hw/keys.h"
@@ -16,7 +17,7 @@ void menu_enter() {
     menu_saved.lcd_contrast = lcd.lcd_contrast;
     menu_saved.lcd_start_line = lcd.lcd_start_line;
     menu_saved.lcd_start_page = lcd.lcd_start_page;
-    menu_saved.console_top_page = console_top_page();
+    menu_saved.console_top_page = console_top_page(program_machine);
     menu_saved.lcd_scales = settings.lcd_scales;
     // The tools are drawn at a middle contrast in two-level shading, whatever the program set.
     lcd.lcd_contrast = 15;
@@ -29,7 +30,7 @@ void menu_leave() {
     lcd.lcd_contrast = menu_saved.lcd_contrast;
     lcd.lcd_start_line = menu_saved.lcd_start_line;
     lcd.lcd_start_page = menu_saved.lcd_start_page;
-    console_top_page() = menu_saved.console_top_page;
+    console_top_page(program_machine) = menu_saved.console_top_page;
     settings.lcd_scales = menu_saved.lcd_scales;
     palette_rebuild();
 }
@@ -39,7 +40,7 @@ int system_menu() {
     tool_clear();
     for (bool open = true; open;) {
         tool_clear();
-        console_printf("      *** MENU ***\n\n  Sio  File  CLS:Return");
+        console_printf(program_machine, "      *** MENU ***\n\n  Sio  File  CLS:Return");
         switch (tool_get_key()) {
         case key_off:
         case tool_key::basic:

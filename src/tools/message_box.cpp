@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "app/machine.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "host/input.h"
@@ -14,12 +15,12 @@
 namespace vexo {
 
 void message_blink_step(const char* mark, int* frame) {
-    console_locate(0, 0);
+    console_locate(program_machine, 0, 0);
     ++*frame;
     if (*frame < settings.refresh / 2) {
-        console_printf("%s", mark);
+        console_printf(program_machine, "%s", mark);
     } else if (*frame < settings.refresh) {
-        console_printf(" ");
+        console_printf(program_machine, " ");
     } else {
         *frame = 0;
     }
@@ -39,15 +40,15 @@ void show_message(const char* mark, const char* format, ...) {
     menu_enter();
     wait_key_release();
     // Drawn over the machine's picture, which comes back when the box closes.
-    console_locate(1, 0);
-    console_printf("%s", text);
+    console_locate(program_machine, 1, 0);
+    console_printf(program_machine, "%s", text);
     int frame = 0;
     do {
         message_blink_step(mark, &frame);
         lcd_refresh();
         poll_input();
         frame_pace(frame_ms());
-    } while (key_scan() == 0);
+    } while (key_scan(program_machine) == 0);
     wait_key_release();
     menu_leave();
     input.in_menu = was_in_menu;

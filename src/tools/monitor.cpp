@@ -76,9 +76,9 @@ void read_command() {
     uint16_t lowest = 0;
     const int count = load_program(program_machine, &lowest, sio.sio_in_path.c_str());
     if (count <= 0) {
-        console_printf("READ ERROR\n");
+        console_printf(program_machine, "READ ERROR\n");
     } else {
-        console_printf("INFO:%04X-%04X\n", lowest, lowest + count - 1);
+        console_printf(program_machine, "INFO:%04X-%04X\n", lowest, lowest + count - 1);
     }
 }
 
@@ -86,9 +86,9 @@ void user_command(int value) {
     if (value >= 0x0100 && value <= 0x7FFF) set_user_area_top(static_cast<uint16_t>(value + 1));
     const uint16_t top = user_area_top();
     if (top == 0) {
-        console_printf("FREE:NOT RESERVED\n");
+        console_printf(program_machine, "FREE:NOT RESERVED\n");
     } else {
-        console_printf("FREE:%04X-%04X\n", 0x0100, top - 1);
+        console_printf(program_machine, "FREE:%04X-%04X\n", 0x0100, top - 1);
     }
 }
 
@@ -116,22 +116,24 @@ bool parse_hex_pair(const char* line, int skip, int* first, int* second) {
 
 void dump_page(uint16_t addr) {
     const uint16_t a = addr & 0xFFF0;
-    console_locate(0, 0);
+    console_locate(program_machine, 0, 0);
     const auto b = [a](int i) { return byte_at(a, i); };
     const auto ch = [a](int i) { return shown_char(byte_at(a, i)); };
-    console_printf("%04X : %02X %02X %02X %02X  %c%c%c%c(%02X)   %02X %02X %02X %02X  %c%c%c%c       "
+    console_printf(program_machine,
+                   "%04X : %02X %02X %02X %02X  %c%c%c%c(%02X)   %02X %02X %02X %02X  %c%c%c%c       "
                    "%02X %02X %02X %02X  %c%c%c%c       %02X %02X %02X %02X  %c%c%c%c",
                    a, b(0), b(1), b(2), b(3), ch(0), ch(1), ch(2), ch(3), line_sum(a), b(4), b(5), b(6), b(7),
                    ch(4), ch(5), ch(6), ch(7), b(8), b(9), b(10), b(11), ch(8), ch(9), ch(10), ch(11), b(12),
                    b(13), b(14), b(15), ch(12), ch(13), ch(14), ch(15));
     if (settings.text_rows < 6) return;
     if (a >= 0xFFF0) {
-        console_printf("------------------------%24s", "");
+        console_printf(program_machine, "------------------------%24s", "");
         return;
     }
     // The checksum covers the whole next line although only half of it is shown.
     const uint16_t next = static_cast<uint16_t>(a + 16);
-    console_printf("%04X : %02X %02X %02X %02X  %c%c%c%c(%02X)   %02X %02X %02X %02X  %c%c%c%c", next, b(16),
+    console_printf(program_machine,
+                   "%04X : %02X %02X %02X %02X  %c%c%c%c(%02X)   %02X %02X %02X %02X  %c%c%c%c", next, b(16),
                    b(17), b(18), b(19), ch(16), ch(17), ch(18), ch(19), line_sum(next), b(20), b(21), b(22),
                    b(23), ch(20), ch(21), ch(22), ch(23));
 }
@@ -166,9 +168,9 @@ void edit_view(uint16_t addr) {
         for (int t = 0; key == 0; t = (t + 1) % refresh) {
             if (t == 0) {
                 dump_page(addr);
-                console_locate(static_cast<uint8_t>(7 + 3 * (byte % 4) + n % 2),
+                console_locate(program_machine, static_cast<uint8_t>(7 + 3 * (byte % 4) + n % 2),
                                static_cast<uint8_t>(byte / 4));
-                console_printf("\x10");
+                console_printf(program_machine, "\x10");
             } else if (t == refresh / 2) {
                 dump_page(addr);
             }
@@ -208,8 +210,8 @@ void unassemble_view(uint16_t addr) {
             for (int i = 0; i < 4; ++i) code[i] = byte_at(p, i);
             char text[32];
             const int length = static_cast<int>(z80_disassemble(text, code) - code);
-            console_locate(0, static_cast<uint8_t>(row));
-            console_printf("%04X:%s", p, text);
+            console_locate(program_machine, 0, static_cast<uint8_t>(row));
+            console_printf(program_machine, "%04X:%s", p, text);
             p = static_cast<uint16_t>(p + length);
             if (row == 0) second = p;
         }
@@ -240,17 +242,17 @@ void monitor_command(const char* line) {
     if (line[0] == 'W' && parse_hex_pair(line, 1, &value, &second) && value >= 0 && second > value &&
         second <= 0x10000) {
         if (hex_write_file(sio.sio_out_path.c_str(), z80_memory.data(), value, second - value) == 0)
-            console_printf("WRITE ERROR\n");
+            console_printf(program_machine, "WRITE ERROR\n");
         return;
     }
     if (begins_with(line, "USER") && parse_hex_arg(line, 4, &value)) return user_command(value);
-    console_printf(" SYNTAX ERROR\n");
+    console_printf(program_machine, " SYNTAX ERROR\n");
 }
 
 void monitor() {
     tool_clear();
-    console_printf("MACHINE LANGUAGE MONITOR");
-    console_printf("*");
+    console_printf(program_machine, "MACHINE LANGUAGE MONITOR");
+    console_printf(program_machine, "*");
     char line[256];
     for (;;) {
         const uint8_t key = line_input(line);
@@ -258,9 +260,9 @@ void monitor() {
         if (key == key_return) {
             if (line[0] != '\0') monitor_command(line);
         } else {
-            console_printf("\n");
+            console_printf(program_machine, "\n");
         }
-        console_printf("*");
+        console_printf(program_machine, "*");
     }
 }
 

@@ -21,12 +21,12 @@ int sio_next_mode(int mode) {
 int sio_menu() {
     for (;;) {
         tool_clear();
-        console_printf("       <<< SIO >>>\n\n  In   Out   Switch\n\n\n");
-        console_locate(0, static_cast<uint8_t>(settings.text_rows - 2));
+        console_printf(program_machine, "       <<< SIO >>>\n\n  In   Out   Switch\n\n\n");
+        console_locate(program_machine, 0, static_cast<uint8_t>(settings.text_rows - 2));
         switch (sio.sio_mode) {
-        case 0: console_printf("MODE:STOP"); break;
-        case 1: console_printf("MODE:IN[%s]", sio.sio_in_path.c_str()); break;
-        case 2: console_printf("MODE:OUT[%s]", sio.sio_out_path.c_str()); break;
+        case 0: console_printf(program_machine, "MODE:STOP"); break;
+        case 1: console_printf(program_machine, "MODE:IN[%s]", sio.sio_in_path.c_str()); break;
+        case 2: console_printf(program_machine, "MODE:OUT[%s]", sio.sio_out_path.c_str()); break;
         default: break;
         }
         const uint8_t key = tool_get_key();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/machine.h"
 #include "app/main_loop.h"
 #include "app/model.h"
 #include "app/settings.h"
@@ -41,10 +42,10 @@ static_assert(ascii_tables_follow_key_chars());
 uint8_t& cursor_col() { return console.console_col; }
 uint8_t& cursor_row() { return console.console_row; }
 
-void draw_at_cursor(uint8_t code) { console_put_glyph(cursor_col(), cursor_row(), code); }
+void draw_at_cursor(uint8_t code) { console_put_glyph(program_machine, cursor_col(), cursor_row(), code); }
 
 void advance_cursor() {
-    if (console_advance(&cursor_col(), &cursor_row())) console_scroll_up();
+    if (console_advance(&cursor_col(), &cursor_row())) console_scroll_up(program_machine);
 }
 
 // Draws the character at the cursor and moves on, scrolling at once when the line wraps.
@@ -62,22 +63,22 @@ void erase_back() {
 
 void tool_clear() {
     // Eight scrolls empty every row and bring the status-symbol bytes back to their places.
-    console_locate(0, static_cast<uint8_t>(settings.text_rows - 1));
-    console_printf("\n\n\n\n\n\n\n\n");
-    console_top_page() = 0;
+    console_locate(program_machine, 0, static_cast<uint8_t>(settings.text_rows - 1));
+    console_printf(program_machine, "\n\n\n\n\n\n\n\n");
+    console_top_page(program_machine) = 0;
     if (settings.model_index == model_g850) {
         lcd.lcd_start_line = 0;
     } else {
         lcd.lcd_start_page = 0;
     }
-    console_locate(0, 0);
+    console_locate(program_machine, 0, 0);
 }
 
 void wait_key_release() {
     do {
         poll_input();
         frame_pace(frame_ms());
-    } while (key_scan() != 0);
+    } while (key_scan(program_machine) != 0);
 }
 
 uint8_t key_repeat_poll() {
@@ -85,7 +86,7 @@ uint8_t key_repeat_poll() {
     const int rate = settings.refresh * 100 / 1000;
     poll_input();
     const uint8_t previous = tool_input.last_key;
-    const uint8_t current = key_scan();
+    const uint8_t current = key_scan(program_machine);
     tool_input.last_key = current;
     if (current != previous || current == 0 || current == key_several) {
         tool_input.repeat_delay_count = delay;
@@ -139,15 +140,15 @@ uint8_t line_edit(char* text, std::size_t capacity) {
         text[length] = '\0';
         const uint8_t col = cursor_col();
         const uint8_t row = cursor_row();
-        console_printf("_");
+        console_printf(program_machine, "_");
         const uint8_t key = tool_get_key() & 0x7F;
-        console_locate(col, row);
-        console_printf(" ");
-        console_locate(col, row);
+        console_locate(program_machine, col, row);
+        console_printf(program_machine, " ");
+        console_locate(program_machine, col, row);
 
         switch (key) {
         case key_return:
-            if (console_newline(&cursor_col(), &cursor_row())) console_scroll_up();
+            if (console_newline(&cursor_col(), &cursor_row())) console_scroll_up(program_machine);
             return key;
         case key_off:
         case key_tab:
@@ -181,10 +182,10 @@ uint8_t line_input(char* text) {
 }
 
 int hex_field_input(uint8_t col, uint8_t row, const char* label) {
-    console_locate(col, row);
-    console_printf("%*s", settings.text_columns - col, " ");
-    console_locate(col, row);
-    console_printf("%s", label);
+    console_locate(program_machine, col, row);
+    console_printf(program_machine, "%*s", settings.text_columns - col, " ");
+    console_locate(program_machine, col, row);
+    console_printf(program_machine, "%s", label);
     char text[256];
     if (line_input(text) != key_return) return -1;
     const std::size_t length = std::strlen(text);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
@@ -35,9 +36,9 @@ TEST_F(LcdText, ReadsWhatTheConsoleWroteOnEveryModel) {
     for (int model : {model_e200, model_g815, model_g850}) {
         SCOPED_TRACE(model);
         use_model(model);
-        console_locate(0, 0);
-        console_printf("10 PRINT \"HI\"\n  x=1+2*3");
-        console_print_at(20, 1, "END");
+        console_locate(program_machine, 0, 0);
+        console_printf(program_machine, "10 PRINT \"HI\"\n  x=1+2*3");
+        console_print_at(program_machine, 20, 1, "END");
         std::vector<std::string> rows = lcd_screen_rows();
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(settings.text_rows));
         EXPECT_EQ(rows[0], "10 PRINT \"HI\"");
@@ -49,8 +50,8 @@ TEST_F(LcdText, ReadsWhatTheConsoleWroteOnEveryModel) {
 // What the display shows, not the order in memory: after scrolling, the PC-G850 shows its
 // memory from the display start line on.
 TEST_F(LcdText, FollowsTheDisplayStartLine) {
-    console_locate(0, 0);
-    for (int i = 1; i <= 9; ++i) console_printf("\nLINE %d", i); // scrolls four times
+    console_locate(program_machine, 0, 0);
+    for (int i = 1; i <= 9; ++i) console_printf(program_machine, "\nLINE %d", i); // scrolls four times
     EXPECT_NE(lcd.lcd_start_line, 0);
     EXPECT_EQ(lcd_screen_rows(), (lines{"LINE 4", "LINE 5", "LINE 6", "LINE 7", "LINE 8", "LINE 9"}));
 
@@ -67,12 +68,12 @@ TEST_F(LcdText, FollowsTheDisplayStartLine) {
 TEST_F(LcdText, ComparesOnlyTheLinesACellShows) {
     // The PC-E200's cells are 7 dots high: a dot on the hidden eighth line is not seen.
     use_model(model_e200);
-    console_put_glyph(0, 0, 'Q');
+    console_put_glyph(program_machine, 0, 0, 'Q');
     lcd.lcd_vram[0] |= 0x80;
     EXPECT_EQ(lcd_screen_code(0, 0), 'Q');
     // The PC-G850 shows the eighth line: the same cell is no character.
     use_model(model_g850);
-    console_put_glyph(0, 0, 'Q');
+    console_put_glyph(program_machine, 0, 0, 'Q');
     lcd.lcd_vram[0] |= 0x80;
     EXPECT_EQ(lcd_screen_code(0, 0), -1);
     EXPECT_EQ(lcd_screen_rows().at(0), "?");
@@ -95,7 +96,7 @@ TEST_F(LcdText, WritesTheMachinesCharactersAsUtf8) {
     // the lowest one that looks the same).
     for (int code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
-        console_put_glyph(0, 0, static_cast<uint8_t>(code));
+        console_put_glyph(program_machine, 0, 0, static_cast<uint8_t>(code));
         const int read = lcd_screen_code(0, 0);
         bool blank = true;
         for (int k = 0; k < 5; ++k) blank = blank && glyph(static_cast<uint8_t>(code))[k] == 0;
@@ -114,7 +115,7 @@ TEST_F(LcdText, NamesTheLitSymbolsAfterTheRows) {
     for (int symbol : {0, 7, 16})
         lcd.lcd_vram[static_cast<std::size_t>(g850.symbol_row[symbol] * 145 + 144)] |=
             g850.symbol_mask[symbol];
-    console_print_at(0, 0, "READY");
+    console_print_at(program_machine, 0, 0, "READY");
     EXPECT_EQ(lit_symbol_names(), (lines{"RUN", "CAPS", "BATT"}));
     EXPECT_EQ(lcd_text(), "READY\n\n\n\n\n\nRUN CAPS BATT\n");
 

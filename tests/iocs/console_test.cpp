@@ -9,9 +9,18 @@
 namespace vexo {
 namespace {
 
-class console_test : public iocs_test {};
+class console_test : public iocs_test {
+  protected:
+    explicit console_test(machine* shared = nullptr) : iocs_test(shared) {}
+    uint8_t& vram(int index) { return m.lcd.lcd_vram[static_cast<std::size_t>(index)]; }
+};
 
-uint8_t& vram(int index) { return lcd.lcd_vram[static_cast<std::size_t>(index)]; }
+// The scroll's write of the display start goes to the LCD controller, which still answers on the
+// program's machine; what the controller does to the picture is checked there.
+class console_scroll_test : public console_test {
+  protected:
+    console_scroll_test() : console_test(&program_machine) {}
+};
 
 std::string padded(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
 
@@ -32,19 +41,19 @@ TEST_F(console_test, text_rows_follow_the_top_page_only_on_the_pc_g850) {
                      << model_name(c.model) << " top " << int(c.top_page) << " row " << int(c.row));
         reset_iocs_world();
         use_model(c.model);
-        console_top_page() = c.top_page;
-        EXPECT_EQ(console_vram_row(c.row), c.vram_row);
-        console_put_glyph(1, c.row, '1');
+        console_top_page(m) = c.top_page;
+        EXPECT_EQ(console_vram_row(m, c.row), c.vram_row);
+        console_put_glyph(m, 1, c.row, '1');
         const int at = c.vram_row * settings.vram_stride + settings.cell_width;
         EXPECT_EQ(vram(at + 1), 0x42);
         EXPECT_EQ(vram(at + 2), 0x7F);
-        EXPECT_EQ(lcd_text_row(c.row), padded(" 1"));
+        EXPECT_EQ(lcd_text_row(m, c.row), padded(" 1"));
     }
 }
 
 TEST_F(console_test, a_glyph_replaces_whole_bytes_of_its_cell_only) {
-    lcd.lcd_vram.fill(0xFF);
-    console_put_glyph(2, 0, 'A');
+    m.lcd.lcd_vram.fill(0xFF);
+    console_put_glyph(m, 2, 0, 'A');
     // The cell's eighth dot line and its gap column are cleared; the cells beside stay.
     EXPECT_EQ(vram(11), 0xFF);
     const uint8_t expected[6] = {0x60, 0x1C, 0x13, 0x1C, 0x60, 0x00};
@@ -55,17 +64,17 @@ TEST_F(console_test, a_glyph_replaces_whole_bytes_of_its_cell_only) {
 
 TEST_F(console_test, five_dot_cells_of_the_pc_e200_have_no_gap_column) {
     use_model(model_e200);
-    console_put_glyph(0, 0, 0x10); // full block
-    console_put_glyph(1, 0, 0x10);
+    console_put_glyph(m, 0, 0, 0x10); // full block
+    console_put_glyph(m, 1, 0, 0x10);
     for (int x = 0; x < 10; ++x)
         EXPECT_EQ(vram(x), 0x7F) << x;
-    EXPECT_EQ(lcd_text_row(0), padded("\x10\x10"));
+    EXPECT_EQ(lcd_text_row(m, 0), padded("\x10\x10"));
 }
 
 TEST_F(console_test, drawing_a_blank_code_empties_the_cell) {
     for (uint8_t code : {0x20, 0xFF, 0x00, 0x7F}) {
-        console_put_glyph(0, 0, 'W');
-        console_put_glyph(0, 0, code);
+        console_put_glyph(m, 0, 0, 'W');
+        console_put_glyph(m, 0, 0, code);
         for (int k = 0; k < 6; ++k)
             EXPECT_EQ(vram(k), 0) << int(code);
     }
@@ -73,22 +82,22 @@ TEST_F(console_test, drawing_a_blank_code_empties_the_cell) {
 
 TEST_F(console_test, columns_past_the_row_draw_nothing) {
     for (uint8_t col : {24, 25, 200, 255})
-        console_put_glyph(col, 0, 0x10);
+        console_put_glyph(m, col, 0, 0x10);
     for (int i = 0; i < lcd_vram_size; ++i)
         ASSERT_EQ(vram(i), 0) << i;
 }
 
 TEST_F(console_test, clearing_keeps_the_status_symbol_bytes) {
-    lcd.lcd_vram.fill(0xAA);
-    console_top_page() = 5;
-    console_clear_row(1); // lcd_vram row 6 on the PC-G850 with top page 5
+    m.lcd.lcd_vram.fill(0xAA);
+    console_top_page(m) = 5;
+    console_clear_row(m, 1); // lcd_vram row 6 on the PC-G850 with top page 5
     for (int x = 0; x < 144; ++x)
         EXPECT_EQ(vram(6 * 145 + x), 0) << x;
     EXPECT_EQ(vram(6 * 145 + 144), 0xAA);
     EXPECT_EQ(vram(5 * 145 + 143), 0xAA);
     EXPECT_EQ(vram(7 * 145), 0xAA);
 
-    console_clear();
+    console_clear(m);
     for (int row = 0; row < 8; ++row) {
         for (int x = 0; x < 144; ++x)
             EXPECT_EQ(vram(row * 145 + x), 0) << row << " " << x;
@@ -140,9 +149,9 @@ TEST_F(console_test, scrolling_the_pc_g850_moves_the_top_page_and_empties_the_ro
             vram(row * 145 + x) = 0x11;
         vram(row * 145 + 144) = static_cast<uint8_t>(row + 1); // status bytes 1..8
     }
-    console_top_page() = 2;
-    console_scroll_up();
-    EXPECT_EQ(console_top_page(), 3);
+    console_top_page(m) = 2;
+    console_scroll_up(m);
+    EXPECT_EQ(console_top_page(m), 3);
     // Text row 0 (lcd_vram row 2) and the two rows below the visible six (rows 0 and 1) are empty.
     for (int row = 0; row < 8; ++row) {
         const bool emptied = row == 2 || row == 0 || row == 1;
@@ -157,115 +166,115 @@ TEST_F(console_test, scrolling_the_pc_g850_moves_the_top_page_and_empties_the_ro
 TEST_F(console_test, eight_scrolls_of_the_pc_g850_come_back_round) {
     for (int row = 0; row < 8; ++row)
         vram(row * 145 + 144) = static_cast<uint8_t>(0x30 + row);
-    console_top_page() = 6;
+    console_top_page(m) = 6;
     for (int i = 0; i < 8; ++i)
-        console_scroll_up();
-    EXPECT_EQ(console_top_page(), 6);
+        console_scroll_up(m);
+    EXPECT_EQ(console_top_page(m), 6);
     for (int row = 0; row < 8; ++row)
         EXPECT_EQ(vram(row * 145 + 144), 0x30 + row) << row;
 }
 
 // The scroll moves the display start through the LCD command port, as the ROM does; the
 // controllers of the four-row models answer by moving the picture up one 8-dot row.
-TEST_F(console_test, scrolling_the_four_row_models_moves_the_picture_and_keeps_the_status_symbols) {
+TEST_F(console_scroll_test, scrolling_the_four_row_models_moves_the_picture_and_keeps_the_status_symbols) {
     for (int model : {model_e200, model_g815}) {
         SCOPED_TRACE(model_name(model));
         reset_iocs_world();
         use_model(model);
         for (int row = 0; row < 4; ++row)
-            console_print_at(0, static_cast<uint8_t>(row), "row %d", row);
+            console_print_at(m, 0, static_cast<uint8_t>(row), "row %d", row);
         for (int row = 0; row < 4; ++row)
             vram(row * settings.vram_stride + settings.lcd_width) = static_cast<uint8_t>(0x50 + row);
-        console_scroll_up();
-        EXPECT_EQ(console_top_page(), 1);
-        EXPECT_EQ(lcd.lcd_start_page, 1);
-        EXPECT_EQ(lcd_text_rows(),
+        console_scroll_up(m);
+        EXPECT_EQ(console_top_page(m), 1);
+        EXPECT_EQ(m.lcd.lcd_start_page, 1);
+        EXPECT_EQ(lcd_text_rows(m),
                   (std::vector<std::string>{padded("row 1"), padded("row 2"), padded("row 3"), padded("")}));
         for (int row = 0; row < 4; ++row)
             EXPECT_EQ(vram(row * settings.vram_stride + settings.lcd_width), 0x50 + row) << row;
 
-        console_top_page() = 7;
-        lcd.lcd_start_page = 7;
-        console_scroll_up();
-        EXPECT_EQ(console_top_page(), 0) << "counts round in eight";
-        EXPECT_EQ(lcd.lcd_start_page, 0);
-        EXPECT_EQ(lcd_text_row(0), padded("row 2"));
+        console_top_page(m) = 7;
+        m.lcd.lcd_start_page = 7;
+        console_scroll_up(m);
+        EXPECT_EQ(console_top_page(m), 0) << "counts round in eight";
+        EXPECT_EQ(m.lcd.lcd_start_page, 0);
+        EXPECT_EQ(lcd_text_row(m, 0), padded("row 2"));
     }
 }
 
 // The PC-G850's controller only shows the picture from another line; the text stays in place in
 // lcd_vram and the console finds its rows through the top page.
-TEST_F(console_test, scrolling_the_pc_g850_moves_its_display_start_line) {
+TEST_F(console_scroll_test, scrolling_the_pc_g850_moves_its_display_start_line) {
     for (int row = 0; row < 6; ++row)
-        console_print_at(0, static_cast<uint8_t>(row), "row %d", row);
-    console_scroll_up();
-    EXPECT_EQ(lcd.lcd_start_line, 8);
-    EXPECT_EQ(lcd_text_row(0), padded("row 1"));
-    EXPECT_EQ(lcd_text_row(4), padded("row 5"));
-    EXPECT_EQ(lcd_text_row(5), padded(""));
+        console_print_at(m, 0, static_cast<uint8_t>(row), "row %d", row);
+    console_scroll_up(m);
+    EXPECT_EQ(m.lcd.lcd_start_line, 8);
+    EXPECT_EQ(lcd_text_row(m, 0), padded("row 1"));
+    EXPECT_EQ(lcd_text_row(m, 4), padded("row 5"));
+    EXPECT_EQ(lcd_text_row(m, 5), padded(""));
     for (int i = 0; i < 7; ++i)
-        console_scroll_up();
-    EXPECT_EQ(console_top_page(), 0);
-    EXPECT_EQ(lcd.lcd_start_line, 0) << "eight scrolls come back round";
+        console_scroll_up(m);
+    EXPECT_EQ(console_top_page(m), 0);
+    EXPECT_EQ(m.lcd.lcd_start_line, 0) << "eight scrolls come back round";
 }
 
 TEST_F(console_test, printf_defers_the_scroll_of_a_text_ending_in_the_bottom_right_cell) {
-    console_locate(0, 5);
-    console_printf("%s", "ABCDEFGHIJKLMNOPQRSTUVWX");
-    EXPECT_EQ(console_top_page(), 0) << "no scroll";
-    EXPECT_EQ(lcd_text_row(5), "ABCDEFGHIJKLMNOPQRSTUVWX");
-    EXPECT_EQ(console.console_col, 0);
-    EXPECT_EQ(console.console_row, 5);
+    console_locate(m, 0, 5);
+    console_printf(m, "%s", "ABCDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_EQ(console_top_page(m), 0) << "no scroll";
+    EXPECT_EQ(lcd_text_row(m, 5), "ABCDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_EQ(m.console.console_col, 0);
+    EXPECT_EQ(m.console.console_row, 5);
 
     reset_iocs_world();
-    console_locate(0, 5);
-    console_printf("%s", "ABCDEFGHIJKLMNOPQRSTUVWXY");
-    EXPECT_EQ(console_top_page(), 1) << "the 25th character scrolls first";
-    EXPECT_EQ(lcd_text_row(4), "ABCDEFGHIJKLMNOPQRSTUVWX");
-    EXPECT_EQ(lcd_text_row(5), padded("Y"));
-    EXPECT_EQ(console.console_col, 1);
-    EXPECT_EQ(console.console_row, 5);
+    console_locate(m, 0, 5);
+    console_printf(m, "%s", "ABCDEFGHIJKLMNOPQRSTUVWXY");
+    EXPECT_EQ(console_top_page(m), 1) << "the 25th character scrolls first";
+    EXPECT_EQ(lcd_text_row(m, 4), "ABCDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_EQ(lcd_text_row(m, 5), padded("Y"));
+    EXPECT_EQ(m.console.console_col, 1);
+    EXPECT_EQ(m.console.console_row, 5);
 }
 
 TEST_F(console_test, printf_newline_scrolls_on_the_bottom_row_even_at_the_end) {
-    console_locate(4, 5);
-    console_printf("end\n");
-    EXPECT_EQ(console_top_page(), 1);
-    EXPECT_EQ(lcd_text_row(4), padded("    end"));
-    EXPECT_EQ(lcd_text_row(5), padded(""));
-    EXPECT_EQ(console.console_col, 0);
-    EXPECT_EQ(console.console_row, 5);
+    console_locate(m, 4, 5);
+    console_printf(m, "end\n");
+    EXPECT_EQ(console_top_page(m), 1);
+    EXPECT_EQ(lcd_text_row(m, 4), padded("    end"));
+    EXPECT_EQ(lcd_text_row(m, 5), padded(""));
+    EXPECT_EQ(m.console.console_col, 0);
+    EXPECT_EQ(m.console.console_row, 5);
 }
 
 TEST_F(console_test, printf_formats_wraps_and_returns_to_the_row_start) {
-    console_locate(20, 0);
-    console_printf("%04X=%02X%s\r>", 0xBEEFu, 0x7u, "!");
+    console_locate(m, 20, 0);
+    console_printf(m, "%04X=%02X%s\r>", 0xBEEFu, 0x7u, "!");
     // "BEEF" fills columns 20-23, the rest wraps to row 1; "\r" then returns to column 0 of row 1.
-    EXPECT_EQ(lcd_text_row(0), padded("                    BEEF"));
-    EXPECT_EQ(lcd_text_row(1), padded(">07!"));
-    EXPECT_EQ(console.console_col, 1);
-    EXPECT_EQ(console.console_row, 1);
+    EXPECT_EQ(lcd_text_row(m, 0), padded("                    BEEF"));
+    EXPECT_EQ(lcd_text_row(m, 1), padded(">07!"));
+    EXPECT_EQ(m.console.console_col, 1);
+    EXPECT_EQ(m.console.console_row, 1);
 }
 
 TEST_F(console_test, printf_cuts_a_text_at_255_characters) {
     const std::string long_text(300, 'x');
-    console_printf("%s", long_text.c_str());
+    console_printf(m, "%s", long_text.c_str());
     // 255 characters: 10 full rows and 15 more, scrolling the screen five rows up.
-    EXPECT_EQ(console.console_col, 15);
-    EXPECT_EQ(console.console_row, 5);
-    EXPECT_EQ(console_top_page(), 5);
+    EXPECT_EQ(m.console.console_col, 15);
+    EXPECT_EQ(m.console.console_row, 5);
+    EXPECT_EQ(console_top_page(m), 5);
 }
 
 TEST_F(console_test, print_at_draws_controls_as_glyphs_clips_at_the_row_end_and_leaves_the_cursor) {
-    console_locate(3, 4);
-    console_print_at(20, 2, "ab\x1c%s", "cdef");
-    EXPECT_EQ(lcd_text_row(2), padded("                    ab\x1c"
+    console_locate(m, 3, 4);
+    console_print_at(m, 20, 2, "ab\x1c%s", "cdef");
+    EXPECT_EQ(lcd_text_row(m, 2), padded("                    ab\x1c"
                                       "c"));
-    EXPECT_EQ(lcd_text_row(3), padded("")) << "nothing runs on into the next row";
-    EXPECT_EQ(console.console_col, 3);
-    EXPECT_EQ(console.console_row, 4);
-    console_print_at(0, 0, "%*s|%.3s", 4, "x", "truncate");
-    EXPECT_EQ(lcd_text_row(0), padded("   x|tru"));
+    EXPECT_EQ(lcd_text_row(m, 3), padded("")) << "nothing runs on into the next row";
+    EXPECT_EQ(m.console.console_col, 3);
+    EXPECT_EQ(m.console.console_row, 4);
+    console_print_at(m, 0, 0, "%*s|%.3s", 4, "x", "truncate");
+    EXPECT_EQ(lcd_text_row(m, 0), padded("   x|tru"));
 }
 
 } // namespace

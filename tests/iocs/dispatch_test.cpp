@@ -11,6 +11,7 @@ namespace vexo {
 namespace {
 
 class dispatch_test : public iocs_test {};
+class dispatch_key_test : public shared_machine_test {};
 
 std::string padded(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
 
@@ -56,10 +57,10 @@ TEST_F(dispatch_test, which_addresses_run_natively) {
         reset_iocs_world();
         use_model(c.model);
         settings.rom_dir_set = c.rom;
-        z80_state cpu{.mem = z80_memory.data()};
+        z80_state cpu{.mem = m.memory.data()};
         cpu.SP = 0x7FF0;
         cpu.PC = c.target;
-        EXPECT_EQ(iocs_dispatch(&cpu, c.target), c.result);
+        EXPECT_EQ(iocs_dispatch(m, &cpu, c.target), c.result);
     }
 }
 
@@ -67,18 +68,18 @@ TEST_F(dispatch_test, interrupt_entry_is_dismissed_with_interrupts_on) {
     for (bool rom : {false, true}) {
         reset_iocs_world();
         settings.rom_dir_set = rom;
-        ports.irq_mask = 0x03;
-        z80_state cpu{.mem = z80_memory.data()};
+        m.ports.irq_mask = 0x03;
+        z80_state cpu{.mem = m.memory.data()};
         cpu.halted = 1;
         cpu.iff = 0;
-        EXPECT_EQ(iocs_dispatch(&cpu, 0x0038), 1000);
+        EXPECT_EQ(iocs_dispatch(m, &cpu, 0x0038), 1000);
         EXPECT_EQ(cpu.halted, 0);
         EXPECT_EQ(cpu.iff, 3);
-        EXPECT_EQ(ports.irq_mask, 0x0F);
+        EXPECT_EQ(m.ports.irq_mask, 0x0F);
     }
 }
 
-TEST_F(dispatch_test, key_scan_values) {
+TEST_F(dispatch_key_test, key_scan_values) {
     struct scan_case {
         const char* name;
         std::vector<int> keys;
@@ -104,24 +105,24 @@ TEST_F(dispatch_test, key_scan_values) {
         reset_iocs_world();
         for (int key : c.keys)
             key_press(key);
-        EXPECT_EQ(key_scan(), c.value);
+        EXPECT_EQ(key_scan(m), c.value);
     }
 }
 
-TEST_F(dispatch_test, key_wait_waits_for_a_fresh_press) {
+TEST_F(dispatch_key_test, key_wait_waits_for_a_fresh_press) {
     key_press(9); // held from before
     input.script = {
         {scripted_event::press, 10}, // two keys down: still not released
         {scripted_event::release, 9}, {scripted_event::wait, 3},   {scripted_event::release, 10},
         {scripted_event::wait, 2},    {scripted_event::press, 11}, {scripted_event::release, 11},
     };
-    EXPECT_EQ(key_wait(), 11);
+    EXPECT_EQ(key_wait(m), 11);
     ASSERT_EQ(input.script.size(), 1u) << "returns as soon as the key is down";
     EXPECT_EQ(input.script.front().kind, scripted_event::release);
 }
 
-TEST_F(dispatch_test, register_display_shows_the_registers_and_waits_for_a_key) {
-    z80_state cpu{.mem = z80_memory.data()};
+TEST_F(dispatch_key_test, register_display_shows_the_registers_and_waits_for_a_key) {
+    z80_state cpu{.mem = m.memory.data()};
     cpu.set_af(0x12A5);
     cpu.set_bc(0xB0C0);
     cpu.set_de(0xD0E0);
@@ -130,13 +131,13 @@ TEST_F(dispatch_test, register_display_shows_the_registers_and_waits_for_a_key) 
     cpu.IY = 0xFEDC;
     cpu.SP = 0x7FEE;
     cpu.PC = 0x0030;
-    console_print_at(0, 5, "left over");
+    console_print_at(m, 0, 5, "left over");
     key_press(key_return); // already down when the display appears
     input.script = {
         {scripted_event::press, 9},  {scripted_event::release, key_return}, {scripted_event::release, 9},
         {scripted_event::press, 30}, {scripted_event::release, 30},
     };
-    EXPECT_EQ(iocs_dispatch(&cpu, 0x0030), 1000);
+    EXPECT_EQ(iocs_dispatch(m, &cpu, 0x0030), 1000);
     EXPECT_EQ(input.script.size(), 1u) << "only the fresh press ends the wait";
     const std::vector<std::string> want = {
         padded("PC=0030  AF=12 A5"),
@@ -146,7 +147,7 @@ TEST_F(dispatch_test, register_display_shows_the_registers_and_waits_for_a_key) 
         padded(""),
         padded(""),
     };
-    EXPECT_EQ(lcd_text_rows(), want);
+    EXPECT_EQ(lcd_text_rows(m), want);
 }
 
 } // namespace

@@ -62,8 +62,8 @@ TEST_F(character_set, every_text_character_reads_back_as_itself_on_every_model) 
             const bool text = code == 0x20 || (code >= 0x21 && code <= 0x7E && code != 0x60) ||
                               (code >= 0xA1 && code <= 0xDF) || code == 0x10 || code == 0x13;
             if (!text) continue;
-            console_put_glyph(3, 1, static_cast<uint8_t>(code));
-            EXPECT_EQ(lcd_cell_code(3, 1), code) << std::hex << code;
+            console_put_glyph(m, 3, 1, static_cast<uint8_t>(code));
+            EXPECT_EQ(lcd_cell_code(m, 3, 1), code) << std::hex << code;
         }
     }
 }
@@ -73,14 +73,14 @@ TEST_F(character_set, every_text_character_reads_back_as_itself_on_every_model) 
 TEST_F(character_set, whole_set_on_the_screen) {
     std::string picture;
     for (int screen = 0; screen < 3; ++screen) {
-        console_clear();
+        console_clear(m);
         const int first = screen * 96;
         for (int row = 0; row < 6; ++row) {
             const int code = first + row * 16;
             if (code > 0xFF) break;
-            console_print_at(0, static_cast<uint8_t>(row), "%02X", code);
+            console_print_at(m, 0, static_cast<uint8_t>(row), "%02X", code);
             for (int i = 0; i < 16 && code + i <= 0xFF; ++i)
-                console_put_glyph(static_cast<uint8_t>(3 + i), static_cast<uint8_t>(row),
+                console_put_glyph(m, static_cast<uint8_t>(3 + i), static_cast<uint8_t>(row),
                                   static_cast<uint8_t>(code + i));
         }
         for (int row = 0; row < 6; ++row) {
@@ -88,7 +88,7 @@ TEST_F(character_set, whole_set_on_the_screen) {
             if (code > 0xFF) break;
             char label[8];
             std::snprintf(label, sizeof label, "%02X", code);
-            const std::string text = lcd_text_row(row);
+            const std::string text = lcd_text_row(m, row);
             EXPECT_EQ(text.substr(0, 3), std::string(label) + " ");
             for (int i = 0; i < 16 && code + i <= 0xFF; ++i) {
                 if ((code + i >= 0x21 && code + i <= 0x7E && code + i != 0x60) ||
@@ -97,7 +97,7 @@ TEST_F(character_set, whole_set_on_the_screen) {
                 }
             }
         }
-        for (const std::string& line : lcd_dot_rows())
+        for (const std::string& line : lcd_dot_rows(m))
             picture += line.substr(0, 19 * 6) + "\n";
         picture += "\n";
     }

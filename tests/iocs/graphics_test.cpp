@@ -11,64 +11,66 @@
 namespace vexo {
 namespace {
 
-class graphics_test : public iocs_test {};
-
 using dot_set = std::set<std::pair<int, int>>;
 
-// Every dark dot of the visible screen, as (x, y).
-dot_set dark_dots() {
-    dot_set dots;
-    const std::vector<std::string> lines = lcd_dot_rows();
-    for (std::size_t y = 0; y < lines.size(); ++y)
-        for (std::size_t x = 0; x < lines[y].size(); ++x)
-            if (lines[y][x] == '#') dots.insert({int(x), int(y)});
-    return dots;
-}
-
-bool vram_all_zero_but_screen() {
-    // Nothing outside the visible dots: status bytes and the rows below the screen stay clear.
-    for (int row = 0; row < 8; ++row) {
-        if (lcd.lcd_vram[std::size_t(row * settings.vram_stride + settings.lcd_width)] != 0) return false;
-        if (row >= settings.text_rows)
-            for (int x = 0; x < settings.vram_stride; ++x)
-                if (lcd.lcd_vram[std::size_t(row * settings.vram_stride + x)] != 0) return false;
+class graphics_test : public iocs_test {
+  protected:
+    // Every dark dot of the visible screen, as (x, y).
+    dot_set dark_dots() {
+        dot_set dots;
+        const std::vector<std::string> lines = lcd_dot_rows(m);
+        for (std::size_t y = 0; y < lines.size(); ++y)
+            for (std::size_t x = 0; x < lines[y].size(); ++x)
+                if (lines[y][x] == '#') dots.insert({int(x), int(y)});
+        return dots;
     }
-    return true;
-}
 
-void write_word(uint16_t address, int16_t value) {
-    z80_memory[address] = static_cast<uint8_t>(value);
-    z80_memory[address + 1u] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
-}
+    bool vram_all_zero_but_screen() {
+        // Nothing outside the visible dots: status bytes and the rows below the screen stay clear.
+        for (int row = 0; row < 8; ++row) {
+            if (m.lcd.lcd_vram[std::size_t(row * settings.vram_stride + settings.lcd_width)] != 0)
+                return false;
+            if (row >= settings.text_rows)
+                for (int x = 0; x < settings.vram_stride; ++x)
+                    if (m.lcd.lcd_vram[std::size_t(row * settings.vram_stride + x)] != 0) return false;
+        }
+        return true;
+    }
+
+    void write_word(uint16_t address, int16_t value) {
+        m.memory[address] = static_cast<uint8_t>(value);
+        m.memory[address + 1u] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+    }
+};
 
 TEST_F(graphics_test, dots_set_clear_and_invert_and_skip_the_outside) {
-    plot_dot(3, 9, 1);
-    EXPECT_EQ(lcd.lcd_vram[145 + 3], 0x02);
-    plot_dot(3, 10, 7); // any other mode inverts
-    EXPECT_EQ(lcd.lcd_vram[145 + 3], 0x06);
-    plot_dot(3, 10, 2);
-    plot_dot(3, 9, 0);
-    EXPECT_EQ(lcd.lcd_vram[145 + 3], 0x00);
-    EXPECT_EQ(read_dot_byte(3, 9), 0);
+    plot_dot(m, 3, 9, 1);
+    EXPECT_EQ(m.lcd.lcd_vram[145 + 3], 0x02);
+    plot_dot(m, 3, 10, 7); // any other mode inverts
+    EXPECT_EQ(m.lcd.lcd_vram[145 + 3], 0x06);
+    plot_dot(m, 3, 10, 2);
+    plot_dot(m, 3, 9, 0);
+    EXPECT_EQ(m.lcd.lcd_vram[145 + 3], 0x00);
+    EXPECT_EQ(read_dot_byte(m, 3, 9), 0);
 
     for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {144, 0}, {0, 48}, {-32768, 32767}, {32767, 5}}) {
-        plot_dot(int16_t(x), int16_t(y), 1);
-        EXPECT_EQ(read_dot_byte(int16_t(x), int16_t(y)), 0);
+        plot_dot(m, int16_t(x), int16_t(y), 1);
+        EXPECT_EQ(read_dot_byte(m, int16_t(x), int16_t(y)), 0);
     }
     EXPECT_TRUE(dark_dots().empty());
     EXPECT_TRUE(vram_all_zero_but_screen());
 
-    plot_dot(143, 47, 1);
-    EXPECT_EQ(read_dot_byte(143, 47), 0x80);
-    EXPECT_EQ(read_dot_byte(143, 40), 0x80) << "the whole byte holding the dot";
+    plot_dot(m, 143, 47, 1);
+    EXPECT_EQ(read_dot_byte(m, 143, 47), 0x80);
+    EXPECT_EQ(read_dot_byte(m, 143, 40), 0x80) << "the whole byte holding the dot";
 }
 
 TEST_F(graphics_test, dots_follow_the_text_rows_on_the_pc_g850) {
-    console_top_page() = 3;
-    plot_dot(0, 0, 1);
-    plot_dot(1, 47, 1);
-    EXPECT_EQ(lcd.lcd_vram[3 * 145 + 0], 0x01);
-    EXPECT_EQ(lcd.lcd_vram[0 * 145 + 1], 0x80); // text row 5 is lcd_vram row 0
+    console_top_page(m) = 3;
+    plot_dot(m, 0, 0, 1);
+    plot_dot(m, 1, 47, 1);
+    EXPECT_EQ(m.lcd.lcd_vram[3 * 145 + 0], 0x01);
+    EXPECT_EQ(m.lcd.lcd_vram[0 * 145 + 1], 0x80); // text row 5 is lcd_vram row 0
     EXPECT_EQ(dark_dots(), (dot_set{{0, 0}, {1, 47}}));
 }
 
@@ -92,15 +94,15 @@ TEST_F(graphics_test, lines) {
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_iocs_world();
-        draw_line(int16_t(c.x0), int16_t(c.y0), int16_t(c.x1), int16_t(c.y1), 1);
+        draw_line(m, int16_t(c.x0), int16_t(c.y0), int16_t(c.x1), int16_t(c.y1), 1);
         EXPECT_EQ(dark_dots(), c.dots);
     }
 }
 
 TEST_F(graphics_test, lines_between_the_coordinate_extremes_stay_on_the_screen) {
-    draw_line(-32768, -32768, 32767, 32767, 1);
-    draw_line(32767, -32768, -32768, 32767, 2);
-    draw_line(-32768, 20, 32767, 20, 1);
+    draw_line(m, -32768, -32768, 32767, 32767, 1);
+    draw_line(m, 32767, -32768, -32768, 32767, 2);
+    draw_line(m, -32768, 20, 32767, 20, 1);
     EXPECT_TRUE(vram_all_zero_but_screen());
     EXPECT_EQ(dark_dots().count({100, 20}), 1u);
 }
@@ -123,7 +125,7 @@ TEST_F(graphics_test, boxes) {
         // Inverting shows a dot drawn twice as a gap, so the outline must come out whole.
         for (uint8_t mode : {1, 2}) {
             reset_iocs_world();
-            draw_box(int16_t(c.x0), int16_t(c.y0), int16_t(c.x1), int16_t(c.y1), mode);
+            draw_box(m, int16_t(c.x0), int16_t(c.y0), int16_t(c.x1), int16_t(c.y1), mode);
             const dot_set dots = dark_dots();
             EXPECT_EQ(dots.size(), c.count) << int(mode);
             for (const auto& dot : c.some)
@@ -133,58 +135,59 @@ TEST_F(graphics_test, boxes) {
 }
 
 TEST_F(graphics_test, filled_boxes_are_clamped_into_the_screen) {
-    fill_box(300, 5, 200, 0, 1);
+    fill_box(m, 300, 5, 200, 0, 1);
     dot_set column;
     for (int y = 0; y <= 5; ++y)
         column.insert({143, y});
     EXPECT_EQ(dark_dots(), column);
 
     reset_iocs_world();
-    fill_box(-5, -5, 1, 2, 1);
+    fill_box(m, -5, -5, 1, 2, 1);
     EXPECT_EQ(dark_dots().size(), 6u);
 
     reset_iocs_world();
-    fill_box(-32768, -32768, 32767, 32767, 1);
+    fill_box(m, -32768, -32768, 32767, 32767, 1);
     EXPECT_EQ(dark_dots().size(), 144u * 48u);
     EXPECT_TRUE(vram_all_zero_but_screen());
-    fill_box(10, 10, 10, 10, 0);
+    fill_box(m, 10, 10, 10, 10, 0);
     EXPECT_EQ(dark_dots().count({10, 10}), 0u);
 }
 
 TEST_F(graphics_test, dot_columns_run_upwards_from_their_bottom_dot) {
-    plot_dot(4, 2, 1);
-    draw_dot_column(4, 9, 0x81); // bit 0 at y 2, bit 7 at y 9, the bits between clear
+    plot_dot(m, 4, 2, 1);
+    draw_dot_column(m, 4, 9, 0x81); // bit 0 at y 2, bit 7 at y 9, the bits between clear
     EXPECT_EQ(dark_dots(), (dot_set{{4, 2}, {4, 9}}));
-    draw_dot_column(4, 9, 0x00);
+    draw_dot_column(m, 4, 9, 0x00);
     EXPECT_TRUE(dark_dots().empty());
-    draw_dot_column(0, 3, 0xFF); // the upper four dots lie above the screen
+    draw_dot_column(m, 0, 3, 0xFF); // the upper four dots lie above the screen
     EXPECT_EQ(dark_dots().size(), 4u);
 }
 
 // A CALL to a graphics entry followed by the selector: bank, address low, address high.
 struct graphics_call {
-    z80_state cpu{.mem = z80_memory.data()};
+    machine& m;
+    z80_state cpu{.mem = m.memory.data()};
     uint16_t back = 0x7000;
 
-    graphics_call(uint8_t bank, uint16_t address) {
+    graphics_call(machine& on, uint8_t bank, uint16_t address) : m(on) {
         cpu.SP = 0x7FF0;
-        z80_memory[0x7FF0] = static_cast<uint8_t>(back);
-        z80_memory[0x7FF1] = static_cast<uint8_t>(back >> 8);
-        z80_memory[back] = bank;
-        z80_memory[back + 1u] = static_cast<uint8_t>(address);
-        z80_memory[back + 2u] = static_cast<uint8_t>(address >> 8);
+        m.memory[0x7FF0] = static_cast<uint8_t>(back);
+        m.memory[0x7FF1] = static_cast<uint8_t>(back >> 8);
+        m.memory[back] = bank;
+        m.memory[back + 1u] = static_cast<uint8_t>(address);
+        m.memory[back + 2u] = static_cast<uint8_t>(address >> 8);
     }
     uint16_t return_address() const {
-        return static_cast<uint16_t>(z80_memory[0x7FF0] | z80_memory[0x7FF1] << 8);
+        return static_cast<uint16_t>(m.memory[0x7FF0] | m.memory[0x7FF1] << 8);
     }
 };
 
 TEST_F(graphics_test, graphics_entry_returns_behind_the_selector) {
-    graphics_call call(13, 0xC76E);
+    graphics_call call(m, 13, 0xC76E);
     call.cpu.set_hl(10);
     call.cpu.set_de(20);
-    z80_memory[gr_mode_address] = 1;
-    EXPECT_EQ(iocs_dispatch(&call.cpu, 0x93CD), 1000);
+    m.memory[gr_mode_address] = 1;
+    EXPECT_EQ(iocs_dispatch(m, &call.cpu, 0x93CD), 1000);
     EXPECT_EQ(call.cpu.SP, 0x7FF0);
     EXPECT_EQ(call.return_address(), 0x7003);
     EXPECT_EQ(dark_dots(), (dot_set{{10, 20}}));
@@ -192,10 +195,10 @@ TEST_F(graphics_test, graphics_entry_returns_behind_the_selector) {
 
 TEST_F(graphics_test, graphics_entry_declines_with_rom_images) {
     settings.rom_dir_set = true;
-    graphics_call call(13, 0xC76E);
+    graphics_call call(m, 13, 0xC76E);
     call.cpu.set_hl(10);
-    z80_memory[gr_mode_address] = 1;
-    EXPECT_EQ(graphics_bank_call(&call.cpu), -1);
+    m.memory[gr_mode_address] = 1;
+    EXPECT_EQ(graphics_bank_call(m, &call.cpu), -1);
     EXPECT_EQ(call.return_address(), 0x7000);
     EXPECT_TRUE(dark_dots().empty());
 }
@@ -243,21 +246,21 @@ TEST_F(graphics_test, routine_tables) {
         reset_iocs_world();
         use_model(c.model);
         // The selected mode sets dots; the other one would clear them.
-        z80_memory[gr_mode_address] = c.mode == alt_mode ? 0 : 1;
-        z80_memory[gr_mode_alt_address] = c.mode == alt_mode ? 1 : 0;
+        m.memory[gr_mode_address] = c.mode == alt_mode ? 0 : 1;
+        m.memory[gr_mode_alt_address] = c.mode == alt_mode ? 1 : 0;
         write_word(gr_end_x_address, 4);
         write_word(gr_end_y_address, 3);
         write_word(gr_cursor_x_address, 6);
         write_word(gr_cursor_y_address, 9);
-        plot_dot(2, 1, 1);
-        graphics_call call(c.bank, c.address);
+        plot_dot(m, 2, 1, 1);
+        graphics_call call(m, c.bank, c.address);
         call.cpu.set_hl(2);
         call.cpu.set_de(1);
         call.cpu.A = 0x05;
         call.cpu.C = 0x77;
         const z80_state before = call.cpu;
         const uint16_t entry = c.model == model_g815 ? 0x9490 : 0x93CB;
-        EXPECT_EQ(iocs_dispatch(&call.cpu, entry), c.cost);
+        EXPECT_EQ(iocs_dispatch(m, &call.cpu, entry), c.cost);
         EXPECT_EQ(call.return_address(), 0x7003);
 
         const dot_set dots = dark_dots();
@@ -283,7 +286,7 @@ TEST_F(graphics_test, routine_tables) {
             EXPECT_EQ(dots, (dot_set{{2, 1}, {6, 2}, {6, 4}}));
             EXPECT_EQ(call.cpu.hl(), 6);
             EXPECT_EQ(call.cpu.de(), 0);
-            EXPECT_EQ(z80_memory[gr_cursor_x_address], 7);
+            EXPECT_EQ(m.memory[gr_cursor_x_address], 7);
             break;
         case none:
             EXPECT_EQ(dots, (dot_set{{2, 1}}));
@@ -299,27 +302,27 @@ TEST_F(graphics_test, routine_tables) {
 TEST_F(graphics_test, pattern_routine_steps_its_cursor_in_sixteen_bits) {
     write_word(gr_cursor_x_address, 0x00FF);
     write_word(gr_cursor_y_address, 0x0085);
-    graphics_call call(14, 0xC92E);
+    graphics_call call(m, 14, 0xC92E);
     call.cpu.A = 0xFF;
-    iocs_dispatch(&call.cpu, 0x93CD);
-    EXPECT_EQ(z80_memory[gr_cursor_x_address], 0x00);
-    EXPECT_EQ(z80_memory[gr_cursor_x_address + 1], 0x01);
+    iocs_dispatch(m, &call.cpu, 0x93CD);
+    EXPECT_EQ(m.memory[gr_cursor_x_address], 0x00);
+    EXPECT_EQ(m.memory[gr_cursor_x_address + 1], 0x01);
     EXPECT_EQ(call.cpu.hl(), 0x00FF);
     EXPECT_EQ(call.cpu.de(), 0x0080);
     EXPECT_TRUE(dark_dots().empty()) << "x 255 is off the screen";
 
     write_word(gr_cursor_x_address, -1);
-    graphics_call again(14, 0xFFA3);
-    iocs_dispatch(&again.cpu, 0xBB6B);
-    EXPECT_EQ(z80_memory[gr_cursor_x_address], 0x00);
-    EXPECT_EQ(z80_memory[gr_cursor_x_address + 1], 0x00);
+    graphics_call again(m, 14, 0xFFA3);
+    iocs_dispatch(m, &again.cpu, 0xBB6B);
+    EXPECT_EQ(m.memory[gr_cursor_x_address], 0x00);
+    EXPECT_EQ(m.memory[gr_cursor_x_address + 1], 0x00);
 }
 
 TEST_F(graphics_test, point_routine_reports_the_bit_of_negative_rows_too) {
-    graphics_call call(14, 0xCA08);
+    graphics_call call(m, 14, 0xCA08);
     call.cpu.set_hl(0);
     call.cpu.set_de(0xFFFF); // y = -1: off the screen, bit 7
-    iocs_dispatch(&call.cpu, 0x93CD);
+    iocs_dispatch(m, &call.cpu, 0x93CD);
     EXPECT_EQ(call.cpu.A, 0);
     EXPECT_EQ(call.cpu.C, 0x80);
 }

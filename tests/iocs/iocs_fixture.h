@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 
+#include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
@@ -11,21 +13,17 @@
 #include "hw/lcd.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
+#include "iocs/dispatch.h"
 #include "iocs/random.h"
 
 namespace vexo {
 
-inline void reset_iocs_world() {
-    lcd = {};
-    console = {};
-    z80_memory = {};
+// The host side the services still read from the program: the model's geometry in settings,
+// and the scripted input queue.
+inline void reset_host_side() {
     settings = {};
     settings.pace = false;
-    ports = {};
     input = {};
-    cpu_state = {.mem = z80_memory.data()};
-    cpu_state.bus = default_bus();
-    iocs_seed = iocs_seed_start;
 }
 
 // One model's values from the model table, as the configuration step copies them.
@@ -51,10 +49,38 @@ struct reference_draws {
     uint16_t r16() { return static_cast<uint16_t>(step() >> 16); }
 };
 
+// Each test works on its own machine, m, fresh and bound, with the host side at its defaults.
 class iocs_test : public testing::Test {
   protected:
+    iocs_test() : iocs_test(nullptr) {}
+    // Works on `shared` instead of a machine of its own (see shared_machine_test).
+    explicit iocs_test(machine* shared)
+        : own(shared == nullptr ? std::make_unique<machine>() : nullptr), m(shared ? *shared : *own) {}
+
     void SetUp() override { reset_iocs_world(); }
     void TearDown() override { reset_iocs_world(); }
+
+    // A fresh machine and host side, for each case of a table.
+    void reset_iocs_world() {
+        reset_host_side();
+        m = machine{};
+        machine_bind(m);
+    }
+
+    // The native routine at `target`, on m's own CPU record.
+    int dispatch(uint16_t target) { return iocs_dispatch(m, &m.cpu, target); }
+
+    std::unique_ptr<machine> own;
+    machine& m;
+};
+
+// The paths that still meet the program's machine through host code and the LCD controller: keys
+// typed through the scripted input reach the program's machine's keyboard, and the display start
+// a scroll writes to the controller lands in the program's machine's LCD. Tests of those run on the
+// program's machine, freshly reset.
+class shared_machine_test : public iocs_test {
+  protected:
+    shared_machine_test() : iocs_test(&program_machine) {}
 };
 
 } // namespace vexo

@@ -17,39 +17,47 @@ namespace {
 
 class program_test : public iocs_test {
   protected:
+    explicit program_test(machine* shared = nullptr) : iocs_test(shared) {}
+
     void SetUp() override {
         iocs_test::SetUp();
-        cpu_state.bus.port_in = bus_port_in;
-        cpu_state.bus.port_out = bus_port_out;
-        machine_bind(program_machine);
-        cpu_state.bus.iocs_dispatch = bus_iocs_dispatch;
-        cpu_state.mem = z80_memory.data();
-        cpu_state.iocs_on = 1;
-        cpu_state.im = 1;
+        m.cpu.bus.port_in = bus_port_in;
+        m.cpu.bus.port_out = bus_port_out;
+        m.cpu.bus.iocs_dispatch = bus_iocs_dispatch;
+        machine_bind(m);
+        m.cpu.iocs_on = 1;
+        m.cpu.im = 1;
         for (int vector = 0; vector < 64; vector += 8)
-            z80_memory[std::size_t(vector)] = 0xC9; // RET
+            m.memory[std::size_t(vector)] = 0xC9; // RET
     }
 
-    static void poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
+    void poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
         for (uint8_t b : bytes)
-            z80_memory[address++] = b;
+            m.memory[address++] = b;
     }
 
     // Runs from `start` until the program halts; the T-states it took (the running clock's count).
-    static int run(uint16_t start) {
-        cpu_state.PC = start;
-        cpu_state.SP = 0x7F00;
-        cpu_state.halted = 0;
-        cpu_state.cycle_clock = 0;
-        cpu_state.cycles_left = 10'000'000;
-        EXPECT_EQ(z80_run(&cpu_state), 1);
-        return cpu_state.cycle_clock;
+    int run(uint16_t start) {
+        m.cpu.PC = start;
+        m.cpu.SP = 0x7F00;
+        m.cpu.halted = 0;
+        m.cpu.cycle_clock = 0;
+        m.cpu.cycles_left = 10'000'000;
+        EXPECT_EQ(z80_run(&m.cpu), 1);
+        return m.cpu.cycle_clock;
     }
+};
+
+// Programs that wait for a key typed through the scripted input, which types on the program's
+// machine.
+class program_key_test : public program_test {
+  protected:
+    program_key_test() : program_test(&program_machine) {}
 };
 
 std::string padded(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
 
-TEST_F(program_test, greeting_and_a_key) {
+TEST_F(program_key_test, greeting_and_a_key) {
     poke(0x7000, {
                      0x21, 0x20, 0x70, // 7000 LD HL,7020h
                      0x11, 0x02, 0x01, // 7003 LD DE,0102h   row 1, column 2
@@ -63,12 +71,12 @@ TEST_F(program_test, greeting_and_a_key) {
     poke(0x7020, {'H', 'e', 'l', 'l', 'o'});
     type_keys({30});
     run(0x7000);
-    EXPECT_EQ(lcd_text_row(1), padded("  Hello"));
-    EXPECT_EQ(z80_memory[0x7200], 30);
-    EXPECT_EQ(cpu_state.SP, 0x7F00);
+    EXPECT_EQ(lcd_text_row(m, 1), padded("  Hello"));
+    EXPECT_EQ(m.memory[0x7200], 30);
+    EXPECT_EQ(m.cpu.SP, 0x7F00);
 }
 
-TEST_F(program_test, a_jump_to_a_service_returns_to_the_address_on_the_stack) {
+TEST_F(program_key_test, a_jump_to_a_service_returns_to_the_address_on_the_stack) {
     poke(0x7000, {
                      0x21, 0x08, 0x70, // 7000 LD HL,7008h
                      0xE5,             // 7003 PUSH HL
@@ -80,8 +88,8 @@ TEST_F(program_test, a_jump_to_a_service_returns_to_the_address_on_the_stack) {
                  });
     type_keys({44});
     run(0x7000);
-    EXPECT_EQ(cpu_state.PC, 0x700D);
-    EXPECT_EQ(z80_memory[0x7200], 44);
+    EXPECT_EQ(m.cpu.PC, 0x700D);
+    EXPECT_EQ(m.memory[0x7200], 44);
 }
 
 TEST_F(program_test, missing_rom_routines_cost_100_and_restart_vectors_run_their_ret) {
@@ -94,22 +102,22 @@ TEST_F(program_test, missing_rom_routines_cost_100_and_restart_vectors_run_their
     const int to_ram = run(0x7010);
     EXPECT_EQ(to_rom - to_ram, 100 - 10) << "100 T-states in place of the RET's 10";
     run(0x7020);
-    EXPECT_EQ(cpu_state.PC, 0x7023);
+    EXPECT_EQ(m.cpu.PC, 0x7023);
 }
 
 TEST_F(program_test, power_off_stops_the_run) {
-    ports.power_flag = 1;
+    m.ports.power_flag = 1;
     poke(0x7000, {0xFB, 0xCD, 0x10, 0xC1, 0x00}); // EI; CALL C110h; NOP
     run(0x7000);
-    EXPECT_EQ(ports.power_flag, 0);
-    EXPECT_EQ(cpu_state.iff, 0);
-    EXPECT_EQ(cpu_state.halted, 1);
+    EXPECT_EQ(m.ports.power_flag, 0);
+    EXPECT_EQ(m.cpu.iff, 0);
+    EXPECT_EQ(m.cpu.halted, 1);
 }
 
 TEST_F(program_test, graphics_entry_with_its_selector_behind_the_call) {
-    z80_memory[gr_mode_address] = 1;
-    z80_memory[gr_end_x_address] = 20;
-    z80_memory[gr_end_y_address] = 10;
+    m.memory[gr_mode_address] = 1;
+    m.memory[gr_end_x_address] = 20;
+    m.memory[gr_end_y_address] = 10;
     poke(0x7000, {
                      0x21, 0x02, 0x00, // 7000 LD HL,2       x
                      0x11, 0x03, 0x00, // 7003 LD DE,3       y
@@ -120,9 +128,9 @@ TEST_F(program_test, graphics_entry_with_its_selector_behind_the_call) {
                      0x76,             // 7010 HALT
                  });
     run(0x7000);
-    EXPECT_EQ(cpu_state.PC, 0x7011);
-    EXPECT_EQ(z80_memory[0x7200], 2) << "the program went on behind the selector";
-    const std::vector<std::string> dots = lcd_dot_rows();
+    EXPECT_EQ(m.cpu.PC, 0x7011);
+    EXPECT_EQ(m.memory[0x7200], 2) << "the program went on behind the selector";
+    const std::vector<std::string> dots = lcd_dot_rows(m);
     EXPECT_EQ(dots[3].substr(0, 22), "..###################.");
     EXPECT_EQ(dots[5].substr(0, 22), "..#.................#.");
     EXPECT_EQ(dots[10].substr(0, 22), "..###################.");
@@ -131,16 +139,16 @@ TEST_F(program_test, graphics_entry_with_its_selector_behind_the_call) {
 
 TEST_F(program_test, interrupt_entry_returns_at_once_with_interrupts_on) {
     poke(0x7000, {0xFB, 0x76}); // EI; HALT
-    cpu_state.PC = 0x7000;
-    cpu_state.SP = 0x7F00;
-    cpu_state.cycles_left = 1000;
-    EXPECT_EQ(z80_run(&cpu_state), 1);
-    ports.irq_mask = 0;
-    EXPECT_EQ(z80_irq_im1(&cpu_state), 1);
-    EXPECT_EQ(cpu_state.PC, 0x7002);
-    EXPECT_EQ(cpu_state.iff, 3);
-    EXPECT_EQ(cpu_state.halted, 0);
-    EXPECT_EQ(ports.irq_mask, 0x0F);
+    m.cpu.PC = 0x7000;
+    m.cpu.SP = 0x7F00;
+    m.cpu.cycles_left = 1000;
+    EXPECT_EQ(z80_run(&m.cpu), 1);
+    m.ports.irq_mask = 0;
+    EXPECT_EQ(z80_irq_im1(&m.cpu), 1);
+    EXPECT_EQ(m.cpu.PC, 0x7002);
+    EXPECT_EQ(m.cpu.iff, 3);
+    EXPECT_EQ(m.cpu.halted, 0);
+    EXPECT_EQ(m.ports.irq_mask, 0x0F);
 }
 
 } // namespace

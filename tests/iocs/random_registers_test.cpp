@@ -16,7 +16,9 @@
 namespace vexo {
 namespace {
 
-class random_registers : public iocs_test {};
+// The services that wait take their keys from the scripted input, which types on the program's
+// machine.
+class random_registers : public shared_machine_test {};
 
 TEST_F(random_registers, services_stay_inside_their_memory) {
     const uint16_t services[] = {0x0030, 0x0038, 0xBCFD, 0xBD09, 0xBD0F, 0xBE53, 0xBE56,
@@ -38,20 +40,20 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
         SCOPED_TRACE(model_name(model));
         reset_iocs_world();
         use_model(model);
-        for (uint8_t& b : z80_memory)
+        for (uint8_t& b : m.memory)
             b = byte();
         for (const uint16_t service : services) {
             SCOPED_TRACE(testing::Message() << std::hex << service);
             for (int round = 0; round < 400; ++round) {
                 for (uint16_t address : ram_locations)
-                    z80_memory[address] = byte();
+                    m.memory[address] = byte();
                 // Extremes often, so lines and boxes run between the coordinate limits.
                 for (uint16_t address : ram_words) {
                     const uint16_t value = random() % 4 == 0 ? (random() % 2 ? 0x8000 : 0x7FFF) : word();
-                    z80_memory[address] = static_cast<uint8_t>(value);
-                    z80_memory[address + 1u] = static_cast<uint8_t>(value >> 8);
+                    m.memory[address] = static_cast<uint8_t>(value);
+                    m.memory[address + 1u] = static_cast<uint8_t>(value >> 8);
                 }
-                z80_state cpu{.mem = z80_memory.data()};
+                z80_state cpu{.mem = m.memory.data()};
                 cpu.set_af(word());
                 cpu.set_bc(word());
                 // Mostly a text position, or a dot position for the graphics routines, in range or just past
@@ -66,12 +68,12 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
                 // The graphics entries read their selector behind the return address: name a
                 // routine of the tables most of the time.
                 const uint16_t back =
-                    static_cast<uint16_t>(z80_memory[cpu.SP] | z80_memory[uint16_t(cpu.SP + 1)] << 8);
+                    static_cast<uint16_t>(m.memory[cpu.SP] | m.memory[uint16_t(cpu.SP + 1)] << 8);
                 if (random() % 8 != 0) {
                     const auto& pick = selectors[random() % std::size(selectors)];
-                    z80_memory[back] = pick.first;
-                    z80_memory[uint16_t(back + 1)] = static_cast<uint8_t>(pick.second);
-                    z80_memory[uint16_t(back + 2)] = static_cast<uint8_t>(pick.second >> 8);
+                    m.memory[back] = pick.first;
+                    m.memory[uint16_t(back + 1)] = static_cast<uint8_t>(pick.second);
+                    m.memory[uint16_t(back + 2)] = static_cast<uint8_t>(pick.second >> 8);
                 }
                 // Keys for the services that wait: some at random, then return.
                 input.script.clear();
@@ -79,12 +81,12 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
                     type_keys({static_cast<int>(1 + random() % 80)});
                 type_keys({key_return});
                 const lcd_state before = lcd;
-                const int cost = iocs_dispatch(&cpu, service);
+                const int cost = iocs_dispatch(m, &cpu, service);
                 EXPECT_GE(cost, 0);
-                EXPECT_EQ(lcd.lcd_column, before.lcd_column);
-                EXPECT_EQ(lcd.lcd_page, before.lcd_page);
-                EXPECT_EQ(lcd.lcd_contrast, before.lcd_contrast);
-                ports.key_matrix = {};
+                EXPECT_EQ(m.lcd.lcd_column, before.lcd_column);
+                EXPECT_EQ(m.lcd.lcd_page, before.lcd_page);
+                EXPECT_EQ(m.lcd.lcd_contrast, before.lcd_contrast);
+                m.ports.key_matrix = {};
             }
         }
     }

@@ -16,13 +16,9 @@
 namespace vexo {
 namespace {
 
-class services_test : public iocs_test {};
-
-std::string padded(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
-
 // Registers with a recognisable value in each, so that any register a service touches shows.
-z80_state marked_registers() {
-    z80_state cpu{.mem = z80_memory.data()};
+z80_state marked_registers(machine& m) {
+    z80_state cpu{.mem = m.memory.data()};
     cpu.set_af(0x1234);
     cpu.set_bc(0x5678);
     cpu.set_de(0x0000);
@@ -36,6 +32,21 @@ z80_state marked_registers() {
     cpu.SP = 0x7FF0;
     return cpu;
 }
+
+class services_test : public iocs_test {
+  protected:
+    explicit services_test(machine* shared = nullptr) : iocs_test(shared) {}
+    z80_state marked_registers() { return vexo::marked_registers(m); }
+};
+
+// The services reading or waiting for keys pressed through the host's input, which presses them on
+// the program's machine.
+class services_key_test : public services_test {
+  protected:
+    services_key_test() : services_test(&program_machine) {}
+};
+
+std::string padded(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
 
 void expect_registers(const z80_state& got, const z80_state& want) {
     EXPECT_EQ(got.af(), want.af()) << "AF";
@@ -53,22 +64,22 @@ void expect_registers(const z80_state& got, const z80_state& want) {
 
 TEST_F(services_test, generator_starts_from_its_fixed_state) {
     const uint32_t states[] = {0xFFFEFFFC, 0xFFF6FFED, 0xFFBFFFA2, 0xFE61FE2B};
-    EXPECT_EQ(iocs_random16(), states[0] >> 16);
-    EXPECT_EQ(iocs_random8(), states[1] >> 24);
-    EXPECT_EQ(iocs_random16(), states[2] >> 16);
-    EXPECT_EQ(iocs_random8(), states[3] >> 24);
-    EXPECT_EQ(iocs_seed, states[3]);
+    EXPECT_EQ(iocs_random16(m), states[0] >> 16);
+    EXPECT_EQ(iocs_random8(m), states[1] >> 24);
+    EXPECT_EQ(iocs_random16(m), states[2] >> 16);
+    EXPECT_EQ(iocs_random8(m), states[3] >> 24);
+    EXPECT_EQ(m.iocs_seed, states[3]);
 }
 
 TEST_F(services_test, first_character_after_start_up_leaves_the_documented_registers) {
     z80_state cpu = marked_registers();
     cpu.A = 'A';
-    EXPECT_EQ(iocs_dispatch(&cpu, 0xBE5F), 1800);
+    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBE5F), 1800);
     EXPECT_EQ(cpu.af(), 0xFFFE);
     EXPECT_EQ(cpu.B, 0);
     EXPECT_EQ(cpu.C, 0xFF);
     EXPECT_EQ(cpu.hl(), 0xFFBF);
-    EXPECT_EQ(lcd_text_row(0), padded("A"));
+    EXPECT_EQ(lcd_text_row(m, 0), padded("A"));
 }
 
 // The registers each service leaves, with the undefined ones in the order they are drawn.
@@ -122,19 +133,19 @@ TEST_F(services_test, exit_registers_and_costs) {
     for (const service_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_iocs_world();
-        console_put_glyph(0, 0, 'X');
-        z80_memory[0x7000] = 0x11;
-        std::memcpy(&z80_memory[0x7100], "hello", 5);
+        console_put_glyph(m, 0, 0, 'X');
+        m.memory[0x7000] = 0x11;
+        std::memcpy(&m.memory[0x7100], "hello", 5);
         z80_state cpu = marked_registers();
         c.enter(cpu);
         z80_state want = cpu;
         reference_draws draws;
         c.leave(want, draws);
-        EXPECT_EQ(iocs_dispatch(&cpu, c.address), c.cost);
+        EXPECT_EQ(iocs_dispatch(m, &cpu, c.address), c.cost);
         expect_registers(cpu, want);
-        EXPECT_EQ(iocs_seed, draws.state) << "the service draws exactly the registers it leaves undefined";
+        EXPECT_EQ(m.iocs_seed, draws.state) << "the service draws exactly the registers it leaves undefined";
         for (std::size_t row = 0; row < c.screen.size(); ++row)
-            EXPECT_EQ(lcd_text_row(int(row)), c.screen[row]) << row;
+            EXPECT_EQ(lcd_text_row(m, int(row)), c.screen[row]) << row;
     }
 }
 
@@ -158,123 +169,123 @@ TEST_F(services_test, out_of_range_character_calls_do_nothing) {
         cpu.D = c.d;
         cpu.B = c.b;
         const z80_state before = cpu;
-        EXPECT_EQ(iocs_dispatch(&cpu, c.address), 100);
+        EXPECT_EQ(iocs_dispatch(m, &cpu, c.address), 100);
         expect_registers(cpu, before);
-        EXPECT_EQ(iocs_seed, iocs_seed_start);
+        EXPECT_EQ(m.iocs_seed, iocs_seed_start);
         for (int i = 0; i < lcd_vram_size; ++i)
-            ASSERT_EQ(lcd.lcd_vram[std::size_t(i)], 0) << i;
+            ASSERT_EQ(m.lcd.lcd_vram[std::size_t(i)], 0) << i;
     }
 }
 
 TEST_F(services_test, rows_below_the_visible_six_are_accepted) {
-    console_top_page() = 3;
+    console_top_page(m) = 3;
     z80_state cpu = marked_registers();
     cpu.A = '1';
     cpu.set_de(0x0700); // row 7, column 0: lcd_vram row 2 with top page 3
-    EXPECT_EQ(iocs_dispatch(&cpu, 0xBE5F), 1800);
-    EXPECT_EQ(lcd.lcd_vram[2 * 145 + 1], 0x42);
-    EXPECT_EQ(lcd.lcd_vram[2 * 145 + 2], 0x7F);
-    EXPECT_EQ(lcd_text_rows(), std::vector<std::string>(6, padded("")));
+    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBE5F), 1800);
+    EXPECT_EQ(m.lcd.lcd_vram[2 * 145 + 1], 0x42);
+    EXPECT_EQ(m.lcd.lcd_vram[2 * 145 + 2], 0x7F);
+    EXPECT_EQ(lcd_text_rows(m), std::vector<std::string>(6, padded("")));
 }
 
 TEST_F(services_test, repeated_character_wraps_and_scrolls) {
-    console_print_at(0, 0, "top");
-    console_print_at(0, 5, "bottom");
+    console_print_at(m, 0, 0, "top");
+    console_print_at(m, 0, 5, "bottom");
     z80_state cpu = marked_registers();
     cpu.A = '*';
     cpu.B = 3;
     cpu.set_de(0x0517); // column 23 of the bottom row
-    EXPECT_EQ(iocs_dispatch(&cpu, 0xBFEE), 5500);
+    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBFEE), 5500);
     EXPECT_EQ(cpu.E, 1);
     EXPECT_EQ(cpu.D, 5);
-    EXPECT_EQ(lcd_text_row(4), "bottom" + std::string(17, ' ') + "*");
-    EXPECT_EQ(lcd_text_row(5), padded("**"));
-    EXPECT_EQ(lcd_text_row(0), padded(""));
+    EXPECT_EQ(lcd_text_row(m, 4), "bottom" + std::string(17, ' ') + "*");
+    EXPECT_EQ(lcd_text_row(m, 5), padded("**"));
+    EXPECT_EQ(lcd_text_row(m, 0), padded(""));
 }
 
 TEST_F(services_test, text_counts_its_scrolls) {
     for (int i = 0; i < 30; ++i)
-        z80_memory[0x6000 + i] = static_cast<uint8_t>('A' + i % 26);
+        m.memory[0x6000 + i] = static_cast<uint8_t>('A' + i % 26);
     z80_state cpu = marked_registers();
     cpu.B = 30;
     cpu.set_hl(0x6000);
     cpu.set_de(0x0500);
-    EXPECT_EQ(iocs_dispatch(&cpu, 0xBFF1), 1800 * 30 + 100);
+    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBFF1), 1800 * 30 + 100);
     EXPECT_EQ(cpu.C, 1);
     EXPECT_EQ(cpu.E, 5);
     EXPECT_EQ(cpu.D, 5);
     EXPECT_EQ(cpu.hl(), 0x6000 + 29);
-    EXPECT_EQ(lcd_text_row(4), "ABCDEFGHIJKLMNOPQRSTUVWX");
-    EXPECT_EQ(lcd_text_row(5), padded("YZABCD"));
+    EXPECT_EQ(lcd_text_row(m, 4), "ABCDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_EQ(lcd_text_row(m, 5), padded("YZABCD"));
 }
 
 TEST_F(services_test, text_source_wraps_after_ffff) {
-    z80_memory[0xFFFF] = 'x';
-    z80_memory[0x0000] = 'y';
+    m.memory[0xFFFF] = 'x';
+    m.memory[0x0000] = 'y';
     z80_state cpu = marked_registers();
     cpu.B = 2;
     cpu.set_hl(0xFFFF);
     cpu.set_de(0x0000);
-    iocs_dispatch(&cpu, 0xBFF1);
+    iocs_dispatch(m, &cpu, 0xBFF1);
     EXPECT_EQ(cpu.hl(), 0x0000);
-    EXPECT_EQ(lcd_text_row(0), padded("xy"));
+    EXPECT_EQ(lcd_text_row(m, 0), padded("xy"));
 }
 
 TEST_F(services_test, dot_columns_land_in_the_cells_of_each_model) {
     use_model(model_g815);
     for (int i = 0; i < 6; ++i)
-        z80_memory[0x7000 + i] = static_cast<uint8_t>(0x81 + i);
+        m.memory[0x7000 + i] = static_cast<uint8_t>(0x81 + i);
     z80_state cpu = marked_registers();
     cpu.B = 6;
     cpu.set_hl(0x7000);
     cpu.set_de(0x0002);
-    EXPECT_EQ(iocs_dispatch(&cpu, 0xBFD0), 6 * 170 + 100);
+    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBFD0), 6 * 170 + 100);
     EXPECT_EQ(cpu.E, 8);
     EXPECT_EQ(cpu.A, 0x81);
     EXPECT_EQ(cpu.hl(), 0x7005);
     for (int x = 0; x < 144; ++x)
-        EXPECT_EQ(lcd.lcd_vram[std::size_t(x)], x >= 12 && x < 18 ? 0x81 + x - 12 : 0) << x;
+        EXPECT_EQ(m.lcd.lcd_vram[std::size_t(x)], x >= 12 && x < 18 ? 0x81 + x - 12 : 0) << x;
 }
 
 TEST_F(services_test, a_long_dot_copy_runs_on_through_the_status_byte_into_the_next_row) {
     use_model(model_e200);
     for (int i = 0; i < 10; ++i)
-        z80_memory[0x7000 + i] = static_cast<uint8_t>(i + 1);
+        m.memory[0x7000 + i] = static_cast<uint8_t>(i + 1);
     z80_state cpu = marked_registers();
     cpu.B = 10;
     cpu.set_hl(0x7000);
     cpu.set_de(0x0017); // last column of row 0: dots 115..119, then the status byte, then row 1
-    iocs_dispatch(&cpu, 0xBFD0);
+    iocs_dispatch(m, &cpu, 0xBFD0);
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(lcd.lcd_vram[std::size_t(115 + i)], i + 1) << i;
+        EXPECT_EQ(m.lcd.lcd_vram[std::size_t(115 + i)], i + 1) << i;
     EXPECT_EQ(cpu.E, 33);
 }
 
 TEST_F(services_test, moving_rows_down) {
-    const auto fill_rows = [] {
+    const auto fill_rows = [this] {
         for (int row = 0; row < 6; ++row)
-            console_print_at(0, static_cast<uint8_t>(row), "%s", std::string(24, char('a' + row)).c_str());
+            console_print_at(m, 0, static_cast<uint8_t>(row), "%s", std::string(24, char('a' + row)).c_str());
     };
     const auto cells = [](int n, char c) { return std::string(std::size_t(n), c); };
     fill_rows();
     z80_state cpu = marked_registers();
     cpu.set_de(0x0002); // E = 2: from text row 2, and the moved part is two cells short of the row
-    EXPECT_EQ(iocs_dispatch(&cpu, 0xBE65), 5000);
-    EXPECT_EQ(lcd_text_row(1), cells(24, 'b'));
-    EXPECT_EQ(lcd_text_row(2), padded(""));
-    EXPECT_EQ(lcd_text_row(3), cells(22, 'c') + "dd");
-    EXPECT_EQ(lcd_text_row(4), cells(22, 'd') + "ee");
-    EXPECT_EQ(lcd_text_row(5), cells(22, 'e') + "ff");
+    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBE65), 5000);
+    EXPECT_EQ(lcd_text_row(m, 1), cells(24, 'b'));
+    EXPECT_EQ(lcd_text_row(m, 2), padded(""));
+    EXPECT_EQ(lcd_text_row(m, 3), cells(22, 'c') + "dd");
+    EXPECT_EQ(lcd_text_row(m, 4), cells(22, 'd') + "ee");
+    EXPECT_EQ(lcd_text_row(m, 5), cells(22, 'e') + "ff");
 
     reset_iocs_world();
     fill_rows();
     cpu.set_de(0x0102); // D = 1: the moved part starts one cell in
-    iocs_dispatch(&cpu, 0xBE65);
-    EXPECT_EQ(lcd_text_row(2), padded(""));
-    EXPECT_EQ(lcd_text_row(3), "d" + cells(22, 'c') + "d");
+    iocs_dispatch(m, &cpu, 0xBE65);
+    EXPECT_EQ(lcd_text_row(m, 2), padded(""));
+    EXPECT_EQ(lcd_text_row(m, 3), "d" + cells(22, 'c') + "d");
 }
 
-TEST_F(services_test, key_scan_service_reports_a_key_in_carry_and_costs_by_model) {
+TEST_F(services_key_test, key_scan_service_reports_a_key_in_carry_and_costs_by_model) {
     struct scan_case {
         int model;
         int cost;
@@ -294,7 +305,7 @@ TEST_F(services_test, key_scan_service_reports_a_key_in_carry_and_costs_by_model
         want.BC_alt = draws.r16();
         want.DE_alt = draws.r16();
         want.HL_alt = draws.r16();
-        EXPECT_EQ(iocs_dispatch(&cpu, 0xBE53), c.cost);
+        EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBE53), c.cost);
         expect_registers(cpu, want);
     }
 }
@@ -326,15 +337,15 @@ TEST_F(services_test, key_to_character) {
     for (const char_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_iocs_world();
-        z80_memory[caps_flags_address] = c.caps;
-        z80_memory[key_mode_flags_address] = c.mode;
+        m.memory[caps_flags_address] = c.caps;
+        m.memory[key_mode_flags_address] = c.mode;
         z80_state cpu = marked_registers();
         cpu.A = c.key;
-        EXPECT_EQ(iocs_dispatch(&cpu, 0xBE56), 500);
+        EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBE56), 500);
         EXPECT_EQ(cpu.A, c.want_a);
         EXPECT_EQ(cpu.B, c.want_b);
         EXPECT_EQ(cpu.F, c.want_f);
-        EXPECT_EQ(iocs_seed, iocs_seed_start);
+        EXPECT_EQ(m.iocs_seed, iocs_seed_start);
     }
 }
 
@@ -360,7 +371,7 @@ TEST_F(services_test, key_char_tables_follow_the_keyboard) {
     }
 }
 
-TEST_F(services_test, waiting_for_a_key_or_a_character) {
+TEST_F(services_key_test, waiting_for_a_key_or_a_character) {
     struct wait_case {
         const char* name;
         int model;
@@ -395,12 +406,12 @@ TEST_F(services_test, waiting_for_a_key_or_a_character) {
         want.BC_alt = draws.r16();
         want.DE_alt = draws.r16();
         want.HL_alt = draws.r16();
-        EXPECT_EQ(iocs_dispatch(&cpu, c.address), 100000);
+        EXPECT_EQ(iocs_dispatch(m, &cpu, c.address), 100000);
         expect_registers(cpu, want);
     }
 }
 
-TEST_F(services_test, hex_prompt_edits) {
+TEST_F(services_key_test, hex_prompt_edits) {
     struct prompt_case {
         const char* name;
         int size;
@@ -428,18 +439,18 @@ TEST_F(services_test, hex_prompt_edits) {
         for (int key : c.keys)
             type_keys({key});
         uint8_t value[2] = {static_cast<uint8_t>(c.start), static_cast<uint8_t>(c.start >> 8)};
-        hex_prompt(value, c.size, 5, 2);
+        hex_prompt(m, value, c.size, 5, 2);
         EXPECT_EQ(value[0] | (c.size == 2 ? value[1] << 8 : 0), c.want);
         if (c.size == 1) {
             EXPECT_EQ(value[1], c.start >> 8) << "a byte prompt writes one byte";
         }
-        EXPECT_EQ(lcd_text_row(2).substr(5, c.field.size()), c.field);
+        EXPECT_EQ(lcd_text_row(m, 2).substr(5, c.field.size()), c.field);
         ASSERT_EQ(input.script.size(), 1u) << "every key but the last release was taken";
     }
 }
 
-TEST_F(services_test, prompt_services_edit_a_and_hl_and_clear_the_screen) {
-    console_print_at(0, 3, "old text");
+TEST_F(services_key_test, prompt_services_edit_a_and_hl_and_clear_the_screen) {
+    console_print_at(m, 0, 3, "old text");
     z80_state cpu = marked_registers();
     type_keys({45, 46, key_return}); // 2 3
     reference_draws draws;
@@ -448,9 +459,9 @@ TEST_F(services_test, prompt_services_edit_a_and_hl_and_clear_the_screen) {
     want.BC_alt = draws.r16();
     want.DE_alt = draws.r16();
     want.HL_alt = draws.r16();
-    EXPECT_EQ(iocs_dispatch(&cpu, 0xBD09), 100000);
+    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBD09), 100000);
     expect_registers(cpu, want);
-    EXPECT_EQ(lcd_text_rows(), std::vector<std::string>(6, padded("")));
+    EXPECT_EQ(lcd_text_rows(m), std::vector<std::string>(6, padded("")));
 
     type_keys({12, 12, key_return}); // F F
     want.set_hl(0x00FF);
@@ -458,16 +469,16 @@ TEST_F(services_test, prompt_services_edit_a_and_hl_and_clear_the_screen) {
     want.BC_alt = draws.r16();
     want.DE_alt = draws.r16();
     want.HL_alt = draws.r16();
-    EXPECT_EQ(iocs_dispatch(&cpu, 0xBD0F), 100000);
+    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBD0F), 100000);
     expect_registers(cpu, want);
 }
 
 TEST_F(services_test, power_off) {
-    ports.power_flag = 1;
+    m.ports.power_flag = 1;
     z80_state cpu = marked_registers();
     cpu.iff = 3;
-    EXPECT_EQ(iocs_dispatch(&cpu, 0xC110), 0);
-    EXPECT_EQ(ports.power_flag, 0);
+    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xC110), 0);
+    EXPECT_EQ(m.ports.power_flag, 0);
     EXPECT_EQ(cpu.iff, 0);
     EXPECT_EQ(cpu.halted, 1);
 }

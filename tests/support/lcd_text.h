@@ -6,18 +6,26 @@
 
 namespace vexo {
 
+struct machine;
+
 // The code whose glyph fills cell (col, row): 0x20 for an empty cell, the lowest matching code
 // where glyphs look alike, -1 when no glyph matches.
-int lcd_cell_code(int col, int row);
+int lcd_cell_code(const machine& m, int col, int row);
 
 // One text row, text_columns characters: each cell's code as a byte, ' ' for an empty cell and
 // '?' for a cell that matches no glyph.
-std::string lcd_text_row(int row);
+std::string lcd_text_row(const machine& m, int row);
 
 // All text rows, top to bottom.
-std::vector<std::string> lcd_text_rows();
+std::vector<std::string> lcd_text_rows(const machine& m);
 
 // The dots of the text rows as a picture: one string per dot line, '#' dark and '.' clear.
+std::vector<std::string> lcd_dot_rows(const machine& m);
+
+// The same, read off the program's machine.
+int lcd_cell_code(int col, int row);
+std::string lcd_text_row(int row);
+std::vector<std::string> lcd_text_rows();
 std::vector<std::string> lcd_dot_rows();
 
 } // namespace vexo

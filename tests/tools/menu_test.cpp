@@ -27,7 +27,7 @@ class SystemMenu : public ToolsFixture {
         lcd.lcd_contrast = 22;
         lcd.lcd_start_line = 17;
         lcd.lcd_start_page = 3;
-        console_top_page() = 4;
+        console_top_page(program_machine) = 4;
         settings.lcd_scales = 5;
         saved_ = lcd;
     }
@@ -36,7 +36,7 @@ class SystemMenu : public ToolsFixture {
         EXPECT_EQ(lcd.lcd_contrast, 22);
         EXPECT_EQ(lcd.lcd_start_line, 17);
         EXPECT_EQ(lcd.lcd_start_page, 3);
-        EXPECT_EQ(console_top_page(), 4);
+        EXPECT_EQ(console_top_page(program_machine), 4);
         EXPECT_EQ(settings.lcd_scales, 5);
     }
     // The menu key pressed and let go, as the input side sees it, then the keys for the menu.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
@@ -104,15 +105,15 @@ TEST_F(ToolInput, TheLineHoldsOneScreenfulAtMost) {
         SCOPED_TRACE(c.model);
         select_model(c.model);
         reset_keys();
-        console_locate(0, 0);
+        console_locate(program_machine, 0, 0);
         EXPECT_EQ(edited(std::string(c.limit + 10, 'k') + "{return}"), std::string(c.limit, 'k'));
     }
 }
 
 TEST_F(ToolInput, EchoCursorMarkAndWrapOnScreen) {
     tool_clear();
-    console_print_at(0, 0, "PROMPT");
-    console_locate(6, 0);
+    console_print_at(program_machine, 0, 0, "PROMPT");
+    console_locate(program_machine, 6, 0);
     char text[256] = "abc";
     type("d{backspace}{backspace}e");
     type(take_snapshot);
@@ -125,7 +126,7 @@ TEST_F(ToolInput, EchoCursorMarkAndWrapOnScreen) {
     EXPECT_EQ(console.console_row, 1);
 
     // At the end of the bottom row the text wraps and the screen scrolls at once.
-    console_locate(20, 5);
+    console_locate(program_machine, 20, 5);
     EXPECT_EQ(edited("abcdef{return}"), "abcdef");
     const auto rows = screen();
     EXPECT_EQ(rows[3], "                    abcd");
@@ -153,7 +154,7 @@ TEST_F(ToolInput, HexField) {
 
     // The field blanks its row from its column on and starts after the label.
     tool_clear();
-    console_print_at(0, 4, "XXXXXXXXXXXXXXXXXXXXXXXX");
+    console_print_at(program_machine, 0, 4, "XXXXXXXXXXXXXXXXXXXXXXXX");
     type("7ff{return}");
     EXPECT_EQ(hex_field_input(10, 4, "END:"), 0x7FF);
     EXPECT_EQ(screen()[4], "XXXXXXXXXXEND:7ff");
@@ -175,14 +176,14 @@ TEST_F(ToolInput, ToolClearEmptiesTheScreenAndResetsTheStart) {
             symbols.push_back(static_cast<uint8_t>(row + 1));
         }
         // A screen scrolled five times: the controller's start agrees with the console's page.
-        console_top_page() = 5;
+        console_top_page(program_machine) = 5;
         if (c.model == model_g850) {
             lcd.lcd_start_line = 5 * 8;
         } else {
             lcd.lcd_start_page = 5;
         }
         tool_clear();
-        EXPECT_EQ(console_top_page(), 0);
+        EXPECT_EQ(console_top_page(program_machine), 0);
         EXPECT_EQ(lcd.lcd_start_line, 0);
         EXPECT_EQ(lcd.lcd_start_page, 0);
         EXPECT_EQ(console.console_col, 0);

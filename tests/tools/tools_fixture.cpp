@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/key_script.h"
+#include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
@@ -59,12 +60,12 @@ std::vector<std::string> ToolsFixture::screen() {
 
 std::vector<std::string> ToolsFixture::snapshot() {
     const auto vram = lcd.lcd_vram;
-    const uint8_t top = console_top_page();
+    const uint8_t top = console_top_page(program_machine);
     lcd.lcd_vram = menu_saved.lcd_vram;
-    console_top_page() = menu_saved.console_top_page;
+    console_top_page(program_machine) = menu_saved.console_top_page;
     std::vector<std::string> rows = screen();
     lcd.lcd_vram = vram;
-    console_top_page() = top;
+    console_top_page(program_machine) = top;
     return rows;
 }
 

@@ -1,0 +1,121 @@
+// Two machines in one process, each running its own program on the native services: each
+// machine's screen, console and generator follow its own program only, and the program's machine
+// is left alone.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/machine.h"
+#include "cpu/z80.h"
+#include "iocs/console.h"
+#include "iocs/dispatch.h"
+#include "iocs_fixture.h"
+#include "support/lcd_text.h"
+
+namespace vexo {
+namespace {
+
+// Both machines share the model: its geometry is still read from the program's settings.
+class two_machines : public testing::Test {
+  protected:
+    void SetUp() override { reset_host_side(); }
+    void TearDown() override { reset_host_side(); }
+};
+
+struct placed_text {
+    uint8_t row, col;
+    const char* text;
+};
+
+// A machine whose program draws two texts with the text service (BFF1) and halts.
+std::unique_ptr<machine> machine_printing(placed_text first, placed_text second) {
+    auto m = std::make_unique<machine>();
+    machine_bind(*m);
+    m->cpu.bus.iocs_dispatch = bus_iocs_dispatch;
+    m->cpu.iocs_on = 1;
+    std::memcpy(&m->memory[0x7100], first.text, std::strlen(first.text));
+    std::memcpy(&m->memory[0x7180], second.text, std::strlen(second.text));
+    const auto length = [](const char* text) { return static_cast<uint8_t>(std::strlen(text)); };
+    // clang-format off
+    const std::array<uint8_t, 24> program = {
+        0x21, 0x00, 0x71,             // 7000 LD HL,7100h
+        0x11, first.col, first.row,   // 7003 LD DE,row col
+        0x06, length(first.text),     // 7006 LD B,length
+        0xCD, 0xF1, 0xBF,             // 7008 CALL BFF1h
+        0x21, 0x80, 0x71,             // 700B LD HL,7180h
+        0x11, second.col, second.row, // 700E LD DE,row col
+        0x06, length(second.text),    // 7011 LD B,length
+        0xCD, 0xF1, 0xBF,             // 7013 CALL BFF1h
+        0xF3,                         // 7016 DI
+        0x76,                         // 7017 HALT
+    };
+    // clang-format on
+    std::memcpy(&m->memory[0x7000], program.data(), program.size());
+    m->cpu.PC = 0x7000;
+    m->cpu.SP = 0x7F00;
+    return m;
+}
+
+std::string padded(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
+
+TEST_F(two_machines, each_screen_holds_only_its_own_programs_text) {
+    for (int model : {model_e200, model_g815, model_g850}) {
+        SCOPED_TRACE(model_name(model));
+        reset_host_side();
+        use_model(model);
+        const machine program_before = program_machine;
+
+        auto a = machine_printing({1, 2, "ALPHA"}, {2, 0, "ONE"});
+        auto b = machine_printing({3, 4, "BRAVO!"}, {0, 0, "TWO"});
+        console_locate(*a, 0, static_cast<uint8_t>(settings.text_rows - 1));
+        console_printf(*a, "a>");
+        console_locate(*b, 5, 0);
+        console_printf(*b, "b:\n");
+
+        // Slices shorter than one text service, taken in turn, so that the two runs interleave.
+        int a_result = 0, b_result = 0;
+        for (int slice = 0; slice < 100 && (a_result == 0 || b_result == 0); ++slice) {
+            for (auto [on, result] : {std::pair{a.get(), &a_result}, std::pair{b.get(), &b_result}}) {
+                if (*result != 0) continue;
+                on->cpu.cycles_left = 2000;
+                *result = z80_run(&on->cpu);
+            }
+        }
+        ASSERT_EQ(a_result, 1) << "the first program halts";
+        ASSERT_EQ(b_result, 1) << "the second program halts";
+
+        std::vector<std::string> a_rows(std::size_t(settings.text_rows), padded(""));
+        a_rows[1] = padded("  ALPHA");
+        a_rows[2] = padded("ONE");
+        a_rows.back() = padded("a>");
+        EXPECT_EQ(lcd_text_rows(*a), a_rows);
+        EXPECT_EQ(a->console.console_col, 2);
+        EXPECT_EQ(a->console.console_row, settings.text_rows - 1);
+
+        std::vector<std::string> b_rows(std::size_t(settings.text_rows), padded(""));
+        b_rows[0] = padded("TWO  b:");
+        b_rows[3] = padded("    BRAVO!");
+        EXPECT_EQ(lcd_text_rows(*b), b_rows);
+        EXPECT_EQ(b->console.console_col, 0);
+        EXPECT_EQ(b->console.console_row, 1);
+
+        // Each text service drew the same undefined registers from its own generator.
+        reference_draws draws;
+        for (int service = 0; service < 2; ++service) draws.r16();
+        EXPECT_EQ(a->iocs_seed, draws.state);
+        EXPECT_EQ(b->iocs_seed, draws.state);
+
+        EXPECT_EQ(program_machine.memory, program_before.memory);
+        EXPECT_EQ(program_machine.lcd.lcd_vram, program_before.lcd.lcd_vram);
+        EXPECT_EQ(program_machine.console.console_col, program_before.console.console_col);
+        EXPECT_EQ(program_machine.console.console_row, program_before.console.console_row);
+        EXPECT_EQ(program_machine.iocs_seed, program_before.iocs_seed);
+    }
+}
+
+} // namespace
+} // namespace vexo
