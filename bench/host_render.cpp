@@ -16,37 +16,41 @@ namespace {
 
 using namespace vexo;
 
-void open(int zoom, bool afterglow) {
-    test::open_window(model_g850, zoom);
+void open(machine& m, int zoom, bool afterglow) {
+    test::open_window(m, model_g850, zoom);
     settings.lcd_scales = afterglow ? 0 : 2;
-    palette_rebuild();
+    palette_rebuild(m.lcd);
 }
 
 // Every byte of the picture flips between two patterns, so every cell (column) differs.
 void every_cell(benchmark::State& state) {
-    open(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const auto m = test::new_machine();
+    open(*m, static_cast<int>(state.range(0)), state.range(1) != 0);
     uint8_t pattern = 0x55;
     for (auto _ : state) {
         pattern = static_cast<uint8_t>(~pattern);
         for (int row = 0; row < 8; ++row)
-            for (int x = 0; x < 144; ++x) lcd.lcd_vram[row * 145 + x] = pattern;
-        benchmark::DoNotOptimize(state.range(1) ? render_afterglow() : render_two_level());
+            for (int x = 0; x < 144; ++x) m->lcd.lcd_vram[row * 145 + x] = pattern;
+        benchmark::DoNotOptimize(state.range(1) ? render_afterglow(m->lcd) : render_two_level(m->lcd));
     }
     state.counters["rects"] = video.last_update_count;
 }
 
 void one_cell(benchmark::State& state) {
-    open(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const auto m = test::new_machine();
+    open(*m, static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
-        lcd.lcd_vram[2 * 145 + 60] ^= 0x3C;
-        benchmark::DoNotOptimize(state.range(1) ? render_afterglow() : render_two_level());
+        m->lcd.lcd_vram[2 * 145 + 60] ^= 0x3C;
+        benchmark::DoNotOptimize(state.range(1) ? render_afterglow(m->lcd) : render_two_level(m->lcd));
     }
 }
 
 void nothing_changed(benchmark::State& state) {
-    open(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const auto m = test::new_machine();
+    open(*m, static_cast<int>(state.range(0)), state.range(1) != 0);
     const int before = video.update_calls;
-    for (auto _ : state) benchmark::DoNotOptimize(state.range(1) ? render_afterglow() : render_two_level());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(state.range(1) ? render_afterglow(m->lcd) : render_two_level(m->lcd));
     state.counters["sdl_updates_per_frame"] =
         double(video.update_calls - before) / double(state.iterations());
 }

@@ -382,9 +382,9 @@ int load_config(int argc, char** argv) {
         std::fprintf(stderr, "vexo: %s\n", refused.message.c_str());
     // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
     if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    video_setup();
+    video_setup(program_machine.lcd);
     configure_machine();
-    palette_rebuild();
+    palette_rebuild(program_machine.lcd);
     return count > 0 ? 1 : 0;
 }
 

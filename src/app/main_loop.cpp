@@ -53,10 +53,10 @@ int run_machine(int program_mode) {
         } while (!paid);
         ++pace.frames;
         if (frame_run(m)) break;
-        if (!frame_finish(m, poll_input())) return 0;
-        lcd_refresh();
+        if (!frame_finish(m, poll_input(m))) return 0;
+        lcd_refresh(m);
     }
-    lcd_refresh();
+    lcd_refresh(m);
     return 0;
 }
 

@@ -168,12 +168,13 @@ bool finish_run() {
         std::fprintf(stderr, "vexo: %s\n", problem.c_str());
         written = false;
     }
-    if (!run_options.screenshot_path.empty() || !run_options.lcd_text_path.empty()) lcd_refresh();
+    if (!run_options.screenshot_path.empty() || !run_options.lcd_text_path.empty())
+        lcd_refresh(program_machine);
     if (!run_options.screenshot_path.empty() &&
         !write_run_output("the screenshot", run_options.screenshot_path, screenshot_png()))
         written = false;
     if (!run_options.lcd_text_path.empty() &&
-        !write_run_output("the LCD text", run_options.lcd_text_path, lcd_text()))
+        !write_run_output("the LCD text", run_options.lcd_text_path, lcd_text(program_machine.lcd)))
         written = false;
     ram_session_close();
     return written;

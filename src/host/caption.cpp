@@ -25,7 +25,7 @@ const char* model_name() {
     return model.name != nullptr ? model.name : "";
 }
 
-std::string transfer_suffix() {
+std::string transfer_suffix(const sio_state& sio) {
     char text[suffix_limit + 1] = "";
     if (sio.sio_mode == 1)
         std::snprintf(text, sizeof text, " - IN:%d/%dbytes %s", sio.sio_counter / 14, sio.sio_length,
@@ -43,8 +43,8 @@ void set_caption(const std::string& text) {
     SDL_WM_SetCaption(text.c_str(), nullptr);
 }
 
-void caption_refresh() {
-    std::string suffix = transfer_suffix();
+void caption_refresh(const sio_state& sio) {
+    std::string suffix = transfer_suffix(sio);
     if (suffix == caption.last_caption_suffix) return;
     caption.last_caption_suffix = suffix;
     set_caption(model_name() + suffix);

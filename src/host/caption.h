@@ -5,6 +5,7 @@
 namespace vexo {
 
 struct port_state; // hw/ports.h
+struct sio_state;  // hw/sio.h
 
 struct caption_state {
     std::string last_caption_suffix = "*"; // differs from every real suffix: the first refresh sets
@@ -14,8 +15,9 @@ struct caption_state {
 
 extern caption_state caption;
 
-// The model name and the serial transfer's progress; touches SDL only when the progress changed.
-void caption_refresh();
+// The model name and the progress of the given serial lines' transfer; touches SDL only when the
+// progress changed.
+void caption_refresh(const sio_state& sio);
 // The 11-pin lines of the given ports, when serial_test is on.
 void pin_caption(const port_state& p);
 void set_caption(const std::string& text);

@@ -6,6 +6,8 @@
 
 namespace vexo {
 
+struct machine; // app/machine.h
+
 inline constexpr int host_key_count = 323; // SDL 1.2 key symbols 0..322
 
 std::array<uint16_t, host_key_count> default_host_key_map();
@@ -27,9 +29,10 @@ struct input_state {
 
 extern input_state input;
 
-// Handles one host event; returns the interrupt causes of the key it pressed (0, 1 or 2).
-int poll_input();
-int key_press(int code);
-void key_release(int code);
+// Handles one host event for the machine: its keys go into that machine's keyboard matrix and
+// ports. Returns the interrupt causes of the key it pressed (0, 1 or 2).
+int poll_input(machine& m);
+int key_press(machine& m, int code);
+void key_release(machine& m, int code);
 
 } // namespace vexo

@@ -19,36 +19,36 @@ uint8_t pin_bit(int code) {
 
 } // namespace
 
-int key_press(int code) {
+int key_press(machine& m, int code) {
     if (is_matrix_key(code)) {
-        ports.key_matrix[matrix_row(code)] |= static_cast<uint8_t>(1u << matrix_bit(code));
+        m.ports.key_matrix[matrix_row(code)] |= static_cast<uint8_t>(1u << matrix_bit(code));
         return 1;
     }
     if (run_key_press(code)) return 0; // screenshot, turbo
     switch (code) {
-    case key_on: ports.on_key |= 0x80; return 2;
-    case key_shift: ports.shift_key |= 0x01; return 1;
-    case key_reset: boot.reset_request = true; return 0;
+    case key_on: m.ports.on_key |= 0x80; return 2;
+    case key_shift: m.ports.shift_key |= 0x01; return 1;
+    case key_reset: m.boot.reset_request = true; return 0;
     default: break;
     }
     if (const uint8_t bit = pin_bit(code); bit != 0) {
-        ports.pin_inputs |= bit;
-        pin_caption(ports);
+        m.ports.pin_inputs |= bit;
+        pin_caption(m.ports);
     }
     return 0;
 }
 
-void key_release(int code) {
+void key_release(machine& m, int code) {
     if (is_matrix_key(code)) {
-        ports.key_matrix[matrix_row(code)] &= static_cast<uint8_t>(~(1u << matrix_bit(code)));
+        m.ports.key_matrix[matrix_row(code)] &= static_cast<uint8_t>(~(1u << matrix_bit(code)));
         return;
     }
     if (run_key_release(code)) return;
     switch (code) {
-    case key_on: ports.on_key &= 0x7F; return;
-    case key_shift: ports.shift_key &= 0xFE; return;
-    case key_reset: boot.reset_request = false; return;
-    case key_trace: cpu_state.trace_on = !cpu_state.trace_on; return;
+    case key_on: m.ports.on_key &= 0x7F; return;
+    case key_shift: m.ports.shift_key &= 0xFE; return;
+    case key_reset: m.boot.reset_request = false; return;
+    case key_trace: m.cpu.trace_on = !m.cpu.trace_on; return;
     case key_menu:
         // The menu polls input itself; a release seen from inside it must not reopen it.
         if (!input.in_menu) {
@@ -60,8 +60,8 @@ void key_release(int code) {
     default: break;
     }
     if (const uint8_t bit = pin_bit(code); bit != 0) {
-        ports.pin_inputs &= static_cast<uint8_t>(~bit);
-        pin_caption(ports);
+        m.ports.pin_inputs &= static_cast<uint8_t>(~bit);
+        pin_caption(m.ports);
     }
 }
 

@@ -15,7 +15,7 @@ int grey_levels_for(int lcd_scales, int refresh) {
 
 int grey_levels() { return grey_levels_for(settings.lcd_scales, settings.refresh); }
 
-int contrast_level() {
+int contrast_level(const lcd_state& lcd) {
     if (lcd.lcd_all_on && lcd.lcd_display_off) return 0;
     if (lcd.lcd_blank) return 0;
     if (lcd.lcd_all_on) return 32;
@@ -35,7 +35,7 @@ lcd_colour blend(lcd_colour a, int wa, lcd_colour b, int wb, int divisor) {
 
 } // namespace
 
-lcd_mix mix_lcd_colours(int level) {
+lcd_mix mix_lcd_colours(const lcd_state& lcd, int level) {
     level = std::clamp(level, 0, 32);
     const lcd_colour back = colour_from_rgb(settings.lcd_back);
     lcd_colour off = colour_from_rgb(settings.lcd_off);

@@ -6,6 +6,8 @@
 
 namespace vexo {
 
+struct lcd_state; // hw/lcd.h
+
 struct lcd_colour {
     uint8_t r = 0, g = 0, b = 0;
     bool operator==(const lcd_colour&) const = default;
@@ -34,9 +36,10 @@ int grey_levels();
 
 // 0 (nothing visible) .. 15 (the configured colours) .. 32 (everything darker) from the LCD
 // controller's contrast, boost, blank, all-on and display-off state.
-int contrast_level();
-// Background, off-dot and on-dot colours at a level; the dot colours swap on reverse display.
-lcd_mix mix_lcd_colours(int level);
+int contrast_level(const lcd_state& lcd);
+// Background, off-dot and on-dot colours at a level; the dot colours swap when the controller
+// shows the display reversed.
+lcd_mix mix_lcd_colours(const lcd_state& lcd, int level);
 // Shade step of n between off and on, quantised to lcd_scales shades when that is set.
 lcd_colour ramp_colour(lcd_colour off, lcd_colour on, int n, int step);
 

@@ -49,17 +49,17 @@ void refill_drawing_buffers(int n) {
 
 } // namespace
 
-void palette_rebuild() {
+void palette_rebuild(const lcd_state& lcd) {
     const int n = grey_levels();
     const int zoom = video.screen != nullptr ? video.layout.zoom : effective_zoom(settings.zoom);
-    const auto table = palette_table(mix_lcd_colours(contrast_level()), n, zoom);
+    const auto table = palette_table(mix_lcd_colours(lcd, contrast_level(lcd)), n, zoom);
     for (int i = 0; i < palette_size; ++i) video.palette_colours[i] = {table[i].r, table[i].g, table[i].b, 0};
     video.grey_levels = n;
     if (video.screen == nullptr) return; // no window yet: the colours wait for it
     install_colours(n);
     refill_drawing_buffers(n);
     lcd_clear();
-    render_two_level(); // whatever the shading: every cell and symbol in the new colours
+    render_two_level(lcd); // whatever the shading: every cell and symbol in the new colours
 }
 
 } // namespace vexo

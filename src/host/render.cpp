@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/machine.h"
 #include "app/settings.h"
 #include "host/caption.h"
 #include "host/render_state.h"
@@ -21,15 +22,15 @@ namespace {
 
 int memory_row(int row) { return ((row % 8) + 8) % 8; }
 
-uint8_t status_byte(int row) {
+uint8_t status_byte(const lcd_state& lcd, int row) {
     const screen_layout& l = video.layout;
     return lcd.lcd_vram[memory_row(row) * l.vram_stride + l.lcd_width];
 }
 
 // The status bits of a symbol's row as the screen shows them: shifted by the start line.
-uint8_t symbol_byte(int symbol, int start) {
+uint8_t symbol_byte(const lcd_state& lcd, int symbol, int start) {
     const int q = video.layout.symbol_row[symbol] + start / 8, r = start % 8;
-    return static_cast<uint8_t>(((status_byte(q + 1) << (8 - r)) & 0xFF) | (status_byte(q) >> r));
+    return static_cast<uint8_t>(((status_byte(lcd, q + 1) << (8 - r)) & 0xFF) | (status_byte(lcd, q) >> r));
 }
 
 void set_mask_bits(uint8_t& byte, uint8_t mask, bool on) {
@@ -57,10 +58,10 @@ void blit_symbol(int symbol, int step) {
 
 } // namespace
 
-int lcd_refresh() {
-    caption_refresh();
+int lcd_refresh(const machine& m) {
+    caption_refresh(m.sio);
     if (video.screen == nullptr) return 0;
-    return settings.lcd_scales == 2 ? render_two_level() : render_afterglow();
+    return settings.lcd_scales == 2 ? render_two_level(m.lcd) : render_afterglow(m.lcd);
 }
 
 void lcd_clear() {
@@ -74,7 +75,7 @@ void lcd_clear() {
     update_whole_screen();
 }
 
-int render_two_level() {
+int render_two_level(const lcd_state& lcd) {
     if (video.screen == nullptr) return 0;
     // Locked first: a frame that cannot be drawn must leave the start line it was drawn for,
     // or the next frame would take the old picture for the new start line's.
@@ -89,7 +90,7 @@ int render_two_level() {
     count = 0;
 
     for (int i = 0; i < symbol_count; ++i) {
-        const uint8_t byte = symbol_byte(i, start), mask = l.symbol_mask[i];
+        const uint8_t byte = symbol_byte(lcd, i, start), mask = l.symbol_mask[i];
         uint8_t& seen =
             renderer.shadow_vram[memory_row(l.symbol_row[i] + start / 8) * l.vram_stride + l.lcd_width];
         if (unchanged && ((byte ^ seen) & mask) == 0) continue;
@@ -144,7 +145,7 @@ int render_two_level() {
     return 1;
 }
 
-int render_afterglow() {
+int render_afterglow(const lcd_state& lcd) {
     if (video.screen == nullptr || !lock_screen()) return 0;
     const screen_layout& l = video.layout;
     const int n = video.grey_levels;
@@ -156,7 +157,7 @@ int render_afterglow() {
     count = 0;
 
     for (int i = 0; i < symbol_count; ++i) {
-        const uint8_t byte = symbol_byte(i, start), mask = l.symbol_mask[i];
+        const uint8_t byte = symbol_byte(lcd, i, start), mask = l.symbol_mask[i];
         uint8_t& then = snapshot[(memory_row(l.symbol_row[i]) + 1) * l.vram_stride - 1];
         if (((then ^ byte) & mask) == 0) continue;
         int32_t& counter = renderer.dot_counters[i];

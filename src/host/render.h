@@ -3,13 +3,17 @@
 
 namespace vexo {
 
-// Refreshes the caption, then draws; 1 when the window was updated.
-int lcd_refresh();
+struct lcd_state; // hw/lcd.h
+struct machine;   // app/machine.h
+
+// Refreshes the caption from the machine's serial lines, then draws its LCD; 1 when the window
+// was updated.
+int lcd_refresh(const machine& m);
 // Fills the LCD panel with the background, updates the whole window, forces a full redraw.
 void lcd_clear();
 // Dots in the off or on colour; 0 when nothing changed (no SDL update is made then).
-int render_two_level();
+int render_two_level(const lcd_state& lcd);
 // Dots shaded by how many of the last grey_levels frames they were lit in; updates every run.
-int render_afterglow();
+int render_afterglow(const lcd_state& lcd);
 
 } // namespace vexo

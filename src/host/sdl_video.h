@@ -50,9 +50,9 @@ struct host_video {
 
 extern host_video video;
 
-// Opens the window for a model at the configured zoom and draws it; exits with status 1 when
-// SDL cannot make the window.
-void set_video_mode_for(const machine_model& model);
+// Opens the window for a model at the configured zoom and draws the given LCD in it; exits with
+// status 1 when SDL cannot make the window.
+void set_video_mode_for(const lcd_state& lcd, const machine_model& model);
 
 // false when the surface cannot be locked; then nothing may be drawn.
 bool lock_screen();

@@ -48,7 +48,7 @@ void draw_key_panel() {
 
 void shutdown_sdl() { SDL_Quit(); }
 
-int video_setup() {
+int video_setup(const lcd_state& lcd) {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) video_failure("SDL_Init");
     static bool registered = false;
     if (!registered) {
@@ -60,14 +60,16 @@ int video_setup() {
     video.icon = build_icon(icon_xpm, video.icon_mask);
     if (video.icon != nullptr) SDL_WM_SetIcon(video.icon, video.icon_mask.data());
     SDL_EnableKeyRepeat(0, 30); // a delay of 0 switches repeat off: one press, one release per key
-    set_video_mode();
+    set_video_mode(lcd);
     // The soft-key menu needs no attaching here: the right mouse button opens it (input).
     return 0;
 }
 
-void set_video_mode() { set_video_mode_for(machine_model_get(settings.model_index)); }
+void set_video_mode(const lcd_state& lcd) {
+    set_video_mode_for(lcd, machine_model_get(settings.model_index));
+}
 
-void set_video_mode_for(const machine_model& model) {
+void set_video_mode_for(const lcd_state& lcd, const machine_model& model) {
     if (video.info == nullptr) video.info = SDL_GetVideoInfo();
     if (video.info == nullptr) video_failure("SDL_GetVideoInfo");
     video.model = &model;
@@ -113,7 +115,7 @@ void set_video_mode_for(const machine_model& model) {
         key_bytes = std::max<std::size_t>(key_bytes, std::size_t{r.w} * r.h * bpp);
     video.key_scratch.assign(key_bytes, 0);
 
-    palette_rebuild();
+    palette_rebuild(lcd);
     // Visible with the next whole-window update (the palette rebuild that ends configuration).
     if (settings.software_key) draw_key_panel();
 }

@@ -3,14 +3,18 @@
 
 namespace vexo {
 
-// SDL, the window icon, key repeat off, the window; exits with status 1 on failure. Returns 0.
-int video_setup();
-// The window of the selected model at the configured zoom, its drawing buffers and key panel.
-void set_video_mode();
-// New colours from the LCD controller state and a full redraw.
-void palette_rebuild();
-// 0..32 from the LCD controller state.
-int contrast_level();
+struct lcd_state; // hw/lcd.h
+
+// SDL, the window icon, key repeat off, the window showing the given LCD; exits with status 1 on
+// failure. Returns 0.
+int video_setup(const lcd_state& lcd);
+// The window of the selected model at the configured zoom, its drawing buffers and key panel,
+// in the colours of the given LCD controller's state.
+void set_video_mode(const lcd_state& lcd);
+// New colours from the LCD controller's state and a full redraw of its memory.
+void palette_rebuild(const lcd_state& lcd);
+// 0..32 from the LCD controller's state.
+int contrast_level(const lcd_state& lcd);
 // Registered with atexit by video_setup.
 void shutdown_sdl();
 

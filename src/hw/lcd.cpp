@@ -163,7 +163,7 @@ void g850_command(lcd_state& lcd, uint8_t value) {
         lcd.lcd_contrast = 0;
         rebuild = true;
     }
-    if (rebuild) palette_rebuild();
+    if (rebuild) palette_rebuild(lcd);
 }
 
 void g850_write(lcd_state& lcd, uint8_t value) {

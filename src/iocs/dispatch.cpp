@@ -76,11 +76,10 @@ std::span<const service_entry> model_services() {
     }
 }
 
-// One frame of a native wait: host events, the picture, the frame's moment. The host's input and
-// picture are still the program's machine's.
-void wait_one_frame() {
-    poll_input();
-    lcd_refresh();
+// One frame of a native wait: host events into the machine, its picture, the frame's moment.
+void wait_one_frame(machine& m) {
+    poll_input(m);
+    lcd_refresh(m);
     frame_pace(frame_ms());
 }
 
@@ -124,11 +123,11 @@ uint8_t key_wait(machine& m) {
     // A key still down from before must be let go first.
     uint8_t value = key_scan(m);
     while (value != 0) {
-        wait_one_frame();
+        wait_one_frame(m);
         value = key_scan(m);
     }
     while (value == 0) {
-        wait_one_frame();
+        wait_one_frame(m);
         value = key_scan(m);
     }
     return value;

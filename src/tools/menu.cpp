@@ -22,7 +22,7 @@ void menu_enter() {
     // The tools are drawn at a middle contrast in two-level shading, whatever the program set.
     lcd.lcd_contrast = 15;
     settings.lcd_scales = 2;
-    palette_rebuild();
+    palette_rebuild(program_machine.lcd);
 }
 
 void menu_leave() {
@@ -32,7 +32,7 @@ void menu_leave() {
     lcd.lcd_start_page = menu_saved.lcd_start_page;
     console_top_page(program_machine) = menu_saved.console_top_page;
     settings.lcd_scales = menu_saved.lcd_scales;
-    palette_rebuild();
+    palette_rebuild(program_machine.lcd);
 }
 
 int system_menu() {

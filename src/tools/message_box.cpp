@@ -45,8 +45,8 @@ void show_message(const char* mark, const char* format, ...) {
     int frame = 0;
     do {
         message_blink_step(mark, &frame);
-        lcd_refresh();
-        poll_input();
+        lcd_refresh(program_machine);
+        poll_input(program_machine);
         frame_pace(frame_ms());
     } while (key_scan(program_machine) == 0);
     wait_key_release();

@@ -175,7 +175,7 @@ void edit_view(uint16_t addr) {
                 dump_page(addr);
             }
             key = key_repeat_poll();
-            lcd_refresh();
+            lcd_refresh(program_machine);
             frame_pace(frame_ms());
         }
 

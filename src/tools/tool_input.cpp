@@ -76,7 +76,7 @@ void tool_clear() {
 
 void wait_key_release() {
     do {
-        poll_input();
+        poll_input(program_machine);
         frame_pace(frame_ms());
     } while (key_scan(program_machine) != 0);
 }
@@ -84,7 +84,7 @@ void wait_key_release() {
 uint8_t key_repeat_poll() {
     const int delay = settings.refresh * 200 / 1000;
     const int rate = settings.refresh * 100 / 1000;
-    poll_input();
+    poll_input(program_machine);
     const uint8_t previous = tool_input.last_key;
     const uint8_t current = key_scan(program_machine);
     tool_input.last_key = current;
@@ -110,11 +110,11 @@ uint8_t key_repeat_poll() {
 uint8_t tool_get_key() {
     uint8_t key = key_repeat_poll();
     while (key == 0 || key == key_several) {
-        lcd_refresh();
+        lcd_refresh(program_machine);
         frame_pace(frame_ms());
         key = key_repeat_poll();
     }
-    lcd_refresh();
+    lcd_refresh(program_machine);
     return key;
 }
 

@@ -1,6 +1,7 @@
 // The caption: model name with the serial transfer's progress, and the 11-pin display.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app/settings.h"
@@ -12,38 +13,42 @@
 namespace vexo {
 namespace {
 
+// The caption of a window showing a machine of the test's own, m.
 class Caption : public testing::Test {
   protected:
-    void SetUp() override { test::open_window(model_g850); }
+    void SetUp() override { test::open_window(m, model_g850); }
     void TearDown() override { test::reset_host_state(); }
+
+    std::unique_ptr<machine> owned = test::new_machine();
+    machine& m = *owned;
 };
 
 TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
     caption.set_count = 0;
-    caption_refresh();
+    caption_refresh(m.sio);
     EXPECT_EQ(caption.text, "PC-G850");
     EXPECT_EQ(caption.set_count, 1) << "the first refresh always sets it";
-    caption_refresh();
+    caption_refresh(m.sio);
     EXPECT_EQ(caption.set_count, 1);
 
-    sio.sio_mode = 1;
-    sio.sio_length = 300;
-    sio.sio_in_path = "/tmp/in.txt";
-    sio.sio_counter = 140;
-    caption_refresh();
+    m.sio.sio_mode = 1;
+    m.sio.sio_length = 300;
+    m.sio.sio_in_path = "/tmp/in.txt";
+    m.sio.sio_counter = 140;
+    caption_refresh(m.sio);
     EXPECT_EQ(caption.text, "PC-G850 - IN:10/300bytes /tmp/in.txt");
-    sio.sio_counter = 153; // still byte 10
-    caption_refresh();
+    m.sio.sio_counter = 153; // still byte 10
+    caption_refresh(m.sio);
     EXPECT_EQ(caption.set_count, 2) << "no progress, no caption";
 
-    sio.sio_mode = 2;
-    sio.sio_out_path = "/tmp/out.txt";
-    sio.sio_counter = 120;
-    caption_refresh();
+    m.sio.sio_mode = 2;
+    m.sio.sio_out_path = "/tmp/out.txt";
+    m.sio.sio_counter = 120;
+    caption_refresh(m.sio);
     EXPECT_EQ(caption.text, "PC-G850 - OUT:12bytes /tmp/out.txt");
 
-    sio.sio_mode = 0;
-    caption_refresh();
+    m.sio.sio_mode = 0;
+    caption_refresh(m.sio);
     EXPECT_EQ(caption.text, "PC-G850");
     char* shown = nullptr;
     char* icon = nullptr;
@@ -52,9 +57,9 @@ TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
 }
 
 TEST_F(Caption, LongPathsAreCutWithTheSuffixBuffer) {
-    sio.sio_mode = 2;
-    sio.sio_out_path = std::string(600, 'p');
-    caption_refresh();
+    m.sio.sio_mode = 2;
+    m.sio.sio_out_path = std::string(600, 'p');
+    caption_refresh(m.sio);
     EXPECT_EQ(caption.last_caption_suffix.size(), 511u);
     EXPECT_EQ(caption.text.size(), 7u + 511u);
 }
@@ -81,32 +86,32 @@ TEST_F(Caption, PinDisplayByMode) {
     settings.serial_test = 1;
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
-        ports = c.pins;
-        pin_caption(ports);
+        m.ports = c.pins;
+        pin_caption(m.ports);
         EXPECT_EQ(caption.text, c.text);
     }
 }
 
 TEST_F(Caption, PinDisplayOnlyWithSerialTest) {
-    caption_refresh();
+    caption_refresh(m.sio);
     const int count = caption.set_count;
-    ports.pin_mode = 3;
-    pin_caption(ports);
+    m.ports.pin_mode = 3;
+    pin_caption(m.ports);
     EXPECT_EQ(caption.set_count, count);
     EXPECT_EQ(caption.text, "PC-G850");
 }
 
 TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
     settings.serial_test = 1;
-    caption_refresh();
-    ports.pin_mode = 2;
-    pin_caption(ports);
+    caption_refresh(m.sio);
+    m.ports.pin_mode = 2;
+    pin_caption(m.ports);
     EXPECT_EQ(caption.text, "UART []");
-    caption_refresh();
+    caption_refresh(m.sio);
     EXPECT_EQ(caption.text, "UART []") << "the suffix did not change";
-    sio.sio_mode = 2;
-    sio.sio_out_path = "/tmp/o.txt";
-    caption_refresh();
+    m.sio.sio_mode = 2;
+    m.sio.sio_out_path = "/tmp/o.txt";
+    caption_refresh(m.sio);
     EXPECT_EQ(caption.text, "PC-G850 - OUT:0bytes /tmp/o.txt");
 }
 

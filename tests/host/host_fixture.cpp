@@ -8,9 +8,6 @@
 #include "host/render_state.h"
 #include "host/sdl_video.h"
 #include "host/video.h"
-#include "hw/lcd.h"
-#include "hw/ports.h"
-#include "hw/sio.h"
 
 // The SDL 1.2 compatibility layer keeps a little memory each time the window is remade, which
 // these tests do many times and the program once. Its stacks end inside SDL's own libraries.
@@ -18,12 +15,15 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.
 
 namespace vexo::test {
 
+std::unique_ptr<machine> new_machine() {
+    auto m = std::make_unique<machine>();
+    machine_bind(*m);
+    return m;
+}
+
 void reset_host_state() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
     settings = {};
-    lcd = {};
-    ports = {};
-    sio = {};
     if (video.icon != nullptr) SDL_FreeSurface(video.icon); // SDL keeps its own copy
     video = {};
     renderer = {};
@@ -34,15 +34,17 @@ void reset_host_state() {
     }
 }
 
-void open_window(int model_index, int zoom, bool software_key, int bits) {
+void open_window(machine& m, int model_index, int zoom, bool software_key, int bits) {
     reset_host_state();
+    m = machine{};
+    machine_bind(m);
     settings.model_index = model_index;
     select_machine_model(model_index, 0);
     settings.zoom = zoom;
     settings.software_key = software_key ? 1 : 0;
-    lcd.lcd_contrast = 15;
+    m.lcd.lcd_contrast = 15;
     video.force_bits_per_pixel = bits;
-    set_video_mode();
+    set_video_mode(m.lcd);
 }
 
 uint32_t read_pixel(int x, int y) {

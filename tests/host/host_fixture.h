@@ -3,15 +3,21 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 
+#include "app/machine.h"
 #include "app/model.h"
 
 namespace vexo::test {
 
+// A fresh machine, bound, for a test to draw and type into.
+std::unique_ptr<machine> new_machine();
+
 // Every host-side state and the settings it reads back to start-up values.
 void reset_host_state();
-// A fresh window for the model, after reset_host_state. bits 0: the display's depth.
-void open_window(int model_index, int zoom = 3, bool software_key = false, int bits = 0);
+// A fresh window for the model, after reset_host_state, showing m, which starts afresh, at a
+// middle contrast. bits 0: the display's depth.
+void open_window(machine& m, int model_index, int zoom = 3, bool software_key = false, int bits = 0);
 
 uint32_t read_pixel(int x, int y);
 uint32_t background_pixel();

@@ -2,6 +2,8 @@
 // the scripted queue and the soft-key menu's window messages.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/machine.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
@@ -16,8 +18,6 @@
 
 namespace vexo {
 namespace {
-
-bool key_down(int code) { return (ports.key_matrix[(code - 1) / 8] >> ((code - 1) % 8)) & 1; }
 
 void push(const SDL_Event& event) {
     SDL_Event copy = event;
@@ -55,18 +55,16 @@ void push_quit() {
     push(e);
 }
 
+// Each test types into a machine of its own, m, shown in the window.
 class Input : public testing::Test {
   protected:
-    void SetUp() override {
-        test::open_window(model_g850, 3, true);
-        boot = {};
-        cpu_state = {.mem = z80_memory.data()};
-    }
-    void TearDown() override {
-        boot = {};
-        cpu_state = {.mem = z80_memory.data()};
-        test::reset_host_state();
-    }
+    void SetUp() override { test::open_window(m, model_g850, 3, true); }
+    void TearDown() override { test::reset_host_state(); }
+
+    bool key_down(int code) const { return (m.ports.key_matrix[(code - 1) / 8] >> ((code - 1) % 8)) & 1; }
+
+    std::unique_ptr<machine> owned = test::new_machine();
+    machine& m = *owned;
 };
 
 TEST(DefaultHostKeyMap, BindsTheHostKeyboard) {
@@ -98,93 +96,93 @@ TEST_F(Input, KeyActionsByCode) {
         const char* name;
         int code;
         int cause;
-        bool (*down)();
+        bool (*down)(const machine& m);
     };
     const case_ cases[] = {
-        {"first matrix key", 1, 1, [] { return ports.key_matrix[0] == 0x01; }},
-        {"last matrix key", 80, 1, [] { return ports.key_matrix[9] == 0x80; }},
-        {"ON", key_on, 2, [] { return ports.on_key == 0x80; }},
-        {"shift", key_shift, 1, [] { return ports.shift_key == 0x01; }},
-        {"reset", key_reset, 0, [] { return boot.reset_request; }},
-        {"pin 1", key_pin1, 0, [] { return ports.pin_inputs == 0x01; }},
-        {"pin 8", key_pin1 + 7 * 256, 0, [] { return ports.pin_inputs == 0x80; }},
+        {"first matrix key", 1, 1, [](const machine& m) { return m.ports.key_matrix[0] == 0x01; }},
+        {"last matrix key", 80, 1, [](const machine& m) { return m.ports.key_matrix[9] == 0x80; }},
+        {"ON", key_on, 2, [](const machine& m) { return m.ports.on_key == 0x80; }},
+        {"shift", key_shift, 1, [](const machine& m) { return m.ports.shift_key == 0x01; }},
+        {"reset", key_reset, 0, [](const machine& m) { return m.boot.reset_request; }},
+        {"pin 1", key_pin1, 0, [](const machine& m) { return m.ports.pin_inputs == 0x01; }},
+        {"pin 8", key_pin1 + 7 * 256, 0, [](const machine& m) { return m.ports.pin_inputs == 0x80; }},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
-        ports = {};
-        boot = {};
-        EXPECT_EQ(key_press(c.code), c.cause);
-        EXPECT_TRUE(c.down());
-        key_release(c.code);
-        EXPECT_EQ(ports.key_matrix, (port_state{}.key_matrix));
-        EXPECT_EQ(ports.on_key | ports.shift_key | ports.pin_inputs, 0);
-        EXPECT_FALSE(boot.reset_request);
+        m.ports = {};
+        m.boot = {};
+        EXPECT_EQ(key_press(m, c.code), c.cause);
+        EXPECT_TRUE(c.down(m));
+        key_release(m, c.code);
+        EXPECT_EQ(m.ports.key_matrix, (port_state{}.key_matrix));
+        EXPECT_EQ(m.ports.on_key | m.ports.shift_key | m.ports.pin_inputs, 0);
+        EXPECT_FALSE(m.boot.reset_request);
     }
     for (int code : {0, 82, 255, key_pin1 + 1, key_pin1 + 7 * 256 + 1}) {
         SCOPED_TRACE(code);
-        ports = {};
-        EXPECT_EQ(key_press(code), 0);
-        key_release(code);
-        EXPECT_EQ(ports.key_matrix, (port_state{}.key_matrix));
-        EXPECT_EQ(ports.pin_inputs, 0);
+        m.ports = {};
+        EXPECT_EQ(key_press(m, code), 0);
+        key_release(m, code);
+        EXPECT_EQ(m.ports.key_matrix, (port_state{}.key_matrix));
+        EXPECT_EQ(m.ports.pin_inputs, 0);
     }
 }
 
 TEST_F(Input, TraceTogglesOnRelease) {
-    EXPECT_EQ(key_press(key_trace), 0);
-    EXPECT_EQ(cpu_state.trace_on, 0);
-    key_release(key_trace);
-    EXPECT_NE(cpu_state.trace_on, 0);
-    key_release(key_trace);
-    EXPECT_EQ(cpu_state.trace_on, 0);
+    EXPECT_EQ(key_press(m, key_trace), 0);
+    EXPECT_EQ(m.cpu.trace_on, 0);
+    key_release(m, key_trace);
+    EXPECT_NE(m.cpu.trace_on, 0);
+    key_release(m, key_trace);
+    EXPECT_EQ(m.cpu.trace_on, 0);
 }
 
 TEST_F(Input, PinKeysShowInTheCaption) {
     settings.serial_test = 1;
-    ports.pin_mode = 0;
-    key_press(key_pin1 + 4 * 256); // Din
+    m.ports.pin_mode = 0;
+    key_press(m, key_pin1 + 4 * 256); // Din
     EXPECT_EQ(caption.text, "3in 3out [---- ---- --- ---- Din ---]");
-    key_release(key_pin1 + 4 * 256);
+    key_release(m, key_pin1 + 4 * 256);
     EXPECT_EQ(caption.text, "3in 3out [---- ---- --- ---- --- ---]");
 }
 
 TEST_F(Input, MenuReleaseInsideTheMenuDoesNothing) {
     input.in_menu = true;
-    EXPECT_EQ(key_press(key_menu), 0);
-    key_release(key_menu);
+    EXPECT_EQ(key_press(m, key_menu), 0);
+    key_release(m, key_menu);
     EXPECT_TRUE(input.in_menu) << "the running menu keeps its flag";
 }
 
 TEST_F(Input, HostKeysThroughTheMap) {
     push_key(SDL_KEYDOWN, 'a');
-    EXPECT_EQ(poll_input(), 1);
+    EXPECT_EQ(poll_input(m), 1);
     EXPECT_TRUE(key_down(9));
     push_key(SDL_KEYUP, 'a');
-    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(m), 0);
     EXPECT_FALSE(key_down(9));
     push_key(SDL_KEYDOWN, 19); // pause: ON
-    EXPECT_EQ(poll_input(), 2);
-    EXPECT_EQ(ports.on_key, 0x80);
+    EXPECT_EQ(poll_input(m), 2);
+    EXPECT_EQ(m.ports.on_key, 0x80);
     push_key(SDL_KEYDOWN, 282); // F1: not bound
-    EXPECT_EQ(poll_input(), 0);
-    EXPECT_EQ(poll_input(), 0) << "empty queue";
+    EXPECT_EQ(poll_input(m), 0);
+    EXPECT_EQ(poll_input(m), 0) << "empty queue";
 }
 
 TEST_F(Input, OneEventPerCallButSymbolZeroIsSkipped) {
     push_key(SDL_KEYDOWN, 0);
     push_key(SDL_KEYDOWN, 'q');
     push_key(SDL_KEYDOWN, 'w');
-    EXPECT_EQ(poll_input(), 1);
+    EXPECT_EQ(poll_input(m), 1);
     EXPECT_TRUE(key_down(2));
     EXPECT_FALSE(key_down(3));
-    EXPECT_EQ(poll_input(), 1);
+    EXPECT_EQ(poll_input(m), 1);
     EXPECT_TRUE(key_down(3));
 
     push_motion(5, 5);
     push_key(SDL_KEYDOWN, 'e');
-    EXPECT_EQ(poll_input(), 0) << "motion ends the call";
+    EXPECT_EQ(poll_input(m), 0) << "motion ends the call";
     EXPECT_FALSE(key_down(4));
-    EXPECT_EQ(poll_input(), 1);
+    EXPECT_EQ(poll_input(m), 1);
     EXPECT_TRUE(key_down(4));
 }
 
@@ -192,14 +190,14 @@ TEST_F(Input, LockKeysArePressedForATenthOfASecond) {
     input.host_key_map[301] = 27; // capslock -> the emulated CAPS key
     settings.refresh = 60;
     push_key(SDL_KEYDOWN, 301);
-    EXPECT_EQ(poll_input(), 1);
+    EXPECT_EQ(poll_input(m), 1);
     for (int frame = 1; frame <= 6; ++frame) {
         EXPECT_TRUE(key_down(27)) << frame;
-        poll_input();
+        poll_input(m);
     }
     EXPECT_FALSE(key_down(27));
     push_key(SDL_KEYUP, 301); // a release is one more press
-    EXPECT_EQ(poll_input(), 1);
+    EXPECT_EQ(poll_input(m), 1);
     EXPECT_TRUE(key_down(27));
     EXPECT_EQ(input.lock_key_countdown[1], 6);
 }
@@ -210,15 +208,15 @@ TEST_F(Input, TwoLockKeysCountDownOneAfterTheOther) {
     settings.refresh = 30;        // three frames
     push_key(SDL_KEYDOWN, 301);
     push_key(SDL_KEYDOWN, 300);
-    poll_input();
-    poll_input();
+    poll_input(m);
+    poll_input(m);
     EXPECT_EQ(input.lock_key_countdown, (std::array{3, 2, 0})) << "numlock just set, capslock moved once";
-    for (int i = 0; i < 3; ++i) poll_input();
+    for (int i = 0; i < 3; ++i) poll_input(m);
     EXPECT_EQ(input.lock_key_countdown, (std::array{0, 2, 0}));
     EXPECT_FALSE(key_down(28));
     EXPECT_TRUE(key_down(27));
-    poll_input();
-    poll_input();
+    poll_input(m);
+    poll_input(m);
     EXPECT_FALSE(key_down(27));
 }
 
@@ -226,9 +224,9 @@ TEST_F(Input, LockKeyIsReleasedEvenAtLowRefresh) {
     input.host_key_map[302] = 27;
     settings.refresh = 5;
     push_key(SDL_KEYDOWN, 302);
-    poll_input();
+    poll_input(m);
     EXPECT_TRUE(key_down(27));
-    poll_input();
+    poll_input(m);
     EXPECT_FALSE(key_down(27));
 }
 
@@ -249,24 +247,24 @@ TEST_F(Input, PenOnTheKeyPanel) {
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
-        ports = {};
+        m.ports = {};
         input.pen_key = 0;
         settings.software_key = c.software_key;
         push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, c.x, c.y);
-        EXPECT_EQ(poll_input(), c.cause);
+        EXPECT_EQ(poll_input(m), c.cause);
         EXPECT_EQ(input.pen_key, c.pen);
         push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, c.x, c.y);
-        EXPECT_EQ(poll_input(), 0);
+        EXPECT_EQ(poll_input(m), 0);
         EXPECT_EQ(input.pen_key, 0);
-        EXPECT_EQ(ports.key_matrix, (port_state{}.key_matrix));
-        EXPECT_EQ(ports.on_key, 0);
+        EXPECT_EQ(m.ports.key_matrix, (port_state{}.key_matrix));
+        EXPECT_EQ(m.ports.on_key, 0);
     }
 }
 
 TEST_F(Input, CloseAsOffPressesOff) {
     settings.close_as_off = 1;
     push_quit();
-    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(m), 0);
     EXPECT_TRUE(key_down(key_off));
 }
 
@@ -276,9 +274,9 @@ TEST_F(InputDeathTest, ClosingTheWindowEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            test::open_window(model_g850);
+            test::open_window(m, model_g850);
             push_quit();
-            poll_input();
+            poll_input(m);
         },
         testing::ExitedWithCode(0), "");
 }
@@ -286,15 +284,15 @@ TEST_F(InputDeathTest, ClosingTheWindowEndsTheProgram) {
 TEST_F(Input, ScriptComesFirstOneStepPerCall) {
     push_key(SDL_KEYDOWN, 'w');
     input.script = {{scripted_event::press, 9}, {scripted_event::wait, 2}, {scripted_event::release, 9}};
-    EXPECT_EQ(poll_input(), 1);
+    EXPECT_EQ(poll_input(m), 1);
     EXPECT_TRUE(key_down(9));
-    EXPECT_EQ(poll_input(), 0);
-    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(m), 0);
+    EXPECT_EQ(poll_input(m), 0);
     EXPECT_TRUE(key_down(9));
-    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(m), 0);
     EXPECT_FALSE(key_down(9));
     EXPECT_FALSE(key_down(3)) << "the host's key waits behind the script";
-    EXPECT_EQ(poll_input(), 1);
+    EXPECT_EQ(poll_input(m), 1);
     EXPECT_TRUE(key_down(3));
 }
 
@@ -308,21 +306,21 @@ bool window_messages_work() {
 TEST_F(Input, MenuCommandPressesInOneFrameAndReleasesInTheNext) {
     if (!window_messages_work()) GTEST_SKIP() << "no window-message queue yet";
     post_window_message(wm_command, 40034); // RESET
-    EXPECT_EQ(poll_input(), 0);
-    EXPECT_FALSE(boot.reset_request);
-    EXPECT_EQ(poll_input(), 0);
-    EXPECT_TRUE(boot.reset_request);
-    EXPECT_EQ(poll_input(), 0);
-    EXPECT_FALSE(boot.reset_request);
+    EXPECT_EQ(poll_input(m), 0);
+    EXPECT_FALSE(m.boot.reset_request);
+    EXPECT_EQ(poll_input(m), 0);
+    EXPECT_TRUE(m.boot.reset_request);
+    EXPECT_EQ(poll_input(m), 0);
+    EXPECT_FALSE(m.boot.reset_request);
 
     post_window_message(key_press_message, 0x10000 | 81); // only the low 16 bits are the code
-    EXPECT_EQ(poll_input(), 2);
+    EXPECT_EQ(poll_input(m), 2);
     post_window_message(key_release_message, 81);
-    EXPECT_EQ(poll_input(), 0);
-    EXPECT_EQ(ports.on_key, 0);
+    EXPECT_EQ(poll_input(m), 0);
+    EXPECT_EQ(m.ports.on_key, 0);
     post_window_message(wm_command, 40001); // the menu's own button: nothing
-    EXPECT_EQ(poll_input(), 0);
-    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(m), 0);
+    EXPECT_EQ(poll_input(m), 0);
 }
 
 TEST(MenuCommands, MapToKeyCodes) {
@@ -392,9 +390,9 @@ TEST_F(Popup, QuitWhileOpenReachesPollInput) {
     settings.close_as_off = 1;
     push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 10);
     push_quit();
-    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(m), 0);
     EXPECT_FALSE(key_down(key_off));
-    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(m), 0);
     EXPECT_TRUE(key_down(key_off));
 }
 
@@ -402,7 +400,7 @@ TEST_F(Popup, RightButtonIsNotThePen) {
     const host_rect basic = video.layout.key_rect[25];
     push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, basic.x + 2, basic.y + 2);
     push_key(SDL_KEYDOWN, SDLK_ESCAPE);
-    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(m), 0);
     EXPECT_FALSE(key_down(25));
     EXPECT_EQ(input.pen_key, 0);
 }
@@ -412,11 +410,11 @@ TEST_F(Popup, ChosenCommandPostsPressAndRelease) {
     push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 10);
     click_group(20, 10, 0);
     click_item(20, 10, 0, 0); // BASIC
-    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(m), 0);
     EXPECT_FALSE(key_down(25));
-    EXPECT_EQ(poll_input(), 1);
+    EXPECT_EQ(poll_input(m), 1);
     EXPECT_TRUE(key_down(25));
-    EXPECT_EQ(poll_input(), 0);
+    EXPECT_EQ(poll_input(m), 0);
     EXPECT_FALSE(key_down(25));
 }
 
@@ -424,7 +422,7 @@ TEST_F(Popup, FitsTheWindowAtEveryZoom) {
     for (int model : {model_e200, model_g850})
         for (int z : {1, 2, 3, 4, 8}) {
             SCOPED_TRACE(testing::Message() << "model " << model << " zoom " << z);
-            test::open_window(model, z);
+            test::open_window(m, model, z);
             const int w = video.screen->w, h = video.screen->h;
             for (int group = 0; group < 5; ++group) {
                 const popup_layout l = layout_popup(w - 1, h - 1, group);

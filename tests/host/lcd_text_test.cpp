@@ -1,6 +1,7 @@
 // Reading the LCD back as text, as the end of a scripted run writes it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,25 +22,28 @@ class LcdText : public ::testing::Test {
   protected:
     void SetUp() override { use_model(model_g850); }
     void TearDown() override { use_model(model_g850); }
-    static void use_model(int model) {
+    // The model's geometry in the settings, and a fresh machine m to read.
+    void use_model(int model) {
         settings = {};
         select_machine_model(model, 0);
-        lcd = {};
-        console = {};
-        z80_memory = {};
+        m = machine{};
+        machine_bind(m);
     }
     // Glyph bytes of a character, as the console draws it.
     static const uint8_t* glyph(uint8_t code) { return &console_font[static_cast<std::size_t>(code) * 7]; }
+
+    std::unique_ptr<machine> owned = std::make_unique<machine>();
+    machine& m = *owned;
 };
 
 TEST_F(LcdText, ReadsWhatTheConsoleWroteOnEveryModel) {
     for (int model : {model_e200, model_g815, model_g850}) {
         SCOPED_TRACE(model);
         use_model(model);
-        console_locate(program_machine, 0, 0);
-        console_printf(program_machine, "10 PRINT \"HI\"\n  x=1+2*3");
-        console_print_at(program_machine, 20, 1, "END");
-        std::vector<std::string> rows = lcd_screen_rows();
+        console_locate(m, 0, 0);
+        console_printf(m, "10 PRINT \"HI\"\n  x=1+2*3");
+        console_print_at(m, 20, 1, "END");
+        std::vector<std::string> rows = lcd_screen_rows(m.lcd);
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(settings.text_rows));
         EXPECT_EQ(rows[0], "10 PRINT \"HI\"");
         EXPECT_EQ(rows[1], "  x=1+2*3           END"); // leading blanks kept, trailing ones cut
@@ -50,33 +54,33 @@ TEST_F(LcdText, ReadsWhatTheConsoleWroteOnEveryModel) {
 // What the display shows, not the order in memory: after scrolling, the PC-G850 shows its
 // memory from the display start line on.
 TEST_F(LcdText, FollowsTheDisplayStartLine) {
-    console_locate(program_machine, 0, 0);
-    for (int i = 1; i <= 9; ++i) console_printf(program_machine, "\nLINE %d", i); // scrolls four times
-    EXPECT_NE(lcd.lcd_start_line, 0);
-    EXPECT_EQ(lcd_screen_rows(), (lines{"LINE 4", "LINE 5", "LINE 6", "LINE 7", "LINE 8", "LINE 9"}));
+    console_locate(m, 0, 0);
+    for (int i = 1; i <= 9; ++i) console_printf(m, "\nLINE %d", i); // scrolls four times
+    EXPECT_NE(m.lcd.lcd_start_line, 0);
+    EXPECT_EQ(lcd_screen_rows(m.lcd), (lines{"LINE 4", "LINE 5", "LINE 6", "LINE 7", "LINE 8", "LINE 9"}));
 
     // A start line between two rows: the cell's dots come from two memory rows.
     use_model(model_g850);
-    lcd.lcd_start_line = 3;
+    m.lcd.lcd_start_line = 3;
     for (int k = 0; k < 5; ++k) {
-        lcd.lcd_vram[static_cast<std::size_t>(k)] = static_cast<uint8_t>(glyph('A')[k] << 3);
-        lcd.lcd_vram[static_cast<std::size_t>(145 + k)] = static_cast<uint8_t>(glyph('A')[k] >> 5);
+        m.lcd.lcd_vram[static_cast<std::size_t>(k)] = static_cast<uint8_t>(glyph('A')[k] << 3);
+        m.lcd.lcd_vram[static_cast<std::size_t>(145 + k)] = static_cast<uint8_t>(glyph('A')[k] >> 5);
     }
-    EXPECT_EQ(lcd_screen_rows().at(0), "A");
+    EXPECT_EQ(lcd_screen_rows(m.lcd).at(0), "A");
 }
 
 TEST_F(LcdText, ComparesOnlyTheLinesACellShows) {
     // The PC-E200's cells are 7 dots high: a dot on the hidden eighth line is not seen.
     use_model(model_e200);
-    console_put_glyph(program_machine, 0, 0, 'Q');
-    lcd.lcd_vram[0] |= 0x80;
-    EXPECT_EQ(lcd_screen_code(0, 0), 'Q');
+    console_put_glyph(m, 0, 0, 'Q');
+    m.lcd.lcd_vram[0] |= 0x80;
+    EXPECT_EQ(lcd_screen_code(m.lcd, 0, 0), 'Q');
     // The PC-G850 shows the eighth line: the same cell is no character.
     use_model(model_g850);
-    console_put_glyph(program_machine, 0, 0, 'Q');
-    lcd.lcd_vram[0] |= 0x80;
-    EXPECT_EQ(lcd_screen_code(0, 0), -1);
-    EXPECT_EQ(lcd_screen_rows().at(0), "?");
+    console_put_glyph(m, 0, 0, 'Q');
+    m.lcd.lcd_vram[0] |= 0x80;
+    EXPECT_EQ(lcd_screen_code(m.lcd, 0, 0), -1);
+    EXPECT_EQ(lcd_screen_rows(m.lcd).at(0), "?");
 }
 
 TEST_F(LcdText, WritesTheMachinesCharactersAsUtf8) {
@@ -96,8 +100,8 @@ TEST_F(LcdText, WritesTheMachinesCharactersAsUtf8) {
     // the lowest one that looks the same).
     for (int code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
-        console_put_glyph(program_machine, 0, 0, static_cast<uint8_t>(code));
-        const int read = lcd_screen_code(0, 0);
+        console_put_glyph(m, 0, 0, static_cast<uint8_t>(code));
+        const int read = lcd_screen_code(m.lcd, 0, 0);
         bool blank = true;
         for (int k = 0; k < 5; ++k) blank = blank && glyph(static_cast<uint8_t>(code))[k] == 0;
         if (blank) {
@@ -113,22 +117,22 @@ TEST_F(LcdText, WritesTheMachinesCharactersAsUtf8) {
 TEST_F(LcdText, NamesTheLitSymbolsAfterTheRows) {
     const machine_model& g850 = machine_model_get(model_g850);
     for (int symbol : {0, 7, 16})
-        lcd.lcd_vram[static_cast<std::size_t>(g850.symbol_row[symbol] * 145 + 144)] |=
+        m.lcd.lcd_vram[static_cast<std::size_t>(g850.symbol_row[symbol] * 145 + 144)] |=
             g850.symbol_mask[symbol];
-    console_print_at(program_machine, 0, 0, "READY");
-    EXPECT_EQ(lit_symbol_names(), (lines{"RUN", "CAPS", "BATT"}));
-    EXPECT_EQ(lcd_text(), "READY\n\n\n\n\n\nRUN CAPS BATT\n");
+    console_print_at(m, 0, 0, "READY");
+    EXPECT_EQ(lit_symbol_names(m.lcd), (lines{"RUN", "CAPS", "BATT"}));
+    EXPECT_EQ(lcd_text(m.lcd), "READY\n\n\n\n\n\nRUN CAPS BATT\n");
 
     // The status bytes move with the start line, as the renderer reads them.
     use_model(model_g850);
-    lcd.lcd_start_line = 8;
-    lcd.lcd_vram[static_cast<std::size_t>(1 * 145 + 144)] = 0x02; // row 1 is shown as row 0
-    EXPECT_EQ(lit_symbol_names(), (lines{"RUN"}));
+    m.lcd.lcd_start_line = 8;
+    m.lcd.lcd_vram[static_cast<std::size_t>(1 * 145 + 144)] = 0x02; // row 1 is shown as row 0
+    EXPECT_EQ(lit_symbol_names(m.lcd), (lines{"RUN"}));
 
     use_model(model_e200);
     const machine_model& e200 = machine_model_get(model_e200);
-    lcd.lcd_vram[static_cast<std::size_t>(e200.symbol_row[17] * 121 + 120)] |= e200.symbol_mask[17];
-    EXPECT_EQ(lcd_text(), "\n\n\n\nE\n");
+    m.lcd.lcd_vram[static_cast<std::size_t>(e200.symbol_row[17] * 121 + 120)] |= e200.symbol_mask[17];
+    EXPECT_EQ(lcd_text(m.lcd), "\n\n\n\nE\n");
 }
 
 } // namespace

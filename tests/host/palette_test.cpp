@@ -38,10 +38,8 @@ TEST(ContrastLevel, FollowsTheControllerFlags) {
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
-        lcd = c.state;
-        EXPECT_EQ(contrast_level(), c.level);
+        EXPECT_EQ(contrast_level(c.state), c.level);
     }
-    lcd = {};
 }
 
 TEST(MixLcdColours, DefaultColoursAtTheLevels) {
@@ -60,14 +58,13 @@ TEST(MixLcdColours, DefaultColoursAtTheLevels) {
     settings = {};
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << (c.reverse ? " reversed" : ""));
-        lcd = {};
+        lcd_state lcd{};
         lcd.lcd_reverse = c.reverse;
-        const lcd_mix mix = mix_lcd_colours(c.level);
+        const lcd_mix mix = mix_lcd_colours(lcd, c.level);
         EXPECT_EQ(mix.background, rgb(c.background));
         EXPECT_EQ(mix.off, rgb(c.off));
         EXPECT_EQ(mix.on, rgb(c.on));
     }
-    lcd = {};
 }
 
 TEST(RampColour, QuantisesToLcdScalesShades) {
@@ -137,9 +134,10 @@ TEST(PaletteTable, KeyColoursDependOnZoom) {
 TEST(PixelValues, MatchThePaletteAtEveryDepth) {
     for (int bits : {8, 16, 24, 32}) {
         SCOPED_TRACE(testing::Message() << bits << " bits per pixel");
-        test::open_window(model_g850, 3, false, bits);
+        const auto m = test::new_machine();
+        test::open_window(*m, model_g850, 3, false, bits);
         settings.lcd_scales = 0; // seven ramp steps
-        palette_rebuild();
+        palette_rebuild(m->lcd);
         const int used = video.grey_levels + 18;
         ASSERT_EQ(video.grey_levels, 7);
         for (int i = 0; i < used; ++i) {
@@ -158,9 +156,9 @@ TEST(PixelValues, MatchThePaletteAtEveryDepth) {
             }
         }
         // Drawing works at the depth: a lit dot reads back as the on colour.
-        lcd.lcd_vram[0] = 0x01;
+        m->lcd.lcd_vram[0] = 0x01;
         settings.lcd_scales = 2;
-        palette_rebuild();
+        palette_rebuild(m->lcd);
         EXPECT_EQ(test::read_pixel(video.layout.lcd_rect.x, video.layout.lcd_rect.y), test::on_pixel());
         EXPECT_EQ(test::read_pixel(video.layout.lcd_rect.x, video.layout.lcd_rect.y + 3), test::off_pixel());
     }
@@ -168,9 +166,10 @@ TEST(PixelValues, MatchThePaletteAtEveryDepth) {
 }
 
 TEST(PaletteRebuild, FollowsReverseAndContrast) {
-    test::open_window(model_g850);
-    lcd.lcd_vram[0] = 0x01; // one dot lit, the rest clear
-    palette_rebuild();
+    const auto m = test::new_machine();
+    test::open_window(*m, model_g850);
+    m->lcd.lcd_vram[0] = 0x01; // one dot lit, the rest clear
+    palette_rebuild(m->lcd);
     const int x = video.layout.lcd_rect.x, y = video.layout.lcd_rect.y;
     auto colour_at = [](int px, int py) {
         Uint8 r, g, b;
@@ -179,13 +178,13 @@ TEST(PaletteRebuild, FollowsReverseAndContrast) {
     };
     EXPECT_EQ(colour_at(x, y), rgb(0x002211));
     EXPECT_EQ(colour_at(x, y + 3), rgb(0xAADDBB));
-    lcd.lcd_reverse = 1;
-    palette_rebuild();
+    m->lcd.lcd_reverse = 1;
+    palette_rebuild(m->lcd);
     EXPECT_EQ(colour_at(x, y), rgb(0xAADDBB));
     EXPECT_EQ(colour_at(x, y + 3), rgb(0x002211));
-    lcd.lcd_reverse = 0;
-    lcd.lcd_contrast = 0; // the PC-G850's start: background only
-    palette_rebuild();
+    m->lcd.lcd_reverse = 0;
+    m->lcd.lcd_contrast = 0; // the PC-G850's start: background only
+    palette_rebuild(m->lcd);
     EXPECT_EQ(colour_at(x, y), rgb(0xCCEEBB));
     EXPECT_EQ(colour_at(x, y + 3), rgb(0xCCEEBB));
     test::reset_host_state();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/settings.h"
@@ -18,8 +19,6 @@ namespace {
 
 int zoom() { return video.layout.zoom; }
 int stride() { return video.layout.vram_stride; }
-uint8_t& vram(int row, int column) { return lcd.lcd_vram[row * stride() + column]; }
-uint8_t& status(int row) { return vram(row, video.layout.lcd_width); }
 
 // Every pixel of the dot at (dot column, screen line) of the LCD has this value.
 bool dot_is(int x, int line, uint32_t pixel) {
@@ -62,10 +61,19 @@ int symbol_step_shown(int symbol) {
     return -1;
 }
 
-class TwoLevel : public testing::Test {
+// Each test draws a machine of its own, m.
+class Render : public testing::Test {
   protected:
     void TearDown() override { test::reset_host_state(); }
+
+    uint8_t& vram(int row, int column) { return m.lcd.lcd_vram[row * stride() + column]; }
+    uint8_t& status(int row) { return vram(row, video.layout.lcd_width); }
+
+    std::unique_ptr<machine> owned = test::new_machine();
+    machine& m = *owned;
 };
+
+class TwoLevel : public Render {};
 
 TEST_F(TwoLevel, OpeningDrawsEveryCellAndSymbol) {
     struct case_ {
@@ -80,21 +88,21 @@ TEST_F(TwoLevel, OpeningDrawsEveryCellAndSymbol) {
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model);
-        test::open_window(c.model);
+        test::open_window(m, c.model);
         const auto list = two_level_rects();
         ASSERT_EQ(list.size(), c.rect_count);
         EXPECT_EQ(list[18], as_array(c.first_cell));
         EXPECT_TRUE(dot_is(0, 0, test::off_pixel()));
         const int calls = video.update_calls;
-        EXPECT_EQ(render_two_level(), 0) << "nothing changed since";
+        EXPECT_EQ(render_two_level(m.lcd), 0) << "nothing changed since";
         EXPECT_EQ(video.update_calls, calls);
     }
 }
 
 TEST_F(TwoLevel, DrawsOnlyTheChangedCell) {
-    test::open_window(model_g850);
+    test::open_window(m, model_g850);
     vram(1, 13) = 0x81; // cell 2 of text row 1, its second column: lines 8 and 15
-    ASSERT_EQ(render_two_level(), 1);
+    ASSERT_EQ(render_two_level(m.lcd), 1);
     EXPECT_EQ(two_level_rects(), (std::vector{as_array(lcd_area(12, 8, 6, 8))}));
     EXPECT_EQ(video.last_update_count, 1);
     EXPECT_TRUE(dot_is(13, 8, test::on_pixel()));
@@ -102,7 +110,7 @@ TEST_F(TwoLevel, DrawsOnlyTheChangedCell) {
     EXPECT_TRUE(dot_is(13, 9, test::off_pixel()));
     EXPECT_TRUE(dot_is(12, 8, test::off_pixel()));
     vram(1, 13) = 0x01;
-    ASSERT_EQ(render_two_level(), 1);
+    ASSERT_EQ(render_two_level(m.lcd), 1);
     EXPECT_TRUE(dot_is(13, 8, test::on_pixel()));
     EXPECT_TRUE(dot_is(13, 15, test::off_pixel()));
 }
@@ -121,9 +129,9 @@ TEST_F(TwoLevel, NeighbouringCellsShareOneRectangle) {
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
-        test::open_window(model_g850);
+        test::open_window(m, model_g850);
         for (const auto& b : c.bytes) vram(b[0], b[1]) = 0x10;
-        ASSERT_EQ(render_two_level(), 1);
+        ASSERT_EQ(render_two_level(m.lcd), 1);
         std::vector<std::array<int, 4>> want;
         for (const SDL_Rect& r : c.expected) want.push_back(as_array(lcd_area(r.x, r.y, r.w, r.h)));
         EXPECT_EQ(two_level_rects(), want);
@@ -131,13 +139,13 @@ TEST_F(TwoLevel, NeighbouringCellsShareOneRectangle) {
 }
 
 TEST_F(TwoLevel, StartLineChangeRedrawsEverythingShifted) {
-    test::open_window(model_g850);
+    test::open_window(m, model_g850);
     vram(0, 0) = 0x03; // memory lines 0 and 1
     vram(6, 0) = 0x01; // memory line 48
     vram(1, 6) = 0x02; // memory line 9
-    ASSERT_EQ(render_two_level(), 1);
-    lcd.lcd_start_line = 1;
-    ASSERT_EQ(render_two_level(), 1);
+    ASSERT_EQ(render_two_level(m.lcd), 1);
+    m.lcd.lcd_start_line = 1;
+    ASSERT_EQ(render_two_level(m.lcd), 1);
     const auto list = two_level_rects();
     ASSERT_EQ(list.size(), 18u + 7u);                       // one more text row than the screen has
     EXPECT_EQ(list[18], as_array(lcd_area(0, 0, 144, 7)));  // row 0: the lower 7 lines of memory row 0
@@ -147,18 +155,18 @@ TEST_F(TwoLevel, StartLineChangeRedrawsEverythingShifted) {
     EXPECT_TRUE(dot_is(0, 47, test::on_pixel()));           // memory line 48
     EXPECT_TRUE(dot_is(6, 8, test::on_pixel()));            // memory line 9
     EXPECT_TRUE(dot_is(6, 9, test::off_pixel()));
-    EXPECT_EQ(render_two_level(), 0);
-    lcd.lcd_start_line = 9;
-    ASSERT_EQ(render_two_level(), 1);
+    EXPECT_EQ(render_two_level(m.lcd), 0);
+    m.lcd.lcd_start_line = 9;
+    ASSERT_EQ(render_two_level(m.lcd), 1);
     EXPECT_TRUE(dot_is(6, 0, test::on_pixel())); // memory line 9 at the top
     EXPECT_TRUE(dot_is(0, 0, test::off_pixel()));
 }
 
 TEST_F(TwoLevel, E200CellsAreFiveDotsSixApart) {
-    test::open_window(model_e200);
+    test::open_window(m, model_e200);
     vram(0, 5) = 0x01; // first column of cell 1
     vram(0, 0) = 0x80; // bit 7, below the 7-line cell
-    ASSERT_EQ(render_two_level(), 1);
+    ASSERT_EQ(render_two_level(m.lcd), 1);
     EXPECT_EQ(two_level_rects(),
               (std::vector{as_array(lcd_area(0, 0, 5, 7)), as_array(lcd_area(6, 0, 5, 7))}));
     EXPECT_TRUE(dot_is(6, 0, test::on_pixel()));
@@ -187,56 +195,55 @@ TEST_F(TwoLevel, SymbolsReadTheirBitsThroughTheStartLine) {
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "model " << c.model << " start " << c.start << " symbol " << c.symbol);
-        test::open_window(c.model);
-        lcd.lcd_start_line = uint8_t(c.start);
+        test::open_window(m, c.model);
+        m.lcd.lcd_start_line = uint8_t(c.start);
         for (const auto& s : c.status) status(s[0]) = uint8_t(s[1]);
-        render_two_level();
+        render_two_level(m.lcd);
         EXPECT_EQ(symbol_step_shown(c.symbol), c.lit ? video.grey_levels : 0);
     }
 }
 
 TEST_F(TwoLevel, SymbolChangeListsItsRectangle) {
-    test::open_window(model_g850);
+    test::open_window(m, model_g850);
     status(2) = 0x01; // symbol 4
-    ASSERT_EQ(render_two_level(), 1);
+    ASSERT_EQ(render_two_level(m.lcd), 1);
     EXPECT_EQ(two_level_rects(), (std::vector{as_array(to_sdl_rect(video.layout.symbol_rect[4]))}));
-    EXPECT_EQ(render_two_level(), 0);
+    EXPECT_EQ(render_two_level(m.lcd), 0);
     status(2) = 0x00;
-    ASSERT_EQ(render_two_level(), 1);
+    ASSERT_EQ(render_two_level(m.lcd), 1);
     EXPECT_EQ(symbol_step_shown(4), 0);
 }
 
 TEST_F(TwoLevel, FailedLockDrawsNothingAndKeepsTheStartLine) {
-    test::open_window(model_g850);
+    test::open_window(m, model_g850);
     vram(0, 0) = 0x01;
-    lcd.lcd_start_line = 8;
+    m.lcd.lcd_start_line = 8;
     video.fail_lock = true;
     const int calls = video.update_calls;
-    EXPECT_EQ(render_two_level(), 0);
+    EXPECT_EQ(render_two_level(m.lcd), 0);
     EXPECT_EQ(video.update_calls, calls);
     EXPECT_EQ(renderer.last_start_line, 0);
     EXPECT_EQ(renderer.shadow_vram[0], 0);
     video.fail_lock = false;
-    ASSERT_EQ(render_two_level(), 1);
+    ASSERT_EQ(render_two_level(m.lcd), 1);
     EXPECT_EQ(two_level_rects().size(), 18u + 6u) << "the missed start-line change still redraws everything";
 }
 
-class Afterglow : public testing::Test {
+class Afterglow : public Render {
   protected:
     void open(int model) {
-        test::open_window(model);
+        test::open_window(m, model);
         settings.lcd_scales = 0;
         settings.refresh = 60;
-        palette_rebuild();
+        palette_rebuild(m.lcd);
         ASSERT_EQ(video.grey_levels, 7);
     }
-    void TearDown() override { test::reset_host_state(); }
 };
 
 TEST_F(Afterglow, NothingChangedStillUpdates) {
     open(model_g850);
     const int calls = video.update_calls;
-    EXPECT_EQ(render_afterglow(), 1);
+    EXPECT_EQ(render_afterglow(m.lcd), 1);
     EXPECT_EQ(video.update_calls, calls + 1);
     EXPECT_EQ(video.last_update_count, 0);
 }
@@ -245,13 +252,13 @@ TEST_F(Afterglow, ShadeCountsTheFramesInTheRing) {
     open(model_g850);
     vram(0, 0) = 0x01;
     for (int frame = 1; frame <= 9; ++frame) {
-        render_afterglow();
+        render_afterglow(m.lcd);
         EXPECT_EQ(renderer.dot_counters[symbol_count], std::min(frame, 7)) << "frame " << frame;
         EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(std::min(frame, 7)))) << "frame " << frame;
     }
     vram(0, 0) = 0x00;
     for (int frame = 1; frame <= 8; ++frame) {
-        render_afterglow();
+        render_afterglow(m.lcd);
         EXPECT_EQ(renderer.dot_counters[symbol_count], std::max(7 - frame, 0)) << "dark frame " << frame;
     }
     EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(0)));
@@ -260,13 +267,13 @@ TEST_F(Afterglow, ShadeCountsTheFramesInTheRing) {
 TEST_F(Afterglow, ALitFrameLastsAsLongAsTheRing) {
     open(model_g850);
     vram(0, 0) = 0x01;
-    render_afterglow();
+    render_afterglow(m.lcd);
     vram(0, 0) = 0x00;
     for (int frame = 2; frame <= 7; ++frame) {
-        render_afterglow();
+        render_afterglow(m.lcd);
         EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(1))) << "frame " << frame;
     }
-    render_afterglow(); // the lit frame leaves the ring
+    render_afterglow(m.lcd); // the lit frame leaves the ring
     EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(0)));
 }
 
@@ -274,7 +281,7 @@ TEST_F(Afterglow, BlinkingDotSettlesHalfway) {
     open(model_g850);
     for (int frame = 0; frame < 40; ++frame) {
         vram(0, 0) = frame % 2 ? 0x01 : 0x00;
-        render_afterglow();
+        render_afterglow(m.lcd);
         if (frame >= 8) {
             const int counter = renderer.dot_counters[symbol_count];
             EXPECT_TRUE(counter == 3 || counter == 4) << "frame " << frame << ": " << counter;
@@ -298,7 +305,7 @@ TEST_F(Afterglow, ColumnsMergeIntoRuns) {
         SCOPED_TRACE(testing::Message() << "model " << c.model);
         open(c.model);
         for (int column : c.columns) vram(0, column) = 0xFF;
-        render_afterglow();
+        render_afterglow(m.lcd);
         std::vector<std::array<int, 4>> want;
         for (const SDL_Rect& r : c.expected) want.push_back(as_array(lcd_area(r.x, r.y, r.w, r.h)));
         EXPECT_EQ(afterglow_rects(), want);
@@ -308,17 +315,17 @@ TEST_F(Afterglow, ColumnsMergeIntoRuns) {
 TEST_F(Afterglow, E200DrawsSevenLines) {
     open(model_e200);
     vram(0, 0) = 0xFF;
-    render_afterglow();
+    render_afterglow(m.lcd);
     for (int line = 0; line < 7; ++line) EXPECT_TRUE(dot_is(0, line, test::shade_pixel(1))) << line;
     EXPECT_TRUE(dot_is(0, 7, test::background_pixel()));
 }
 
 TEST_F(Afterglow, FollowsTheStartLine) {
     open(model_g850);
-    lcd.lcd_start_line = 1;
+    m.lcd.lcd_start_line = 1;
     vram(0, 0) = 0x02; // memory line 1
     vram(6, 0) = 0x01; // memory line 48: the screen's last line
-    render_afterglow();
+    render_afterglow(m.lcd);
     EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(1)));
     EXPECT_TRUE(dot_is(0, 47, test::shade_pixel(1)));
     EXPECT_TRUE(dot_is(0, 1, test::shade_pixel(0)));
@@ -328,7 +335,7 @@ TEST_F(Afterglow, SymbolsShadeWithTheirCounter) {
     open(model_g850);
     status(2) = 0x01; // symbol 4
     for (int frame = 1; frame <= 8; ++frame) {
-        render_afterglow();
+        render_afterglow(m.lcd);
         EXPECT_EQ(symbol_step_shown(4), std::min(frame, 7)) << "frame " << frame;
     }
     EXPECT_EQ(afterglow_rects().size(), 0u) << "settled: nothing left to draw";
@@ -338,40 +345,44 @@ TEST_F(Afterglow, FailedLockLeavesTheHistory) {
     open(model_g850);
     vram(0, 0) = 0x01;
     video.fail_lock = true;
-    EXPECT_EQ(render_afterglow(), 0);
+    EXPECT_EQ(render_afterglow(m.lcd), 0);
     EXPECT_EQ(renderer.ring_position, 0);
     EXPECT_EQ(renderer.dot_counters[symbol_count], 0);
 }
 
-TEST(LcdRefresh, PicksTheRendererAndRefreshesTheCaption) {
-    test::open_window(model_g850);
+class LcdRefresh : public Render {};
+
+TEST_F(LcdRefresh, PicksTheRendererAndRefreshesTheCaption) {
+    test::open_window(m, model_g850);
     caption.set_count = 0;
-    EXPECT_EQ(lcd_refresh(), 0);
+    EXPECT_EQ(lcd_refresh(m), 0);
     EXPECT_EQ(caption.set_count, 1);
     EXPECT_EQ(caption.text, "PC-G850");
     settings.lcd_scales = 0;
-    EXPECT_EQ(lcd_refresh(), 1);
+    EXPECT_EQ(lcd_refresh(m), 1);
     EXPECT_EQ(caption.set_count, 1);
     test::reset_host_state();
-    EXPECT_EQ(lcd_refresh(), 0) << "without a window nothing is drawn";
+    EXPECT_EQ(lcd_refresh(m), 0) << "without a window nothing is drawn";
 }
 
 // Whatever zoom, start line and picture: drawing stays inside the surface and its buffers
 // (the sanitizer build watches every byte).
-TEST(Renderers, DrawInsideTheSurfaceAtAnyZoom) {
+class Renderers : public Render {};
+
+TEST_F(Renderers, DrawInsideTheSurfaceAtAnyZoom) {
     for (int model : {model_e200, model_g815, model_g850})
         for (int z : {1, 2, 3, 7, 16}) {
             SCOPED_TRACE(testing::Message() << "model " << model << " zoom " << z);
-            test::open_window(model, z, true);
+            test::open_window(m, model, z, true);
             settings.lcd_scales = 3;
             settings.refresh = 360;
-            palette_rebuild();
+            palette_rebuild(m.lcd);
             for (int start : {0, 1, 7, 8, 63}) {
-                lcd.lcd_start_line = uint8_t(start);
-                for (std::size_t i = 0; i < lcd.lcd_vram.size(); ++i)
-                    lcd.lcd_vram[i] = uint8_t(i * 37 + start);
-                EXPECT_EQ(render_afterglow(), 1);
-                EXPECT_EQ(render_two_level(), 1);
+                m.lcd.lcd_start_line = uint8_t(start);
+                for (std::size_t i = 0; i < m.lcd.lcd_vram.size(); ++i)
+                    m.lcd.lcd_vram[i] = uint8_t(i * 37 + start);
+                EXPECT_EQ(render_afterglow(m.lcd), 1);
+                EXPECT_EQ(render_two_level(m.lcd), 1);
             }
         }
     test::reset_host_state();

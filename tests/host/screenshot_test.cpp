@@ -53,11 +53,12 @@ std::vector<uint8_t> read_png(const std::string& path, int* width, int* height) 
 
 TEST(Screenshot, PngHoldsTheWindowsPixelsAtEveryDepth) {
     temp_dir dir;
+    const auto m = test::new_machine();
     for (int bits : {8, 16, 24, 32}) {
         SCOPED_TRACE(bits);
-        test::open_window(model_g850, 2, true, bits);
-        for (int x = 0; x < 20; ++x) lcd.lcd_vram[static_cast<std::size_t>(x)] = 0x55;
-        lcd_refresh();
+        test::open_window(*m, model_g850, 2, true, bits);
+        for (int x = 0; x < 20; ++x) m->lcd.lcd_vram[static_cast<std::size_t>(x)] = 0x55;
+        lcd_refresh(*m);
         const std::string path = dir.file("shot.png");
         ASSERT_TRUE(write_screenshot(path.c_str()));
         int width = 0, height = 0;
@@ -86,7 +87,8 @@ TEST(Screenshot, FailsWithoutAWindowOrAPlaceToWrite) {
     temp_dir dir;
     test::reset_host_state();
     EXPECT_FALSE(write_screenshot(dir.file("none.png").c_str()));
-    test::open_window(model_e200);
+    const auto m = test::new_machine();
+    test::open_window(*m, model_e200);
     EXPECT_FALSE(write_screenshot(dir.file("missing/dir.png").c_str()));
     EXPECT_EQ(dir.entry_count(), 0u);
 }
@@ -116,14 +118,15 @@ TEST(Screenshot, PrintKeyWritesAShotIntoTheCurrentDirectory) {
     temp_dir dir;
     const std::string here = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    test::open_window(model_g815);
+    const auto m = test::new_machine();
+    test::open_window(*m, model_g815);
     for (Uint8 type : {Uint8{SDL_KEYDOWN}, Uint8{SDL_KEYUP}}) {
         SDL_Event event{};
         event.type = type;
         event.key.keysym.sym = SDLK_PRINT;
         ASSERT_EQ(SDL_PushEvent(&event), 0);
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(poll_input(), 0);
+        EXPECT_EQ(poll_input(*m), 0);
         const std::string said = ::testing::internal::GetCapturedStderr();
         if (type == SDL_KEYDOWN)
             EXPECT_EQ(said.rfind("vexo: screenshot vexo-", 0), 0u) << said;

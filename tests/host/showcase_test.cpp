@@ -21,7 +21,7 @@ namespace vexo {
 namespace {
 
 // Text in the 5 x 7 font, one character per cell, as the console would leave it in lcd_vram.
-void put_text(int text_row, int column, const char* text) {
+void put_text(lcd_state& lcd, int text_row, int column, const char* text) {
     const screen_layout& l = video.layout;
     for (int i = 0; text[i] != '\0' && column + i < l.text_columns; ++i) {
         const glyph& g = text_glyph(text[i]);
@@ -34,13 +34,13 @@ void put_text(int text_row, int column, const char* text) {
     }
 }
 
-void light_symbols(std::initializer_list<int> symbols) {
+void light_symbols(lcd_state& lcd, std::initializer_list<int> symbols) {
     const screen_layout& l = video.layout;
     for (int s : symbols) lcd.lcd_vram[l.symbol_row[s] * l.vram_stride + l.lcd_width] |= l.symbol_mask[s];
 }
 
 // A sine curve over the lower text rows, its phase moving with the frame.
-void draw_wave(int first_row, int rows, double phase) {
+void draw_wave(lcd_state& lcd, int first_row, int rows, double phase) {
     const screen_layout& l = video.layout;
     for (int r = first_row; r < first_row + rows; ++r)
         for (int x = 0; x < l.lcd_width; ++x) lcd.lcd_vram[r * l.vram_stride + x] = 0;
@@ -58,25 +58,26 @@ TEST(Showcase, ScreenshotsOfEveryModel) {
     SDL_Quit();
     setenv("SDL_VIDEODRIVER", "x11", 1);
     const char* names[] = {"e200", "g815", "g850"};
+    const auto m = test::new_machine();
     for (int model : {model_e200, model_g815, model_g850})
         for (int zoom : {1, 2, 3})
             for (int afterglow : {0, 1}) {
                 SDL_Quit(); // a new window each time, placed for its own size
-                test::open_window(model, zoom, true);
+                test::open_window(*m, model, zoom, true);
                 const bool g850 = model == model_g850;
-                put_text(0, 0,
+                put_text(m->lcd, 0, 0,
                          g850                  ? "PC-G850  vexo"
                          : model == model_g815 ? "PC-G815  vexo"
                                                : "PC-E200  vexo");
-                put_text(1, 0, "10 PRINT \"HELLO\"");
-                put_text(2, 0, g850 ? "20 GOTO 10  ABC xyz 0123" : "RUN");
-                light_symbols({0, 5, 7, 13, 16});
+                put_text(m->lcd, 1, 0, "10 PRINT \"HELLO\"");
+                put_text(m->lcd, 2, 0, g850 ? "20 GOTO 10  ABC xyz 0123" : "RUN");
+                light_symbols(m->lcd, {0, 5, 7, 13, 16});
                 settings.lcd_scales = afterglow ? 0 : 2;
-                palette_rebuild();
+                palette_rebuild(m->lcd);
                 const int wave_row = g850 ? 3 : 3, wave_rows = g850 ? 3 : 1;
                 for (int frame = 0; frame < 12; ++frame) {
-                    draw_wave(wave_row, wave_rows, frame * 0.35);
-                    lcd_refresh();
+                    draw_wave(m->lcd, wave_row, wave_rows, frame * 0.35);
+                    lcd_refresh(*m);
                 }
                 // Let the window be mapped and shown before the picture is taken.
                 for (int i = 0; i < 10; ++i) {
@@ -106,11 +107,12 @@ TEST(Showcase, ScreenshotOfTheSoftKeyPopup) {
         GTEST_SKIP() << "no VEXO_SCREENSHOT_DIR or display";
     SDL_Quit();
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    const auto m = test::new_machine();
     for (int zoom : {1, 3}) {
         SDL_Quit();
-        test::open_window(model_g850, zoom, true);
-        put_text(0, 0, "PC-G850  vexo");
-        palette_rebuild();
+        test::open_window(*m, model_g850, zoom, true);
+        put_text(m->lcd, 0, 0, "PC-G850  vexo");
+        palette_rebuild(m->lcd);
         const popup_layout shown = layout_popup(40, 8, 1);
         SDL_Event motion{};
         motion.type = SDL_MOUSEMOTION;

@@ -56,10 +56,11 @@ TEST(SetVideoMode, WindowSizeFollowsModelZoomAndKeyPanel) {
         {model_g850, 1, true, 244, 52},     {model_g850, 0, false, 182, 52}, // zoom 0 is taken as 1
         {model_g850, 40, false, 2912, 832},                                  // and above 16 as 16
     };
+    const auto m = test::new_machine();
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "model " << c.model << " zoom " << c.zoom << (c.keys ? " with keys" : ""));
-        test::open_window(c.model, c.zoom, c.keys);
+        test::open_window(*m, c.model, c.zoom, c.keys);
         ASSERT_NE(video.screen, nullptr);
         EXPECT_EQ(video.screen->w, c.w);
         EXPECT_EQ(video.screen->h, c.h);
@@ -78,9 +79,10 @@ TEST(SetVideoMode, DrawsTheKeyPanel) {
         {model_g850, 3, 25}, {model_g850, 1, 80}, {model_e200, 2, 81},
         {model_g815, 5, 74}, {model_e200, 1, 25},
     };
+    const auto m = test::new_machine();
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << " zoom " << c.zoom << " key " << c.code);
-        test::open_window(c.model, c.zoom, true);
+        test::open_window(*m, c.model, c.zoom, true);
         const host_rect r = video.layout.key_rect[c.code];
         ASSERT_EQ(r.w, 8 * c.zoom);
         const uint32_t face = video.pixel_values[face_colour_index[c.code]];
@@ -100,8 +102,9 @@ TEST(SetVideoMode, DrawsTheKeyPanel) {
 }
 
 TEST(SetVideoMode, LegendColoursArePastelOnlyAtZoomOne) {
+    const auto m = test::new_machine();
     for (int zoom : {1, 2, 3}) {
-        test::open_window(model_g850, zoom, true);
+        test::open_window(*m, model_g850, zoom, true);
         const SDL_Color& c = video.palette_colours[6];
         EXPECT_EQ((std::array{c.r, c.g, c.b}), zoom == 1 ? (std::array<Uint8, 3>{0xDD, 0xFF, 0xCC})
                                                          : (std::array<Uint8, 3>{0xFF, 0xFF, 0xFF}))
@@ -113,7 +116,8 @@ TEST(SetVideoMode, LegendColoursArePastelOnlyAtZoomOne) {
 TEST(VideoSetup, SwitchesKeyRepeatOffAndSetsAnIcon) {
     test::reset_host_state();
     SDL_EnableKeyRepeat(500, 30);
-    video_setup();
+    const auto m = test::new_machine();
+    video_setup(m->lcd);
     int delay = -1, interval = -1;
     SDL_GetKeyRepeat(&delay, &interval);
     EXPECT_EQ(delay, 0);
@@ -129,7 +133,7 @@ TEST_F(VideoSetupDeathTest, SdlInitFailureEndsWithStatusOne) {
         {
             SDL_Quit();
             setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-            video_setup();
+            video_setup(test::new_machine()->lcd);
         },
         testing::ExitedWithCode(1), "^SDL_Init fail\\. .+\n$");
 }
@@ -140,7 +144,7 @@ TEST_F(VideoSetupDeathTest, SetVideoModeFailureEndsWithStatusOne) {
         {
             test::reset_host_state();
             video.force_bits_per_pixel = 7; // no surface has that depth
-            set_video_mode_for(machine_model_get(model_g850));
+            set_video_mode_for(test::new_machine()->lcd, machine_model_get(model_g850));
         },
         testing::ExitedWithCode(1), "^SDL_SetVideoMode fail\\. Unsupported bits-per-pixel\n$");
 }

@@ -101,8 +101,8 @@ TEST_F(random_ports_test, every_model_survives_any_port_sequence) {
                 case 0:
                 case 1:
                 case 2: in(port); break;
-                case 3: key_press(1 + below(81)); break;
-                case 4: key_release(1 + below(81)); break;
+                case 3: key_press(m, 1 + below(81)); break;
+                case 4: key_release(m, 1 + below(81)); break;
                 default: out(port, value); break;
                 }
                 m.cpu.cycles_left -= below(1500);

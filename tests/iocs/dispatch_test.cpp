@@ -103,14 +103,13 @@ TEST_F(dispatch_key_test, key_scan_values) {
     for (const scan_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_iocs_world();
-        for (int key : c.keys)
-            key_press(key);
+        for (int key : c.keys) key_press(m, key);
         EXPECT_EQ(key_scan(m), c.value);
     }
 }
 
 TEST_F(dispatch_key_test, key_wait_waits_for_a_fresh_press) {
-    key_press(9); // held from before
+    key_press(m, 9); // held from before
     input.script = {
         {scripted_event::press, 10}, // two keys down: still not released
         {scripted_event::release, 9}, {scripted_event::wait, 3},   {scripted_event::release, 10},
@@ -132,7 +131,7 @@ TEST_F(dispatch_key_test, register_display_shows_the_registers_and_waits_for_a_k
     cpu.SP = 0x7FEE;
     cpu.PC = 0x0030;
     console_print_at(m, 0, 5, "left over");
-    key_press(key_return); // already down when the display appears
+    key_press(m, key_return); // already down when the display appears
     input.script = {
         {scripted_event::press, 9},  {scripted_event::release, key_return}, {scripted_event::release, 9},
         {scripted_event::press, 30}, {scripted_event::release, 30},

@@ -294,7 +294,7 @@ TEST_F(services_key_test, key_scan_service_reports_a_key_in_carry_and_costs_by_m
         SCOPED_TRACE(model_name(c.model));
         reset_iocs_world();
         use_model(c.model);
-        key_press(13); // g
+        key_press(m, 13); // g
         z80_state cpu = marked_registers();
         cpu.F = 0x00;
         z80_state want = cpu;
@@ -390,7 +390,7 @@ TEST_F(services_key_test, waiting_for_a_key_or_a_character) {
         SCOPED_TRACE(c.name);
         reset_iocs_world();
         use_model(c.model);
-        if (c.shift) key_press(key_shift);
+        if (c.shift) key_press(m, key_shift);
         type_keys({c.key});
         z80_state cpu = marked_registers();
         cpu.F = 0x00;

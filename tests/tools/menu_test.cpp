@@ -42,8 +42,8 @@ class SystemMenu : public ToolsFixture {
     // The menu key pressed and let go, as the input side sees it, then the keys for the menu.
     static void open_menu(const std::string& keys) {
         type("{menu}" + keys);
-        poll_input();
-        poll_input();
+        poll_input(program_machine);
+        poll_input(program_machine);
         EXPECT_FALSE(input.in_menu);
     }
     lcd_state saved_;
@@ -111,7 +111,7 @@ TEST_F(SystemMenu, MessageMarkBlinksHalfASecondOnAndOff) {
 
 TEST_F(SystemMenu, MessageWaitsForAFreshKeyAndRestoresTheDisplay) {
     machine_display();
-    key_press(tool_key::a); // still down from before the message
+    key_press(program_machine, tool_key::a); // still down from before the message
     type("{wait 3}{-a}{wait 10}{menu}{wait 5}{b}{x}");
     show_message("!", "CANNOT OPEN %s", "rom");
     EXPECT_EQ(input.script.size(), 2u) << "b ended it, and its release was waited for";

@@ -195,7 +195,7 @@ TEST_F(ToolInput, ToolClearEmptiesTheScreenAndResetsTheStart) {
 }
 
 TEST_F(ToolInput, WaitKeyReleaseAndShiftedKeys) {
-    key_press(tool_key::a);
+    key_press(program_machine, tool_key::a);
     type("{wait 5}{-a}{b}");
     wait_key_release();
     EXPECT_EQ(input.script.size(), 2u) << "returns as soon as the key is up";
