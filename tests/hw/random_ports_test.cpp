@@ -10,10 +10,8 @@
 namespace vexo::test {
 namespace {
 
-// Key presses reach the program's machine, so the ports driven are that machine's.
 class random_ports_test : public hw_test {
   protected:
-    random_ports_test() : hw_test(program_machine) {}
     std::mt19937 random{12345};
 
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }

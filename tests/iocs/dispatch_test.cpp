@@ -11,7 +11,7 @@ namespace vexo {
 namespace {
 
 class dispatch_test : public iocs_test {};
-class dispatch_key_test : public shared_machine_test {};
+class dispatch_key_test : public iocs_test {};
 
 std::string padded(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
 

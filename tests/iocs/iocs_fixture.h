@@ -74,9 +74,8 @@ class iocs_test : public testing::Test {
     machine& m;
 };
 
-// The paths that still meet the program's machine through host code and the LCD controller: keys
-// typed through the scripted input reach the program's machine's keyboard, and the display start
-// a scroll writes to the controller lands in the program's machine's LCD. Tests of those run on the
+// The path that still meets the program's machine through the LCD controller: the display start a
+// scroll writes to the controller lands in the program's machine's LCD. Tests of it run on the
 // program's machine, freshly reset.
 class shared_machine_test : public iocs_test {
   protected:

@@ -39,12 +39,8 @@ class services_test : public iocs_test {
     z80_state marked_registers() { return vexo::marked_registers(m); }
 };
 
-// The services reading or waiting for keys pressed through the host's input, which presses them on
-// the program's machine.
-class services_key_test : public services_test {
-  protected:
-    services_key_test() : services_test(&program_machine) {}
-};
+// The services reading or waiting for keys pressed through the host's input.
+class services_key_test : public services_test {};
 
 std::string padded(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
 
