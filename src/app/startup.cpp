@@ -50,14 +50,15 @@ bool report_ram_image(machine& m, ram_open_status status) {
     if (status == ram_open_status::damaged && ram_session_keep_damaged(m)) {
         std::fprintf(stderr, "vexo: %s; kept as %s, starting with cleared RAM\n", what().c_str(),
                      ram_session.kept_as.c_str());
-        show_message("!", "RAM IMAGE DAMAGED, KEPT AS %s", base_name(ram_session.kept_as).c_str());
+        show_message(m, "!", "RAM IMAGE DAMAGED, KEPT AS %s", base_name(ram_session.kept_as).c_str());
         return true;
     }
     // The file stays what it is: this run does not write it.
     std::fprintf(stderr, "vexo: %s; it will not be saved at the end of this run\n", what().c_str());
-    show_message("!", status == ram_open_status::in_use    ? "RAM IMAGE IN USE, NOT SAVED"
-                      : status == ram_open_status::damaged ? "RAM IMAGE DAMAGED, NOT SAVED"
-                                                           : "CANNOT READ RAM IMAGE, NOT SAVED");
+    show_message(m, "!",
+                 status == ram_open_status::in_use    ? "RAM IMAGE IN USE, NOT SAVED"
+                 : status == ram_open_status::damaged ? "RAM IMAGE DAMAGED, NOT SAVED"
+                                                      : "CANNOT READ RAM IMAGE, NOT SAVED");
     return true;
 }
 
@@ -65,11 +66,11 @@ bool report_ram_image(machine& m, ram_open_status status) {
 
 int vexo_main(int argc, char** argv) {
     if (int status = 0; info_argument(argc, argv, &status)) return status;
-    if (load_config(argc, argv) == 0) show_message("!", "CANNOT OPEN CONFIG FILE");
+    if (load_config(argc, argv) == 0) show_message(program_machine, "!", "CANNOT OPEN CONFIG FILE");
     for (const refused_setting& refused : config.refused)
-        show_message("!", "SETTING TOO LONG:\n%s", refused.name.c_str());
+        show_message(program_machine, "!", "SETTING TOO LONG:\n%s", refused.name.c_str());
     machine& m = program_machine;
-    if (load_rom(m, settings.rom_dir.c_str()) == 0) show_message("!", "CANNOT OPEN ROM FILES");
+    if (load_rom(m, settings.rom_dir.c_str()) == 0) show_message(m, "!", "CANNOT OPEN ROM FILES");
     if (!report_ram_image(m, ram_session_open(m, settings.ram_path))) return 2;
     if (std::string why;
         !m.boot.program_path.empty() && load_program(m, nullptr, m.boot.program_path.c_str(), &why) < 0) {
@@ -77,7 +78,7 @@ int vexo_main(int argc, char** argv) {
         // so it stops there, before anything runs or the RAM image is written.
         std::fprintf(stderr, "vexo: cannot load the program %s\n", why.c_str());
         if (run_options.headless) return 2;
-        show_message("!", "CANNOT OPEN %s", m.boot.program_path.c_str());
+        show_message(m, "!", "CANNOT OPEN %s", m.boot.program_path.c_str());
         m.boot.start_address = 0;
     }
 
@@ -93,7 +94,7 @@ int vexo_main(int argc, char** argv) {
     } else if (settings.rom_dir_set) {
         run_machine(0);
     } else {
-        monitor();
+        monitor(m);
     }
 
     // The RAM image, then the screenshot and the LCD text when they were asked for.

@@ -53,7 +53,7 @@ void key_release(machine& m, int code) {
         // The menu polls input itself; a release seen from inside it must not reopen it.
         if (!input.in_menu) {
             input.in_menu = true;
-            system_menu();
+            system_menu(m);
             input.in_menu = false;
         }
         return;

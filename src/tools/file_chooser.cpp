@@ -26,7 +26,7 @@ bool append_within_limit(char* path, const char* text) {
 
 } // namespace
 
-uint8_t pick_name(const char** chosen, const char* list) {
+uint8_t pick_name(machine& m, const char** chosen, const char* list) {
     std::vector<const char*> names;
     for (const char* name = list; *name != '\0' && names.size() < pick_list_limit;
          name += std::strlen(name) + 1)
@@ -39,19 +39,19 @@ uint8_t pick_name(const char** chosen, const char* list) {
     int cur = 0;
     for (;;) {
         // The left column is the page to choose from, the right one a preview of the next page.
-        tool_clear();
+        tool_clear(m);
         for (int j = 0; j < rows; ++j) {
-            console_locate(program_machine, 1, static_cast<uint8_t>(j));
-            console_printf(program_machine, "%.12s", name_at(top + j));
+            console_locate(m, 1, static_cast<uint8_t>(j));
+            console_printf(m, "%.12s", name_at(top + j));
         }
         for (int j = 0; j < rows; ++j) {
-            console_locate(program_machine, 14, static_cast<uint8_t>(j));
-            console_printf(program_machine, "%.10s", name_at(top + rows + j));
+            console_locate(m, 14, static_cast<uint8_t>(j));
+            console_printf(m, "%.10s", name_at(top + rows + j));
         }
-        console_locate(program_machine, 0, static_cast<uint8_t>(cur));
-        console_printf(program_machine, "\x13");
+        console_locate(m, 0, static_cast<uint8_t>(cur));
+        console_printf(m, "\x13");
 
-        const uint8_t key = tool_get_key();
+        const uint8_t key = tool_get_key(m);
         switch (key) {
         case key_down:
             if (top + cur + 1 < count) {
@@ -88,12 +88,12 @@ uint8_t pick_name(const char** chosen, const char* list) {
     }
 }
 
-uint8_t browse_dir(char* text) {
+uint8_t browse_dir(machine& m, char* text) {
     std::vector<char> list(name_list_size);
     for (;;) {
         if (list_dir(list.data(), name_list_size, text[0] == '\0' ? "./" : text) <= 0) return key_tab;
         const char* chosen = nullptr;
-        const uint8_t key = pick_name(&chosen, list.data());
+        const uint8_t key = pick_name(m, &chosen, list.data());
         if (key == key_off || key == key_tab) return key;
         if (key == key_cls) {
             text[0] = '\0';
@@ -115,22 +115,22 @@ uint8_t browse_dir(char* text) {
     }
 }
 
-bool choose_file(char* path) {
+bool choose_file(machine& m, char* path) {
     std::array<char, tool_path_size> text{};
     const char* end = static_cast<const char*>(std::memchr(path, '\0', tool_path_limit));
     const std::size_t length = end ? static_cast<std::size_t>(end - path) : tool_path_limit;
     std::memcpy(text.data(), path, length);
-    tool_clear();
+    tool_clear(m);
     uint8_t key = 0;
     for (;;) {
-        console_printf(program_machine, "FILE:");
-        key = line_edit(text.data(), text.size());
+        console_printf(m, "FILE:");
+        key = line_edit(m, text.data(), text.size());
         if (key != key_tab) break;
-        key = browse_dir(text.data());
+        key = browse_dir(m, text.data());
         if (key != key_tab) break;
-        tool_clear();
+        tool_clear(m);
     }
-    tool_clear();
+    tool_clear(m);
     if (key != key_return && key != key_space) return false;
     std::memcpy(path, text.data(), std::strlen(text.data()) + 1);
     return true;

@@ -9,6 +9,8 @@
 
 namespace vexo {
 
+struct machine;
+
 // The working path of the chooser: characters, and the buffer that holds them.
 inline constexpr std::size_t tool_path_limit = 259;
 inline constexpr std::size_t tool_path_size = tool_path_limit + 1;
@@ -16,17 +18,17 @@ inline constexpr int name_list_size = 16384;
 inline constexpr int pick_list_limit = 256; // names offered for choice
 
 // Edits path (a buffer of tool_path_size bytes or more); true when a name was accepted.
-bool choose_file(char* path);
+bool choose_file(machine& m, char* path);
 // Browses from the directory (and name prefix) in text, a buffer of tool_path_size bytes;
 // returns the key that ended it.
-uint8_t browse_dir(char* text);
+uint8_t browse_dir(machine& m, char* text);
 // The names of dir's entries that begin with the text after its last "/", directories first.
 // Returns how many were entered, or -1 when the directory cannot be read.
 int list_dir(char* list, int size, const char* dir);
 // false when the list has no room left for the name.
 bool insert_sorted(char* list, int size, const char* name);
 // The key that ended the choice; chosen is the name or nullptr.
-uint8_t pick_name(const char** chosen, const char* list);
+uint8_t pick_name(machine& m, const char** chosen, const char* list);
 // True for a name of the list that ends with "/".
 bool is_directory_name(const char* name);
 // Deletes what follows the last "/".

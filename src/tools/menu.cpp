@@ -11,57 +11,56 @@
 
 namespace vexo {
 
-
-void menu_enter() {
-    menu_saved.lcd_vram = lcd.lcd_vram;
-    menu_saved.lcd_contrast = lcd.lcd_contrast;
-    menu_saved.lcd_start_line = lcd.lcd_start_line;
-    menu_saved.lcd_start_page = lcd.lcd_start_page;
-    menu_saved.console_top_page = console_top_page(program_machine);
-    menu_saved.lcd_scales = settings.lcd_scales;
+void menu_enter(machine& m) {
+    m.menu_saved.lcd_vram = m.lcd.lcd_vram;
+    m.menu_saved.lcd_contrast = m.lcd.lcd_contrast;
+    m.menu_saved.lcd_start_line = m.lcd.lcd_start_line;
+    m.menu_saved.lcd_start_page = m.lcd.lcd_start_page;
+    m.menu_saved.console_top_page = console_top_page(m);
+    m.menu_saved.lcd_scales = settings.lcd_scales;
     // The tools are drawn at a middle contrast in two-level shading, whatever the program set.
-    lcd.lcd_contrast = 15;
+    m.lcd.lcd_contrast = 15;
     settings.lcd_scales = 2;
-    palette_rebuild(program_machine.lcd);
+    palette_rebuild(m.lcd);
 }
 
-void menu_leave() {
-    lcd.lcd_vram = menu_saved.lcd_vram;
-    lcd.lcd_contrast = menu_saved.lcd_contrast;
-    lcd.lcd_start_line = menu_saved.lcd_start_line;
-    lcd.lcd_start_page = menu_saved.lcd_start_page;
-    console_top_page(program_machine) = menu_saved.console_top_page;
-    settings.lcd_scales = menu_saved.lcd_scales;
-    palette_rebuild(program_machine.lcd);
+void menu_leave(machine& m) {
+    m.lcd.lcd_vram = m.menu_saved.lcd_vram;
+    m.lcd.lcd_contrast = m.menu_saved.lcd_contrast;
+    m.lcd.lcd_start_line = m.menu_saved.lcd_start_line;
+    m.lcd.lcd_start_page = m.menu_saved.lcd_start_page;
+    console_top_page(m) = m.menu_saved.console_top_page;
+    settings.lcd_scales = m.menu_saved.lcd_scales;
+    palette_rebuild(m.lcd);
 }
 
-int system_menu() {
-    menu_enter();
-    tool_clear();
+int system_menu(machine& m) {
+    menu_enter(m);
+    tool_clear(m);
     for (bool open = true; open;) {
-        tool_clear();
-        console_printf(program_machine, "      *** MENU ***\n\n  Sio  File  CLS:Return");
-        switch (tool_get_key()) {
+        tool_clear(m);
+        console_printf(m, "      *** MENU ***\n\n  Sio  File  CLS:Return");
+        switch (tool_get_key(m)) {
         case key_off:
         case tool_key::basic:
         case tool_key::text: open = false; break;
         case tool_key::s:
-            sio_menu();
+            sio_menu(m);
             open = false;
             break;
         case tool_key::f:
-            file_menu();
+            file_menu(m);
             open = false;
             break;
         case key_cls:
         case key_on:
-            wait_key_release();
+            wait_key_release(m);
             open = false;
             break;
         default: break;
         }
     }
-    menu_leave();
+    menu_leave(m);
     return 0;
 }
 

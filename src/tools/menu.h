@@ -8,6 +8,8 @@
 
 namespace vexo {
 
+struct machine;
+
 // What menu_enter saves and menu_leave puts back: the machine's picture and LCD settings.
 struct menu_saved_state {
     std::array<uint8_t, lcd_vram_size> lcd_vram{};
@@ -21,14 +23,15 @@ struct menu_saved_state {
 extern menu_saved_state& menu_saved; // part of the program's machine (app/machine.h)
 
 // Shows the text on the LCD with a blinking mark until a key is pressed.
-void show_message(const char* mark, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void show_message(machine& m, const char* mark, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 // One frame of the message box's mark: shown for the first half second, blank for the rest.
-void message_blink_step(const char* mark, int* frame);
-void menu_enter();
-void menu_leave();
+void message_blink_step(machine& m, const char* mark, int* frame);
+void menu_enter(machine& m);
+void menu_leave(machine& m);
 // Returns 0.
-int system_menu();
+int system_menu(machine& m);
 // The File screen: memory to and from Intel HEX files. Returns 1.
-int file_menu();
+int file_menu(machine& m);
 
 } // namespace vexo

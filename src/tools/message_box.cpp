@@ -14,19 +14,19 @@
 
 namespace vexo {
 
-void message_blink_step(const char* mark, int* frame) {
-    console_locate(program_machine, 0, 0);
+void message_blink_step(machine& m, const char* mark, int* frame) {
+    console_locate(m, 0, 0);
     ++*frame;
     if (*frame < settings.refresh / 2) {
-        console_printf(program_machine, "%s", mark);
+        console_printf(m, "%s", mark);
     } else if (*frame < settings.refresh) {
-        console_printf(program_machine, " ");
+        console_printf(m, " ");
     } else {
         *frame = 0;
     }
 }
 
-void show_message(const char* mark, const char* format, ...) {
+void show_message(machine& m, const char* mark, const char* format, ...) {
     char text[256];
     va_list args;
     va_start(args, format);
@@ -37,20 +37,20 @@ void show_message(const char* mark, const char* format, ...) {
     // which would save and restore the box's picture in place of the machine's.
     const bool was_in_menu = input.in_menu;
     input.in_menu = true;
-    menu_enter();
-    wait_key_release();
+    menu_enter(m);
+    wait_key_release(m);
     // Drawn over the machine's picture, which comes back when the box closes.
-    console_locate(program_machine, 1, 0);
-    console_printf(program_machine, "%s", text);
+    console_locate(m, 1, 0);
+    console_printf(m, "%s", text);
     int frame = 0;
     do {
-        message_blink_step(mark, &frame);
-        lcd_refresh(program_machine);
-        poll_input(program_machine);
+        message_blink_step(m, mark, &frame);
+        lcd_refresh(m);
+        poll_input(m);
         frame_pace(frame_ms());
-    } while (key_scan(program_machine) == 0);
-    wait_key_release();
-    menu_leave();
+    } while (key_scan(m) == 0);
+    wait_key_release(m);
+    menu_leave(m);
     input.in_menu = was_in_menu;
 }
 

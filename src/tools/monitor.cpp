@@ -23,25 +23,27 @@ namespace {
 
 constexpr uint16_t default_address = 0x0100;
 
-uint16_t user_area_top() {
-    const int low = z80_memory[user_area_top_address];
-    const int high = z80_memory[user_area_top_address + 1];
+uint16_t user_area_top(const machine& m) {
+    const int low = m.memory[user_area_top_address];
+    const int high = m.memory[user_area_top_address + 1];
     return static_cast<uint16_t>(low | high << 8);
 }
 
-void set_user_area_top(uint16_t value) {
-    z80_memory[user_area_top_address] = static_cast<uint8_t>(value);
-    z80_memory[user_area_top_address + 1] = static_cast<uint8_t>(value >> 8);
+void set_user_area_top(machine& m, uint16_t value) {
+    m.memory[user_area_top_address] = static_cast<uint8_t>(value);
+    m.memory[user_area_top_address + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-uint8_t byte_at(uint16_t base, int offset) { return z80_memory[static_cast<uint16_t>(base + offset)]; }
+uint8_t byte_at(const machine& m, uint16_t base, int offset) {
+    return m.memory[static_cast<uint16_t>(base + offset)];
+}
 
 // Bytes outside the font's printable range show as a dot.
 int shown_char(uint8_t byte) { return byte >= 0x10 && byte <= 0xF8 ? byte : '.'; }
 
-uint8_t line_sum(uint16_t base) {
+uint8_t line_sum(const machine& m, uint16_t base) {
     uint8_t sum = 0;
-    for (int i = 0; i < 16; ++i) sum = static_cast<uint8_t>(sum + byte_at(base, i));
+    for (int i = 0; i < 16; ++i) sum = static_cast<uint8_t>(sum + byte_at(m, base, i));
     return sum;
 }
 
@@ -72,23 +74,23 @@ uint16_t address_or(int value, uint16_t fallback) {
     return value > 0 ? static_cast<uint16_t>(value) : fallback;
 }
 
-void read_command() {
+void read_command(machine& m) {
     uint16_t lowest = 0;
-    const int count = load_program(program_machine, &lowest, sio.sio_in_path.c_str());
+    const int count = load_program(m, &lowest, m.sio.sio_in_path.c_str());
     if (count <= 0) {
-        console_printf(program_machine, "READ ERROR\n");
+        console_printf(m, "READ ERROR\n");
     } else {
-        console_printf(program_machine, "INFO:%04X-%04X\n", lowest, lowest + count - 1);
+        console_printf(m, "INFO:%04X-%04X\n", lowest, lowest + count - 1);
     }
 }
 
-void user_command(int value) {
-    if (value >= 0x0100 && value <= 0x7FFF) set_user_area_top(static_cast<uint16_t>(value + 1));
-    const uint16_t top = user_area_top();
+void user_command(machine& m, int value) {
+    if (value >= 0x0100 && value <= 0x7FFF) set_user_area_top(m, static_cast<uint16_t>(value + 1));
+    const uint16_t top = user_area_top(m);
     if (top == 0) {
-        console_printf(program_machine, "FREE:NOT RESERVED\n");
+        console_printf(m, "FREE:NOT RESERVED\n");
     } else {
-        console_printf(program_machine, "FREE:%04X-%04X\n", 0x0100, top - 1);
+        console_printf(m, "FREE:%04X-%04X\n", 0x0100, top - 1);
     }
 }
 
@@ -114,42 +116,41 @@ bool parse_hex_pair(const char* line, int skip, int* first, int* second) {
     return parse_hex_token(rest + 1, second) != nullptr;
 }
 
-void dump_page(uint16_t addr) {
+void dump_page(machine& m, uint16_t addr) {
     const uint16_t a = addr & 0xFFF0;
-    console_locate(program_machine, 0, 0);
-    const auto b = [a](int i) { return byte_at(a, i); };
-    const auto ch = [a](int i) { return shown_char(byte_at(a, i)); };
-    console_printf(program_machine,
+    console_locate(m, 0, 0);
+    const auto b = [&m, a](int i) { return byte_at(m, a, i); };
+    const auto ch = [&m, a](int i) { return shown_char(byte_at(m, a, i)); };
+    console_printf(m,
                    "%04X : %02X %02X %02X %02X  %c%c%c%c(%02X)   %02X %02X %02X %02X  %c%c%c%c       "
                    "%02X %02X %02X %02X  %c%c%c%c       %02X %02X %02X %02X  %c%c%c%c",
-                   a, b(0), b(1), b(2), b(3), ch(0), ch(1), ch(2), ch(3), line_sum(a), b(4), b(5), b(6), b(7),
-                   ch(4), ch(5), ch(6), ch(7), b(8), b(9), b(10), b(11), ch(8), ch(9), ch(10), ch(11), b(12),
-                   b(13), b(14), b(15), ch(12), ch(13), ch(14), ch(15));
+                   a, b(0), b(1), b(2), b(3), ch(0), ch(1), ch(2), ch(3), line_sum(m, a), b(4), b(5), b(6),
+                   b(7), ch(4), ch(5), ch(6), ch(7), b(8), b(9), b(10), b(11), ch(8), ch(9), ch(10), ch(11),
+                   b(12), b(13), b(14), b(15), ch(12), ch(13), ch(14), ch(15));
     if (settings.text_rows < 6) return;
     if (a >= 0xFFF0) {
-        console_printf(program_machine, "------------------------%24s", "");
+        console_printf(m, "------------------------%24s", "");
         return;
     }
     // The checksum covers the whole next line although only half of it is shown.
     const uint16_t next = static_cast<uint16_t>(a + 16);
-    console_printf(program_machine,
-                   "%04X : %02X %02X %02X %02X  %c%c%c%c(%02X)   %02X %02X %02X %02X  %c%c%c%c", next, b(16),
-                   b(17), b(18), b(19), ch(16), ch(17), ch(18), ch(19), line_sum(next), b(20), b(21), b(22),
-                   b(23), ch(20), ch(21), ch(22), ch(23));
+    console_printf(m, "%04X : %02X %02X %02X %02X  %c%c%c%c(%02X)   %02X %02X %02X %02X  %c%c%c%c", next,
+                   b(16), b(17), b(18), b(19), ch(16), ch(17), ch(18), ch(19), line_sum(m, next), b(20),
+                   b(21), b(22), b(23), ch(20), ch(21), ch(22), ch(23));
 }
 
-void dump_view(uint16_t addr) {
+void dump_view(machine& m, uint16_t addr) {
     for (;;) {
-        dump_page(addr);
-        const uint8_t key = tool_get_key();
+        dump_page(m, addr);
+        const uint8_t key = tool_get_key(m);
         if (key == key_off || key == key_cls || key == key_on) break;
         if (key == key_down) addr = static_cast<uint16_t>(addr + 16);
         if (key == key_up) addr = static_cast<uint16_t>(addr - 16);
     }
-    tool_clear();
+    tool_clear(m);
 }
 
-void edit_view(uint16_t addr) {
+void edit_view(machine& m, uint16_t addr) {
     int n = 2 * (addr % 16);
     const int refresh = settings.refresh > 0 ? settings.refresh : 1;
     for (;;) {
@@ -167,15 +168,15 @@ void edit_view(uint16_t addr) {
         uint8_t key = 0;
         for (int t = 0; key == 0; t = (t + 1) % refresh) {
             if (t == 0) {
-                dump_page(addr);
-                console_locate(program_machine, static_cast<uint8_t>(7 + 3 * (byte % 4) + n % 2),
+                dump_page(m, addr);
+                console_locate(m, static_cast<uint8_t>(7 + 3 * (byte % 4) + n % 2),
                                static_cast<uint8_t>(byte / 4));
-                console_printf(program_machine, "\x10");
+                console_printf(m, "\x10");
             } else if (t == refresh / 2) {
-                dump_page(addr);
+                dump_page(m, addr);
             }
-            key = key_repeat_poll();
-            lcd_refresh(program_machine);
+            key = key_repeat_poll(m);
+            lcd_refresh(m);
             frame_pace(frame_ms());
         }
 
@@ -188,7 +189,7 @@ void edit_view(uint16_t addr) {
         default: {
             const int digit = hex_key_value(key);
             if (digit < 0) break;
-            uint8_t& cell = z80_memory[addr + byte];
+            uint8_t& cell = m.memory[addr + byte];
             cell = n % 2 == 0 ? static_cast<uint8_t>((cell & 0x0F) | digit << 4)
                               : static_cast<uint8_t>((cell & 0xF0) | digit);
             n += 1;
@@ -196,73 +197,73 @@ void edit_view(uint16_t addr) {
         }
         }
     }
-    tool_clear();
+    tool_clear(m);
 }
 
-void unassemble_view(uint16_t addr) {
+void unassemble_view(machine& m, uint16_t addr) {
     for (;;) {
-        tool_clear();
+        tool_clear(m);
         uint16_t p = addr;
         uint16_t second = addr;
         for (int row = 0; row < settings.text_rows; ++row) {
             // The instruction's bytes wrap after FFFF; a copy keeps them in one piece.
             uint8_t code[4];
-            for (int i = 0; i < 4; ++i) code[i] = byte_at(p, i);
+            for (int i = 0; i < 4; ++i) code[i] = byte_at(m, p, i);
             char text[32];
             const int length = static_cast<int>(z80_disassemble(text, code) - code);
-            console_locate(program_machine, 0, static_cast<uint8_t>(row));
-            console_printf(program_machine, "%04X:%s", p, text);
+            console_locate(m, 0, static_cast<uint8_t>(row));
+            console_printf(m, "%04X:%s", p, text);
             p = static_cast<uint16_t>(p + length);
             if (row == 0) second = p;
         }
-        const uint8_t key = tool_get_key();
+        const uint8_t key = tool_get_key(m);
         if (key == key_cls) break;
         if (key == key_down) addr = second;
     }
-    tool_clear();
+    tool_clear(m);
 }
 
-void monitor_command(const char* line) {
+void monitor_command(machine& m, const char* line) {
     int value = 0;
     int second = 0;
     if (line[0] == 'D' && parse_hex_arg(line, 1, &value))
-        return dump_view(address_or(value, default_address));
+        return dump_view(m, address_or(value, default_address));
     if (line[0] == 'E' && parse_hex_arg(line, 1, &value))
-        return edit_view(address_or(value, default_address));
+        return edit_view(m, address_or(value, default_address));
     if (line[0] == 'U' && parse_hex_arg(line, 1, &value))
-        return unassemble_view(address_or(value, cpu_state.PC));
+        return unassemble_view(m, address_or(value, m.cpu.PC));
     if (line[0] == 'G' && parse_hex_arg(line, 1, &value) && value >= 0) {
-        prepare_program_start(program_machine, static_cast<uint16_t>(value));
+        prepare_program_start(m, static_cast<uint16_t>(value));
         run_machine(1);
         return;
     }
-    if (line[0] == 'R') return read_command();
+    if (line[0] == 'R') return read_command(m);
     // The range must be a non-empty part of the address space: anything else would write an
     // empty file over the old one, or read past the end of memory.
     if (line[0] == 'W' && parse_hex_pair(line, 1, &value, &second) && value >= 0 && second > value &&
         second <= 0x10000) {
-        if (hex_write_file(sio.sio_out_path.c_str(), z80_memory.data(), value, second - value) == 0)
-            console_printf(program_machine, "WRITE ERROR\n");
+        if (hex_write_file(m.sio.sio_out_path.c_str(), m.memory.data(), value, second - value) == 0)
+            console_printf(m, "WRITE ERROR\n");
         return;
     }
-    if (begins_with(line, "USER") && parse_hex_arg(line, 4, &value)) return user_command(value);
-    console_printf(program_machine, " SYNTAX ERROR\n");
+    if (begins_with(line, "USER") && parse_hex_arg(line, 4, &value)) return user_command(m, value);
+    console_printf(m, " SYNTAX ERROR\n");
 }
 
-void monitor() {
-    tool_clear();
-    console_printf(program_machine, "MACHINE LANGUAGE MONITOR");
-    console_printf(program_machine, "*");
+void monitor(machine& m) {
+    tool_clear(m);
+    console_printf(m, "MACHINE LANGUAGE MONITOR");
+    console_printf(m, "*");
     char line[256];
     for (;;) {
-        const uint8_t key = line_input(line);
+        const uint8_t key = line_input(m, line);
         if (key == key_off) return;
         if (key == key_return) {
-            if (line[0] != '\0') monitor_command(line);
+            if (line[0] != '\0') monitor_command(m, line);
         } else {
-            console_printf(program_machine, "\n");
+            console_printf(m, "\n");
         }
-        console_printf(program_machine, "*");
+        console_printf(m, "*");
     }
 }
 

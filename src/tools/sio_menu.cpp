@@ -11,40 +11,40 @@
 
 namespace vexo {
 
-int sio_next_mode(int mode) {
+int sio_next_mode(const sio_state& sio, int mode) {
     mode = mode >= 2 ? 0 : mode + 1;
     if (mode == 1 && sio.sio_in_path.empty()) mode = 2;
     if (mode == 2 && sio.sio_out_path.empty()) mode = 0;
     return mode;
 }
 
-int sio_menu() {
+int sio_menu(machine& m) {
     for (;;) {
-        tool_clear();
-        console_printf(program_machine, "       <<< SIO >>>\n\n  In   Out   Switch\n\n\n");
-        console_locate(program_machine, 0, static_cast<uint8_t>(settings.text_rows - 2));
-        switch (sio.sio_mode) {
-        case 0: console_printf(program_machine, "MODE:STOP"); break;
-        case 1: console_printf(program_machine, "MODE:IN[%s]", sio.sio_in_path.c_str()); break;
-        case 2: console_printf(program_machine, "MODE:OUT[%s]", sio.sio_out_path.c_str()); break;
+        tool_clear(m);
+        console_printf(m, "       <<< SIO >>>\n\n  In   Out   Switch\n\n\n");
+        console_locate(m, 0, static_cast<uint8_t>(settings.text_rows - 2));
+        switch (m.sio.sio_mode) {
+        case 0: console_printf(m, "MODE:STOP"); break;
+        case 1: console_printf(m, "MODE:IN[%s]", m.sio.sio_in_path.c_str()); break;
+        case 2: console_printf(m, "MODE:OUT[%s]", m.sio.sio_out_path.c_str()); break;
         default: break;
         }
-        const uint8_t key = tool_get_key();
+        const uint8_t key = tool_get_key(m);
         switch (key) {
         case key_off:
         case tool_key::basic:
         case tool_key::text: return 1;
         case key_cls:
-        case key_on: wait_key_release(); return 1;
-        case tool_key::s: sio.sio_mode = sio_next_mode(sio.sio_mode); break;
+        case key_on: wait_key_release(m); return 1;
+        case tool_key::s: m.sio.sio_mode = sio_next_mode(m.sio, m.sio.sio_mode); break;
         case tool_key::i:
         case tool_key::o: {
             char name[tool_path_size] = "";
-            if (!choose_file(name)) break;
+            if (!choose_file(m, name)) break;
             if (key == tool_key::i) {
-                sio_open_input(program_machine.sio, name);
+                sio_open_input(m.sio, name);
             } else {
-                sio_open_output(program_machine.sio, name);
+                sio_open_output(m.sio, name);
             }
             break;
         }

@@ -20,7 +20,6 @@
 
 namespace vexo {
 
-
 namespace {
 
 // The tools type what the key services would give each key, as far as their tables go: the
@@ -39,82 +38,82 @@ constexpr bool ascii_tables_follow_key_chars() {
 static_assert(ascii_tables_follow_key_chars());
 
 // The tools draw at the console cursor; these keep the code readable.
-uint8_t& cursor_col() { return console.console_col; }
-uint8_t& cursor_row() { return console.console_row; }
+uint8_t& cursor_col(machine& m) { return m.console.console_col; }
+uint8_t& cursor_row(machine& m) { return m.console.console_row; }
 
-void draw_at_cursor(uint8_t code) { console_put_glyph(program_machine, cursor_col(), cursor_row(), code); }
+void draw_at_cursor(machine& m, uint8_t code) { console_put_glyph(m, cursor_col(m), cursor_row(m), code); }
 
-void advance_cursor() {
-    if (console_advance(&cursor_col(), &cursor_row())) console_scroll_up(program_machine);
+void advance_cursor(machine& m) {
+    if (console_advance(&cursor_col(m), &cursor_row(m))) console_scroll_up(m);
 }
 
 // Draws the character at the cursor and moves on, scrolling at once when the line wraps.
-void echo(char ch) {
-    draw_at_cursor(static_cast<uint8_t>(ch));
-    advance_cursor();
+void echo(machine& m, char ch) {
+    draw_at_cursor(m, static_cast<uint8_t>(ch));
+    advance_cursor(m);
 }
 
-void erase_back() {
-    console_back(&cursor_col(), &cursor_row());
-    draw_at_cursor(0x20);
+void erase_back(machine& m) {
+    console_back(&cursor_col(m), &cursor_row(m));
+    draw_at_cursor(m, 0x20);
 }
 
 } // namespace
 
-void tool_clear() {
+void tool_clear(machine& m) {
     // Eight scrolls empty every row and bring the status-symbol bytes back to their places.
-    console_locate(program_machine, 0, static_cast<uint8_t>(settings.text_rows - 1));
-    console_printf(program_machine, "\n\n\n\n\n\n\n\n");
-    console_top_page(program_machine) = 0;
+    console_locate(m, 0, static_cast<uint8_t>(settings.text_rows - 1));
+    console_printf(m, "\n\n\n\n\n\n\n\n");
+    console_top_page(m) = 0;
     if (settings.model_index == model_g850) {
-        lcd.lcd_start_line = 0;
+        m.lcd.lcd_start_line = 0;
     } else {
-        lcd.lcd_start_page = 0;
+        m.lcd.lcd_start_page = 0;
     }
-    console_locate(program_machine, 0, 0);
+    console_locate(m, 0, 0);
 }
 
-void wait_key_release() {
+void wait_key_release(machine& m) {
     do {
-        poll_input(program_machine);
+        poll_input(m);
         frame_pace(frame_ms());
-    } while (key_scan(program_machine) != 0);
+    } while (key_scan(m) != 0);
 }
 
-uint8_t key_repeat_poll() {
+uint8_t key_repeat_poll(machine& m) {
     const int delay = settings.refresh * 200 / 1000;
     const int rate = settings.refresh * 100 / 1000;
-    poll_input(program_machine);
-    const uint8_t previous = tool_input.last_key;
-    const uint8_t current = key_scan(program_machine);
-    tool_input.last_key = current;
+    poll_input(m);
+    const uint8_t previous = m.tool_input.last_key;
+    const uint8_t current = key_scan(m);
+    m.tool_input.last_key = current;
     if (current != previous || current == 0 || current == key_several) {
-        tool_input.repeat_delay_count = delay;
-        tool_input.repeat_rate_count = rate;
+        m.tool_input.repeat_delay_count = delay;
+        m.tool_input.repeat_rate_count = rate;
     }
     if (current != previous) return current;
-    if (tool_input.repeat_delay_count > 0) {
-        --tool_input.repeat_delay_count;
+    if (m.tool_input.repeat_delay_count > 0) {
+        --m.tool_input.repeat_delay_count;
         return 0;
     }
     // Held past the delay; the count goes on falling so that a long hold never wraps it.
-    if (tool_input.repeat_delay_count > -1000000) --tool_input.repeat_delay_count;
-    if (tool_input.repeat_rate_count > 0) {
-        --tool_input.repeat_rate_count;
+    if (m.tool_input.repeat_delay_count > -1000000) --m.tool_input.repeat_delay_count;
+    if (m.tool_input.repeat_rate_count > 0) {
+        --m.tool_input.repeat_rate_count;
         return 0;
     }
-    tool_input.repeat_rate_count = rate;
+    m.tool_input.repeat_rate_count = rate;
     return current;
 }
 
-uint8_t tool_get_key() {
-    uint8_t key = key_repeat_poll();
+uint8_t tool_get_key(machine& m) {
+    uint8_t key = key_repeat_poll(m);
     while (key == 0 || key == key_several) {
-        lcd_refresh(program_machine);
+        lcd_refresh(m);
         frame_pace(frame_ms());
-        key = key_repeat_poll();
+        key = key_repeat_poll(m);
     }
-    lcd_refresh(program_machine);
+    lcd_refresh(m);
     return key;
 }
 
@@ -124,70 +123,70 @@ char key_to_ascii(uint8_t key, bool caps, bool shift) {
     return index < table.size() ? table[index] : '\0';
 }
 
-uint8_t line_edit(char* text) {
-    return line_edit(text, static_cast<std::size_t>(settings.text_rows * settings.text_columns) + 1);
+uint8_t line_edit(machine& m, char* text) {
+    return line_edit(m, text, static_cast<std::size_t>(settings.text_rows * settings.text_columns) + 1);
 }
 
-uint8_t line_edit(char* text, std::size_t capacity) {
+uint8_t line_edit(machine& m, char* text, std::size_t capacity) {
     if (capacity == 0) return key_off;
     const std::size_t limit = std::min(
         static_cast<std::size_t>(std::max(settings.text_rows * settings.text_columns, 0)), capacity - 1);
     const char* end = static_cast<const char*>(std::memchr(text, '\0', capacity - 1));
     std::size_t length = end ? static_cast<std::size_t>(end - text) : capacity - 1;
-    for (std::size_t i = 0; i < length; ++i) echo(text[i]);
+    for (std::size_t i = 0; i < length; ++i) echo(m, text[i]);
 
     for (;;) {
         text[length] = '\0';
-        const uint8_t col = cursor_col();
-        const uint8_t row = cursor_row();
-        console_printf(program_machine, "_");
-        const uint8_t key = tool_get_key() & 0x7F;
-        console_locate(program_machine, col, row);
-        console_printf(program_machine, " ");
-        console_locate(program_machine, col, row);
+        const uint8_t col = cursor_col(m);
+        const uint8_t row = cursor_row(m);
+        console_printf(m, "_");
+        const uint8_t key = tool_get_key(m) & 0x7F;
+        console_locate(m, col, row);
+        console_printf(m, " ");
+        console_locate(m, col, row);
 
         switch (key) {
         case key_return:
-            if (console_newline(&cursor_col(), &cursor_row())) console_scroll_up(program_machine);
+            if (console_newline(&cursor_col(m), &cursor_row(m))) console_scroll_up(m);
             return key;
         case key_off:
         case key_tab:
         case key_on: return key;
-        case tool_key::capslock: z80_memory[caps_flags_address] ^= caps_lock_bit; break;
+        case tool_key::capslock: m.memory[caps_flags_address] ^= caps_lock_bit; break;
         case key_left:
         case key_backspace:
             if (length == 0) return key;
-            erase_back();
+            erase_back(m);
             --length;
             break;
         case key_cls:
-            for (; length > 0; --length) erase_back();
+            for (; length > 0; --length) erase_back(m);
             break;
         default: {
             if (length >= limit) break;
-            const bool caps = (z80_memory[caps_flags_address] & caps_lock_bit) != 0;
-            const char ch = key_to_ascii(key, caps, ports.shift_key != 0);
+            const bool caps = (m.memory[caps_flags_address] & caps_lock_bit) != 0;
+            const char ch = key_to_ascii(key, caps, m.ports.shift_key != 0);
             if (ch == '\0') break;
             text[length++] = ch;
-            echo(ch);
+            echo(m, ch);
             break;
         }
         }
     }
 }
 
-uint8_t line_input(char* text) {
+uint8_t line_input(machine& m, char* text) {
     text[0] = '\0';
-    return line_edit(text);
+    return line_edit(m, text);
 }
 
-int hex_field_input(uint8_t col, uint8_t row, const char* label) {
-    console_locate(program_machine, col, row);
-    console_printf(program_machine, "%*s", settings.text_columns - col, " ");
-    console_locate(program_machine, col, row);
-    console_printf(program_machine, "%s", label);
+int hex_field_input(machine& m, uint8_t col, uint8_t row, const char* label) {
+    console_locate(m, col, row);
+    console_printf(m, "%*s", settings.text_columns - col, " ");
+    console_locate(m, col, row);
+    console_printf(m, "%s", label);
     char text[256];
-    if (line_input(text) != key_return) return -1;
+    if (line_input(m, text) != key_return) return -1;
     const std::size_t length = std::strlen(text);
     if (length == 0 || length > 4) return -1;
     if (!std::all_of(text, text + length, is_hex_digit)) return -1;

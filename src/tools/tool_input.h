@@ -10,6 +10,8 @@
 
 namespace vexo {
 
+struct machine;
+
 // Auto-repeat memory of key_repeat_poll; it lasts across polls and across tools.
 struct tool_input_state {
     uint8_t last_key = 0;
@@ -98,17 +100,17 @@ inline constexpr ascii_table ascii_shift = detail::make_ascii_table({
     "````````",  // 73-80
 });
 
-void tool_clear();
-void wait_key_release();
-uint8_t key_repeat_poll();
-uint8_t tool_get_key();
+void tool_clear(machine& m);
+void wait_key_release(machine& m);
+uint8_t key_repeat_poll(machine& m);
+uint8_t tool_get_key(machine& m);
 char key_to_ascii(uint8_t key, bool caps, bool shift);
 // Edits text in place at the console cursor. The buffer holds at least
 // text_rows x text_columns + 1 bytes; the second form also keeps the text below capacity.
-uint8_t line_edit(char* text);
-uint8_t line_edit(char* text, std::size_t capacity);
-uint8_t line_input(char* text);
-int hex_field_input(uint8_t col, uint8_t row, const char* label);
+uint8_t line_edit(machine& m, char* text);
+uint8_t line_edit(machine& m, char* text, std::size_t capacity);
+uint8_t line_input(machine& m, char* text);
+int hex_field_input(machine& m, uint8_t col, uint8_t row, const char* label);
 // Reads the leading hexadecimal digits; bits above 30 fall away, so no run of digits overflows.
 int parse_hex(const char* text);
 bool is_hex_digit(char c);

@@ -24,7 +24,7 @@ class Chooser : public ToolsFixture {
         type(keys);
         char path[tool_path_size] = {};
         std::strncpy(path, start.c_str(), tool_path_limit);
-        if (choose_file(path)) return path;
+        if (choose_file(program_machine, path)) return path;
         EXPECT_STREQ(path, start.c_str()) << "a cancelled choice leaves the path alone";
         return "(cancelled)";
     }
@@ -83,7 +83,7 @@ TEST_F(Chooser, BrowserScreen) {
     make_tree();
     type("{down}{down}{down}{return}");
     char text[tool_path_size] = "";
-    EXPECT_EQ(browse_dir(text), key_return);
+    EXPECT_EQ(browse_dir(program_machine, text), key_return);
     EXPECT_STREQ(text, "A.TXT");
     EXPECT_EQ(screen(), (rows{" ../", " sub/", " Zed/",
                               "\x13"
@@ -145,7 +145,7 @@ TEST_F(Chooser, PickListPages) {
         reset_keys();
         type(c.keys);
         const char* picked = nullptr;
-        pick_name(&picked, list.c_str());
+        pick_name(program_machine, &picked, list.c_str());
         ASSERT_NE(picked, nullptr);
         EXPECT_STREQ(picked, c.chosen);
     }
@@ -154,7 +154,7 @@ TEST_F(Chooser, PickListPages) {
         reset_keys();
         type(key);
         const char* picked = "x";
-        pick_name(&picked, list.c_str());
+        pick_name(program_machine, &picked, list.c_str());
         EXPECT_EQ(picked, nullptr);
     }
 }
@@ -167,7 +167,7 @@ TEST_F(Chooser, PickListShowsThePageAndPreviewsTheNext) {
     const std::string list = list_of(names);
     type("{down}{return}");
     const char* picked = nullptr;
-    EXPECT_EQ(pick_name(&picked, list.c_str()), key_return);
+    EXPECT_EQ(pick_name(program_machine, &picked, list.c_str()), key_return);
     EXPECT_EQ(screen(), (rows{" name-00-long name-04-lo", "\x13name-01-long name-05-lo", " name-02-long",
                               " name-03-long"}));
 }

@@ -22,7 +22,7 @@ class FileScreen : public ToolsFixture {
     // The keys, then OFF on the File screen; the status line it showed last.
     std::string status_after(const std::string& keys) {
         type(keys + "{off}");
-        EXPECT_EQ(file_menu(), 1);
+        EXPECT_EQ(file_menu(program_machine), 1);
         EXPECT_LE(input.script.size(), 1u) << "only the release of the final OFF may be left";
         return screen()[4];
     }
@@ -46,7 +46,7 @@ class FileScreen : public ToolsFixture {
 
 TEST_F(FileScreen, Layout) {
     type("{off}");
-    file_menu();
+    file_menu(program_machine);
     EXPECT_EQ(screen(), (rows{"      <<<< FILE >>>", "", "  Read  Write", "", "", ""}));
 }
 
@@ -101,7 +101,7 @@ TEST_F(FileScreen, ClsAndOnCloseAfterTheKeyIsUp) {
         SCOPED_TRACE(key);
         reset_keys();
         type(key);
-        EXPECT_EQ(file_menu(), 1);
+        EXPECT_EQ(file_menu(program_machine), 1);
         EXPECT_TRUE(input.script.empty());
     }
 }

@@ -22,21 +22,22 @@ namespace {
 class SystemMenu : public ToolsFixture {
   protected:
     // A picture and LCD settings of the emulated machine, to be found again after the menu.
-    void machine_display() {
-        for (std::size_t i = 0; i < lcd.lcd_vram.size(); ++i) lcd.lcd_vram[i] = static_cast<uint8_t>(i * 7);
-        lcd.lcd_contrast = 22;
-        lcd.lcd_start_line = 17;
-        lcd.lcd_start_page = 3;
-        console_top_page(program_machine) = 4;
+    void machine_display(machine& m = program_machine) {
+        for (std::size_t i = 0; i < m.lcd.lcd_vram.size(); ++i)
+            m.lcd.lcd_vram[i] = static_cast<uint8_t>(i * 7);
+        m.lcd.lcd_contrast = 22;
+        m.lcd.lcd_start_line = 17;
+        m.lcd.lcd_start_page = 3;
+        console_top_page(m) = 4;
         settings.lcd_scales = 5;
-        saved_ = lcd;
+        saved_ = m.lcd;
     }
-    void expect_display_back() {
-        EXPECT_EQ(lcd.lcd_vram, saved_.lcd_vram);
-        EXPECT_EQ(lcd.lcd_contrast, 22);
-        EXPECT_EQ(lcd.lcd_start_line, 17);
-        EXPECT_EQ(lcd.lcd_start_page, 3);
-        EXPECT_EQ(console_top_page(program_machine), 4);
+    void expect_display_back(machine& m = program_machine) {
+        EXPECT_EQ(m.lcd.lcd_vram, saved_.lcd_vram);
+        EXPECT_EQ(m.lcd.lcd_contrast, 22);
+        EXPECT_EQ(m.lcd.lcd_start_line, 17);
+        EXPECT_EQ(m.lcd.lcd_start_page, 3);
+        EXPECT_EQ(console_top_page(m), 4);
         EXPECT_EQ(settings.lcd_scales, 5);
     }
     // The menu key pressed and let go, as the input side sees it, then the keys for the menu.
@@ -68,13 +69,15 @@ TEST_F(SystemMenu, KeysThatCloseItAndTheDisplayComesBack) {
 }
 
 TEST_F(SystemMenu, DrawsWithTheMenusOwnContrastAndShading) {
-    machine_display();
-    menu_enter();
-    EXPECT_EQ(lcd.lcd_contrast, 15);
+    const auto owned = own_machine();
+    machine& m = *owned;
+    machine_display(m);
+    menu_enter(m);
+    EXPECT_EQ(m.lcd.lcd_contrast, 15);
     EXPECT_EQ(settings.lcd_scales, 2);
-    tool_clear();
-    menu_leave();
-    expect_display_back();
+    tool_clear(m);
+    menu_leave(m);
+    expect_display_back(m);
 }
 
 TEST_F(SystemMenu, SioAndFileScreensCloseTheMenuWithThem) {
@@ -97,12 +100,14 @@ TEST_F(SystemMenu, SioAndFileScreensCloseTheMenuWithThem) {
 }
 
 TEST_F(SystemMenu, MessageMarkBlinksHalfASecondOnAndOff) {
-    tool_clear();
+    const auto owned = own_machine();
+    machine& m = *owned;
+    tool_clear(m);
     int frame = 0;
     std::string shown;
     for (int i = 0; i < 120; ++i) {
-        message_blink_step("!", &frame);
-        shown += screen()[0].empty() ? '.' : screen()[0][0];
+        message_blink_step(m, "!", &frame);
+        shown += screen(m)[0].empty() ? '.' : screen(m)[0][0];
     }
     // 29 frames with the mark, 31 without.
     const std::string second = std::string(29, '!') + std::string(31, '.');
@@ -113,7 +118,7 @@ TEST_F(SystemMenu, MessageWaitsForAFreshKeyAndRestoresTheDisplay) {
     machine_display();
     key_press(program_machine, tool_key::a); // still down from before the message
     type("{wait 3}{-a}{wait 10}{menu}{wait 5}{b}{x}");
-    show_message("!", "CANNOT OPEN %s", "rom");
+    show_message(program_machine, "!", "CANNOT OPEN %s", "rom");
     EXPECT_EQ(input.script.size(), 2u) << "b ended it, and its release was waited for";
     expect_display_back();
     EXPECT_FALSE(input.in_menu);

@@ -30,7 +30,7 @@ class Monitor : public ToolsFixture {
     rows run(const std::string& keys) {
         if ((z80_memory[caps_flags_address] & caps_lock_bit) == 0) type("{capslock}");
         type(keys + "{off}");
-        monitor();
+        monitor(program_machine);
         EXPECT_TRUE(input.script.empty() || input.script.size() == 1) << "the monitor ended early";
         return screen();
     }
@@ -268,7 +268,7 @@ TEST_F(Monitor, RandomTypingNeverBreaksIt) {
     }
     for (int i = 0; i < 12; ++i) type("{cls}{off}");
     z80_memory[caps_flags_address] = caps_lock_bit;
-    monitor();
+    monitor(program_machine);
     EXPECT_LT(input.script.size(), 12u * 4) << "the monitor ended before the typing did";
     EXPECT_FALSE(input.in_menu);
 }

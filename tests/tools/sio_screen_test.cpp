@@ -27,10 +27,11 @@ TEST_F(ToolsFixture, SwitchCycleSkipsDirectionsWithoutAFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        sio_state sio;
         sio.sio_in_path = c.in;
         sio.sio_out_path = c.out;
         int mode = 0;
-        for (int expected : c.modes) EXPECT_EQ(mode = sio_next_mode(mode), expected);
+        for (int expected : c.modes) EXPECT_EQ(mode = sio_next_mode(sio, mode), expected);
     }
 }
 
@@ -41,7 +42,7 @@ class SioScreen : public ToolsFixture {
     // The keys, then OFF; the mode line the screen showed last.
     std::string mode_after(const std::string& keys) {
         type(keys + "{off}");
-        EXPECT_EQ(sio_menu(), 1);
+        EXPECT_EQ(sio_menu(program_machine), 1);
         EXPECT_LE(input.script.size(), 1u) << "only the release of the final OFF may be left";
         return screen()[4];
     }

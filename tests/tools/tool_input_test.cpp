@@ -25,7 +25,7 @@ class ToolInput : public ToolsFixture {
     std::string edited(const std::string& keys, uint8_t* ended = nullptr) {
         type(keys);
         char text[256];
-        const uint8_t key = line_input(text);
+        const uint8_t key = line_input(program_machine, text);
         if (ended) *ended = key;
         return text;
     }
@@ -111,14 +111,14 @@ TEST_F(ToolInput, TheLineHoldsOneScreenfulAtMost) {
 }
 
 TEST_F(ToolInput, EchoCursorMarkAndWrapOnScreen) {
-    tool_clear();
+    tool_clear(program_machine);
     console_print_at(program_machine, 0, 0, "PROMPT");
     console_locate(program_machine, 6, 0);
     char text[256] = "abc";
     type("d{backspace}{backspace}e");
     type(take_snapshot);
     type("{return}");
-    EXPECT_EQ(line_edit(text), key_return);
+    EXPECT_EQ(line_edit(program_machine, text), key_return);
     EXPECT_STREQ(text, "abe");
     EXPECT_EQ(snapshot()[0], "PROMPTabe_");
     EXPECT_EQ(screen()[0], "PROMPTabe") << "the mark goes when the editing ends";
@@ -149,14 +149,14 @@ TEST_F(ToolInput, HexField) {
         reset_keys();
         z80_memory[caps_flags_address] = 0;
         type(c.keys);
-        EXPECT_EQ(hex_field_input(0, 4, "START:"), c.value);
+        EXPECT_EQ(hex_field_input(program_machine, 0, 4, "START:"), c.value);
     }
 
     // The field blanks its row from its column on and starts after the label.
-    tool_clear();
+    tool_clear(program_machine);
     console_print_at(program_machine, 0, 4, "XXXXXXXXXXXXXXXXXXXXXXXX");
     type("7ff{return}");
-    EXPECT_EQ(hex_field_input(10, 4, "END:"), 0x7FF);
+    EXPECT_EQ(hex_field_input(program_machine, 10, 4, "END:"), 0x7FF);
     EXPECT_EQ(screen()[4], "XXXXXXXXXXEND:7ff");
 }
 
@@ -167,42 +167,43 @@ TEST_F(ToolInput, ToolClearEmptiesTheScreenAndResetsTheStart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
         select_model(c.model);
-        lcd = {};
-        lcd.lcd_vram.fill(0xFF);
+        const auto owned = own_machine();
+        machine& m = *owned;
+        m.lcd.lcd_vram.fill(0xFF);
         std::vector<uint8_t> symbols;
         for (int row = 0; row < 8; ++row) {
             const int at = row * settings.vram_stride + settings.lcd_width;
-            lcd.lcd_vram[at] = static_cast<uint8_t>(row + 1);
+            m.lcd.lcd_vram[at] = static_cast<uint8_t>(row + 1);
             symbols.push_back(static_cast<uint8_t>(row + 1));
         }
         // A screen scrolled five times: the controller's start agrees with the console's page.
-        console_top_page(program_machine) = 5;
+        console_top_page(m) = 5;
         if (c.model == model_g850) {
-            lcd.lcd_start_line = 5 * 8;
+            m.lcd.lcd_start_line = 5 * 8;
         } else {
-            lcd.lcd_start_page = 5;
+            m.lcd.lcd_start_page = 5;
         }
-        tool_clear();
-        EXPECT_EQ(console_top_page(program_machine), 0);
-        EXPECT_EQ(lcd.lcd_start_line, 0);
-        EXPECT_EQ(lcd.lcd_start_page, 0);
-        EXPECT_EQ(console.console_col, 0);
-        EXPECT_EQ(console.console_row, 0);
-        for (const auto& row : screen()) EXPECT_EQ(row, "");
+        tool_clear(m);
+        EXPECT_EQ(console_top_page(m), 0);
+        EXPECT_EQ(m.lcd.lcd_start_line, 0);
+        EXPECT_EQ(m.lcd.lcd_start_page, 0);
+        EXPECT_EQ(m.console.console_col, 0);
+        EXPECT_EQ(m.console.console_row, 0);
+        for (const auto& row : screen(m)) EXPECT_EQ(row, "");
         for (int row = 0; row < 8; ++row)
-            EXPECT_EQ(lcd.lcd_vram[row * settings.vram_stride + settings.lcd_width], symbols[row]) << row;
+            EXPECT_EQ(m.lcd.lcd_vram[row * settings.vram_stride + settings.lcd_width], symbols[row]) << row;
     }
 }
 
 TEST_F(ToolInput, WaitKeyReleaseAndShiftedKeys) {
     key_press(program_machine, tool_key::a);
     type("{wait 5}{-a}{b}");
-    wait_key_release();
+    wait_key_release(program_machine);
     EXPECT_EQ(input.script.size(), 2u) << "returns as soon as the key is up";
 
     reset_keys();
     type("{+shift}{+a}");
-    EXPECT_EQ(tool_get_key(), 0x89);
+    EXPECT_EQ(tool_get_key(program_machine), 0x89);
 }
 
 } // namespace

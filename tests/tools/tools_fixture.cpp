@@ -52,20 +52,26 @@ void ToolsFixture::type(std::string_view keys) {
     input.script.insert(input.script.end(), script.events.begin(), script.events.end());
 }
 
-std::vector<std::string> ToolsFixture::screen() {
-    std::vector<std::string> rows = lcd_text_rows();
+std::unique_ptr<machine> ToolsFixture::own_machine() {
+    auto m = std::make_unique<machine>();
+    machine_bind(*m);
+    return m;
+}
+
+std::vector<std::string> ToolsFixture::screen(const machine& m) {
+    std::vector<std::string> rows = lcd_text_rows(m);
     for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
     return rows;
 }
 
-std::vector<std::string> ToolsFixture::snapshot() {
-    const auto vram = lcd.lcd_vram;
-    const uint8_t top = console_top_page(program_machine);
-    lcd.lcd_vram = menu_saved.lcd_vram;
-    console_top_page(program_machine) = menu_saved.console_top_page;
-    std::vector<std::string> rows = screen();
-    lcd.lcd_vram = vram;
-    console_top_page(program_machine) = top;
+std::vector<std::string> ToolsFixture::snapshot(machine& m) {
+    const auto vram = m.lcd.lcd_vram;
+    const uint8_t top = console_top_page(m);
+    m.lcd.lcd_vram = m.menu_saved.lcd_vram;
+    console_top_page(m) = m.menu_saved.console_top_page;
+    std::vector<std::string> rows = screen(m);
+    m.lcd.lcd_vram = vram;
+    console_top_page(m) = top;
     return rows;
 }
 

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/machine.h"
 
 namespace vexo {
 
 // The key code of an emulated key name ("a", "1", "return", "shift", "menu" ...), or -1.
 int tool_test_key(std::string_view name);
 
+// Keys typed through the scripted host input reach the program's machine, so the tools that read
+// them run on it, reset for every test; the others run on a machine of the test's own.
 class ToolsFixture : public testing::Test {
   protected:
     void SetUp() override;
@@ -26,10 +31,14 @@ class ToolsFixture : public testing::Test {
     // Keys that open the system menu and close it again at once: the menu keeps the screen it
     // opened over, which snapshot() then reads.
     static constexpr const char* take_snapshot = "{menu}{cls}";
-    // The text rows on the LCD now, without trailing blanks.
-    static std::vector<std::string> screen();
-    // The text rows of the screen the last system menu opened over.
-    static std::vector<std::string> snapshot();
+    // A fresh machine, bound, apart from the program's one.
+    static std::unique_ptr<machine> own_machine();
+    // The text rows on the machine's LCD now, without trailing blanks.
+    static std::vector<std::string> screen(const machine& m);
+    static std::vector<std::string> screen() { return screen(program_machine); }
+    // The text rows of the screen the machine's last system menu opened over.
+    static std::vector<std::string> snapshot(machine& m);
+    static std::vector<std::string> snapshot() { return snapshot(program_machine); }
     static void select_model(int model_index);
     // Writes a file in the scratch directory and returns its path.
     std::filesystem::path write_file(const std::string& name, const std::string& content) const;
