@@ -41,8 +41,7 @@ int frame_pace(int ms) {
     return 1;
 }
 
-int run_machine(int program_mode) {
-    machine& m = program_machine;
+int run_machine(machine& m, int program_mode) {
     frame_begin_run(m, program_mode != 0);
     const int ms = frame_ms();
     for (;;) {

@@ -4,6 +4,8 @@
 
 namespace vexo {
 
+struct machine;
+
 // The host's millisecond clock and sleep; tests put a clock of their own in.
 struct pace_clock {
     uint32_t (*ticks)();
@@ -20,7 +22,7 @@ struct pace_state {
 extern pace_state pace;
 
 // program_mode 1: stack_limit 0x7FF6, so the program's final RET ends the run. Returns 0.
-int run_machine(int program_mode);
+int run_machine(machine& m, int program_mode);
 // Waits until ms after pace_mark: 0 when it waited, 1 when the moment had passed. With
 // settings.pace off it never waits.
 int frame_pace(int ms);

@@ -90,9 +90,9 @@ int vexo_main(int argc, char** argv) {
 
     if (m.boot.start_address != 0) {
         prepare_program_start(m, m.boot.start_address);
-        run_machine(1);
+        run_machine(m, 1);
     } else if (settings.rom_dir_set) {
-        run_machine(0);
+        run_machine(m, 0);
     } else {
         monitor(m);
     }

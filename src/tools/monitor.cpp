@@ -234,7 +234,7 @@ void monitor_command(machine& m, const char* line) {
         return unassemble_view(m, address_or(value, m.cpu.PC));
     if (line[0] == 'G' && parse_hex_arg(line, 1, &value) && value >= 0) {
         prepare_program_start(m, static_cast<uint16_t>(value));
-        run_machine(1);
+        run_machine(m, 1);
         return;
     }
     if (line[0] == 'R') return read_command(m);
