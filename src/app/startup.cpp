@@ -55,10 +55,9 @@ bool report_ram_image(machine& m, ram_open_status status) {
     }
     // The file stays what it is: this run does not write it.
     std::fprintf(stderr, "vexo: %s; it will not be saved at the end of this run\n", what().c_str());
-    show_message(m, "!",
-                 status == ram_open_status::in_use    ? "RAM IMAGE IN USE, NOT SAVED"
-                 : status == ram_open_status::damaged ? "RAM IMAGE DAMAGED, NOT SAVED"
-                                                      : "CANNOT READ RAM IMAGE, NOT SAVED");
+    show_message(m, "!", status == ram_open_status::in_use    ? "RAM IMAGE IN USE, NOT SAVED"
+                      : status == ram_open_status::damaged ? "RAM IMAGE DAMAGED, NOT SAVED"
+                                                           : "CANNOT READ RAM IMAGE, NOT SAVED");
     return true;
 }
 
