@@ -175,11 +175,11 @@ void apply_jiskey() {
     map['['] = before['@'];
 }
 
-void open_serial_files() {
+void open_serial_files(machine& m) {
     // Both share one mode: when both open, the input file is the one in force.
-    if (!settings.sio_out.empty() && sio_open_output(program_machine.sio, settings.sio_out.c_str()) == 0)
+    if (!settings.sio_out.empty() && sio_open_output(m.sio, settings.sio_out.c_str()) == 0)
         settings.sio_out.clear();
-    if (!settings.sio_in.empty() && sio_open_input(program_machine.sio, settings.sio_in.c_str()) == 0)
+    if (!settings.sio_in.empty() && sio_open_input(m.sio, settings.sio_in.c_str()) == 0)
         settings.sio_in.clear();
 }
 
@@ -282,20 +282,20 @@ std::string config_file_path() {
     return holds_file(user) ? user : beside_program;
 }
 
-void read_program_arguments(int argc, const char* const* argv) {
-    boot.program_path.clear();
-    boot.start_address = 0;
+void read_program_arguments(machine& m, int argc, const char* const* argv) {
+    m.boot.program_path.clear();
+    m.boot.start_address = 0;
     bool have_program = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (argument == nullptr || argument[0] == '-') continue;
         if (!have_program) {
-            boot.program_path = argument; // a path too long to open is refused when loading
+            m.boot.program_path = argument; // a path too long to open is refused when loading
             have_program = true;
             continue;
         }
         uint32_t address = 0;
-        if (read_hex(argument, &address)) boot.start_address = static_cast<uint16_t>(address);
+        if (read_hex(argument, &address)) m.boot.start_address = static_cast<uint16_t>(address);
     }
 }
 
@@ -343,8 +343,8 @@ int collect_entries(int argc, const char* const* argv, const std::string& file_p
     return static_cast<int>(config.entries.size());
 }
 
-int read_configuration(int argc, const char* const* argv, const std::string& file_path) {
-    read_program_arguments(argc, argv);
+int read_configuration(machine& m, int argc, const char* const* argv, const std::string& file_path) {
+    read_program_arguments(m, argc, argv);
     const int count = collect_entries(argc, argv, file_path);
     const std::size_t queued = input.script.size();
     config.error = read_run_options(argc, argv);
@@ -357,23 +357,23 @@ int read_configuration(int argc, const char* const* argv, const std::string& fil
         input.script.erase(input.script.begin() + static_cast<std::ptrdiff_t>(queued), input.script.end());
     }
     select_machine_model(settings.model_index, clock_khz);
-    if (config.error.empty()) open_serial_files(); // a refused run must not truncate an output file
+    if (config.error.empty()) open_serial_files(m); // a refused run must not truncate an output file
     if (settings.jiskey) apply_jiskey();
     return count;
 }
 
-void configure_machine() {
-    machine_bind(program_machine);
-    cpu_state.trace_on = settings.debug;
-    cpu_state.iocs_on = settings.emulate_iocs;
-    cpu_state.trace_clock_hz = settings.clock_hz; // the trace prints times from the clock in effect
-    lcd.lcd_contrast = settings.model_index == model_g850 ? 0 : 15;
+void configure_machine(machine& m) {
+    machine_bind(m);
+    m.cpu.trace_on = settings.debug;
+    m.cpu.iocs_on = settings.emulate_iocs;
+    m.cpu.trace_clock_hz = settings.clock_hz; // the trace prints times from the clock in effect
+    m.lcd.lcd_contrast = settings.model_index == model_g850 ? 0 : 15;
 }
 
-int load_config(int argc, char** argv) {
+int load_config(machine& m, int argc, char** argv) {
     const std::string file = config_file_path();
     config.tilde_directory = directory_of(file);
-    const int count = read_configuration(argc, argv, file);
+    const int count = read_configuration(m, argc, argv, file);
     if (!config.error.empty()) {
         std::fprintf(stderr, "vexo: %s\n", config.error.c_str());
         std::exit(2);
@@ -382,9 +382,9 @@ int load_config(int argc, char** argv) {
         std::fprintf(stderr, "vexo: %s\n", refused.message.c_str());
     // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
     if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    video_setup(program_machine.lcd);
-    configure_machine();
-    palette_rebuild(program_machine.lcd);
+    video_setup(m.lcd);
+    configure_machine(m);
+    palette_rebuild(m.lcd);
     return count > 0 ? 1 : 0;
 }
 

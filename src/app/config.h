@@ -68,7 +68,7 @@ extern config_state config;
 // entry was collected. Settings that cannot be used end the program with status 2, before SDL
 // starts; so does a refused value in a headless run. In a window run each refused value is
 // printed on stderr and left in config.refused for the start-up to show.
-int load_config(int argc, char** argv);
+int load_config(machine& m, int argc, char** argv);
 
 // vexoconfig.txt in the program's own directory when it is there; else the one in the user's
 // configuration directory (below) when that is there; else the program directory's, which
@@ -84,11 +84,11 @@ std::string user_config_file_path();
 // configure_machine then hands the settings to the CPU and the LCD. When the settings of a
 // scripted run are unusable, config.error says why and the serial files are left unopened.
 // load_config brings up the host window between the two and builds the palette after them.
-int read_configuration(int argc, const char* const* argv, const std::string& file_path);
-void configure_machine();
+int read_configuration(machine& m, int argc, const char* const* argv, const std::string& file_path);
+void configure_machine(machine& m);
 
 // Program file (first argument not beginning with "-") and start address (later ones, hex).
-void read_program_arguments(int argc, const char* const* argv);
+void read_program_arguments(machine& m, int argc, const char* const* argv);
 // Fills config.entries (and empties config.refused); returns their number.
 int collect_entries(int argc, const char* const* argv, const std::string& file_path);
 

@@ -26,10 +26,10 @@ namespace vexo {
 namespace {
 
 // The CPU's outward calls go to the machine: its ports and the native ROM services.
-void bind_cpu() {
-    cpu_state.bus.port_in = bus_port_in;
-    cpu_state.bus.port_out = bus_port_out;
-    cpu_state.bus.iocs_dispatch = bus_iocs_dispatch;
+void bind_cpu(machine& m) {
+    m.cpu.bus.port_in = bus_port_in;
+    m.cpu.bus.port_out = bus_port_out;
+    m.cpu.bus.iocs_dispatch = bus_iocs_dispatch;
 }
 
 // The file name without its directory, for the LCD's short lines.
@@ -65,10 +65,10 @@ bool report_ram_image(machine& m, ram_open_status status) {
 
 int vexo_main(int argc, char** argv) {
     if (int status = 0; info_argument(argc, argv, &status)) return status;
-    if (load_config(argc, argv) == 0) show_message(program_machine, "!", "CANNOT OPEN CONFIG FILE");
-    for (const refused_setting& refused : config.refused)
-        show_message(program_machine, "!", "SETTING TOO LONG:\n%s", refused.name.c_str());
     machine& m = program_machine;
+    if (load_config(m, argc, argv) == 0) show_message(m, "!", "CANNOT OPEN CONFIG FILE");
+    for (const refused_setting& refused : config.refused)
+        show_message(m, "!", "SETTING TOO LONG:\n%s", refused.name.c_str());
     if (load_rom(m, settings.rom_dir.c_str()) == 0) show_message(m, "!", "CANNOT OPEN ROM FILES");
     if (!report_ram_image(m, ram_session_open(m, settings.ram_path))) return 2;
     if (std::string why;
@@ -81,7 +81,7 @@ int vexo_main(int argc, char** argv) {
         m.boot.start_address = 0;
     }
 
-    bind_cpu();
+    bind_cpu(m);
     machine_reset(m);
     power_on_ports(m);
     // Menu commands come back to us as window-system events.

@@ -50,8 +50,8 @@ class Config : public ::testing::Test {
         std::vector<const char*> argv;
         for (const std::string& a : arguments) argv.push_back(a.c_str());
         argv.push_back(nullptr);
-        const int count = read_configuration(static_cast<int>(arguments.size()), argv.data(), path);
-        configure_machine();
+        const int count = read_configuration(program_machine, static_cast<int>(arguments.size()), argv.data(), path);
+        configure_machine(program_machine);
         return count;
     }
 

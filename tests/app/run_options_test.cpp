@@ -49,7 +49,7 @@ class RunOptions : public ::testing::Test {
         std::vector<const char*> argv;
         for (const std::string& a : arguments) argv.push_back(a.c_str());
         argv.push_back(nullptr);
-        read_configuration(static_cast<int>(arguments.size()), argv.data(),
+        read_configuration(program_machine, static_cast<int>(arguments.size()), argv.data(),
                            dir.write("vexoconfig.txt", file));
         return config.error;
     }

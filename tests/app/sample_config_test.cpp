@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/machine.h"
 #include "app/config.h"
 #include "app/config_names.h"
 #include "app/help.h"
@@ -52,7 +53,7 @@ std::vector<std::string> configured_with(const std::string& text, const temp_dir
     input = {};
     run_options = {};
     const char* argv[] = {"vexo", nullptr};
-    read_configuration(1, argv, dir.write("vexoconfig.txt", text));
+    read_configuration(program_machine, 1, argv, dir.write("vexoconfig.txt", text));
     return observed();
 }
 

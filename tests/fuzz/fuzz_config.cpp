@@ -151,10 +151,10 @@ void run(const uint8_t* data, std::size_t size) {
         if (!stays_inside(config_text(name, ""))) return;
 
     reset_program_state();
-    const int count = read_configuration(argc, argv.data(), file);
+    const int count = read_configuration(program_machine, argc, argv.data(), file);
     FUZZ_CHECK(count == static_cast<int>(config.entries.size()), "%d entries reported, %zu held", count,
                config.entries.size());
-    configure_machine();
+    configure_machine(program_machine);
     check_entries(argv);
     check_settings(!config.error.empty());
 }
