@@ -36,28 +36,28 @@ struct program {
     void jr_back(uint8_t opcode, uint16_t label) {
         emit({opcode, static_cast<uint8_t>(label - (here() + 2))});
     }
-    void load() const { std::memcpy(z80_memory.data(), bytes.data(), bytes.size()); }
+    void load() const { std::memcpy(program_machine.memory.data(), bytes.data(), bytes.size()); }
 };
 
 void fresh_machine(int model) {
-    ports = {};
-    lcd = {};
+    program_machine.ports = {};
+    program_machine.lcd = {};
     settings = {};
     settings.pace = false;
     select_machine_model(model, 0);
     pace = {};
-    boot = {};
+    program_machine.boot = {};
     input.script.clear();
-    z80_memory.fill(0);
-    cpu_state = {};
-    cpu_state.mem = z80_memory.data();
-    cpu_state.im = 1;
-    cpu_state.bus = default_bus();
-    cpu_state.bus.port_in = bus_port_in;
-    cpu_state.bus.port_out = bus_port_out;
+    program_machine.memory.fill(0);
+    program_machine.cpu = {};
+    program_machine.cpu.mem = program_machine.memory.data();
+    program_machine.cpu.im = 1;
+    program_machine.cpu.bus = default_bus();
+    program_machine.cpu.bus.port_in = bus_port_in;
+    program_machine.cpu.bus.port_out = bus_port_out;
     machine_bind(program_machine);
-    ports.power_flag = 1;
-    ports.irq_mask = 0x0F;
+    program_machine.ports.power_flag = 1;
+    program_machine.ports.irq_mask = 0x0F;
 }
 
 // Column 0 of page 0 on the model's controller, then the port its data goes to.

@@ -19,7 +19,6 @@ struct rom_state {
     uint8_t ex_bank = 0;  // what the window at 0x8000 shows
 };
 
-extern rom_state& rom; // part of the program's machine (app/machine.h)
 
 // "base.bin"/"base.txt" and "romNN.bin"/"romNN.txt" from the directory: 1 on success or for an
 // empty directory text, 0 when the base image or bank 0 is missing or short.

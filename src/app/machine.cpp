@@ -15,17 +15,6 @@
 namespace vexo {
 
 machine program_machine{};
-std::array<uint8_t, z80_memory_size>& z80_memory = program_machine.memory;
-z80_state& cpu_state = program_machine.cpu;
-port_state& ports = program_machine.ports;
-lcd_state& lcd = program_machine.lcd;
-sio_state& sio = program_machine.sio;
-rom_state& rom = program_machine.rom;
-console_state& console = program_machine.console;
-uint32_t& iocs_seed = program_machine.iocs_seed;
-tool_input_state& tool_input = program_machine.tool_input;
-menu_saved_state& menu_saved = program_machine.menu_saved;
-boot_state& boot = program_machine.boot;
 
 namespace {
 

@@ -58,10 +58,9 @@ inline void machine_bind(machine& m) {
     m.cpu.bus.context = &m;
 }
 
-// The program's one machine, until every function is handed the machine it works on; the
-// sections are also reached under their old names (cpu_state, z80_memory, ports, lcd, ...).
+// The machine of the program's front-end (the window or the headless run), which the start-up
+// configures and runs.
 extern machine program_machine;
-extern boot_state& boot;
 
 // A new random seed, the CPU reset, the base image over 0x0000-0x003F, no key held.
 void machine_reset(machine& m);

@@ -9,9 +9,6 @@ namespace vexo {
 // Only the CPU's access operations below protect the ROM windows; loaders, bank switching,
 // services and tools write the array directly.
 inline constexpr uint32_t z80_memory_size = 0x10000;
-// The program's machine's memory (app/machine.h); the CPU itself reaches memory only through its
-// record's mem.
-extern std::array<uint8_t, z80_memory_size>& z80_memory;
 
 struct z80_state;
 
@@ -92,10 +89,6 @@ struct z80_state {
         H = static_cast<uint8_t>(v >> 8);
     }
 };
-
-// The program's machine's CPU (app/machine.h).
-extern z80_state& cpu_state;
-
 
 // The CPU's rules over its address space: the ROM windows take no writes.
 inline uint8_t z80_read8(const uint8_t* mem, uint16_t address) { return mem[address]; }

@@ -23,7 +23,6 @@ struct lcd_state {
     uint8_t lcd_display_off = 0;
 };
 
-extern lcd_state& lcd; // part of the program's machine (app/machine.h)
 
 // The byte of lcd_vram that a PC-E200 or PC-G815 controller address shows, for the model in use.
 int fold_index(int column, int page, int start);

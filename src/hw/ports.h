@@ -31,7 +31,6 @@ struct port_state {
     uint8_t latch_6b = 0;
 };
 
-extern port_state& ports; // part of the program's machine (app/machine.h)
 
 struct machine; // app/machine.h
 

@@ -23,7 +23,6 @@ struct sio_state {
     bool sio_pending_due = false; // false after a failed write, until another reception ends
 };
 
-extern sio_state& sio; // part of the program's machine (app/machine.h)
 
 int sio_open_input(sio_state& sio, const char* path);
 int sio_open_output(sio_state& sio, const char* path);

@@ -14,7 +14,6 @@ struct console_state {
     uint8_t console_row = 0;
 };
 
-extern console_state& console; // part of the program's machine (app/machine.h)
 
 // Row of the LCD memory holding text row 0 on the PC-G850; kept in the machine's RAM.
 inline constexpr uint16_t console_top_page_address = 0x790D;

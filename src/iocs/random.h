@@ -10,7 +10,6 @@ inline constexpr uint32_t iocs_seed_start = 0xFFFFFFFF;
 
 // The generator's state is the machine's iocs_seed: set once when the program starts; a machine
 // reset leaves it alone.
-extern uint32_t& iocs_seed; // part of the program's machine (app/machine.h)
 
 // Each draw steps the machine's generator once and yields the top 8 or 16 bits of the new state.
 uint8_t iocs_random8(machine& m);

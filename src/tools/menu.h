@@ -20,7 +20,6 @@ struct menu_saved_state {
     int lcd_scales = 2;
 };
 
-extern menu_saved_state& menu_saved; // part of the program's machine (app/machine.h)
 
 // Shows the text on the LCD with a blinking mark until a key is pressed.
 void show_message(machine& m, const char* mark, const char* format, ...)

@@ -19,7 +19,6 @@ struct tool_input_state {
     int repeat_rate_count = 0;
 };
 
-extern tool_input_state& tool_input; // part of the program's machine (app/machine.h)
 
 // Key values the tools react to besides those named in hw/keys.h.
 namespace tool_key {

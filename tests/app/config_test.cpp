@@ -17,6 +17,7 @@
 #include "hw/lcd.h"
 #include "hw/sio.h"
 #include "platform/platform.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

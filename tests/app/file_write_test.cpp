@@ -24,6 +24,7 @@
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "cpu/z80.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

@@ -12,6 +12,7 @@
 #include "app/temp_dir.h"
 #include "cpu/z80.h"
 #include "hw/ports.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

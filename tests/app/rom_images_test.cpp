@@ -7,6 +7,7 @@
 #include "app/machine.h"
 #include "app/temp_dir.h"
 #include "cpu/z80.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

@@ -13,6 +13,7 @@
 #include "host/input.h"
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cpu/z80.h"
+#include "support/program_machine_names.h"
 
 namespace vexo::test {
 

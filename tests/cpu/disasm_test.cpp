@@ -10,6 +10,7 @@
 #include "cpu/opcodes.h"
 #include "cpu/timing.h"
 #include "cpu_machine.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

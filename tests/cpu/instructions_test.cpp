@@ -5,6 +5,7 @@
 
 #include "cpu/flags.h"
 #include "cpu_machine.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cpu_machine.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

@@ -9,6 +9,7 @@
 #include "cpu/disasm.h"
 #include "cpu/trace.h"
 #include "cpu_machine.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

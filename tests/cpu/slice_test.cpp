@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu_machine.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

@@ -26,6 +26,7 @@
 #include "host/input.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
+#include "support/program_machine_names.h"
 
 namespace vexo::fuzz {
 namespace {

@@ -16,6 +16,7 @@
 #include "cpu/trace.h"
 #include "cpu/z80.h"
 #include "fuzz/fuzz_support.h"
+#include "support/program_machine_names.h"
 
 namespace vexo::fuzz {
 namespace {

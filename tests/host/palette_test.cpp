@@ -7,6 +7,7 @@
 #include "host/video.h"
 #include "host_fixture.h"
 #include "hw/lcd.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

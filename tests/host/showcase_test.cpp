@@ -14,6 +14,7 @@
 #include "host/video.h"
 #include "host_fixture.h"
 #include "hw/lcd.h"
+#include "support/program_machine_names.h"
 
 #include <SDL_syswm.h> // last: the X11 headers behind it define macros such as None
 

@@ -1,4 +1,5 @@
 #include "hw_test.h"
+#include "support/program_machine_names.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -2,6 +2,7 @@
 #include <initializer_list>
 
 #include "hw_test.h"
+#include "support/program_machine_names.h"
 
 namespace vexo::test {
 namespace {

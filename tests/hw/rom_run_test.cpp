@@ -8,6 +8,7 @@
 #include "app/machine.h"
 #include "hw_test.h"
 #include "z80_program.h"
+#include "support/program_machine_names.h"
 
 namespace vexo::test {
 namespace {

@@ -6,6 +6,7 @@
 #include "app/run_options.h"
 #include "hw_test.h"
 #include "z80_program.h"
+#include "support/program_machine_names.h"
 
 namespace vexo::test {
 namespace {

@@ -6,6 +6,7 @@
 #include "iocs/dispatch.h"
 #include "iocs_fixture.h"
 #include "support/lcd_text.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

@@ -12,6 +12,7 @@
 #include "iocs/graphics.h"
 #include "iocs/services.h"
 #include "iocs_fixture.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

@@ -11,6 +11,7 @@
 #include "host/input.h"
 #include "tools/menu.h"
 #include "tools_fixture.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

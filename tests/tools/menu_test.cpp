@@ -15,6 +15,7 @@
 #include "tools/menu.h"
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

@@ -18,6 +18,7 @@
 #include "tools/monitor.h"
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

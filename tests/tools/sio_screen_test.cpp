@@ -9,6 +9,7 @@
 #include "hw/sio.h"
 #include "tools/sio_menu.h"
 #include "tools_fixture.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {

@@ -19,6 +19,7 @@
 #include "support/lcd_text.h"
 #include "tools/menu.h"
 #include "tools/tool_input.h"
+#include "support/program_machine_names.h"
 
 namespace vexo {
 
