@@ -15,8 +15,8 @@ namespace vexo {
 // The key code of an emulated key name ("a", "1", "return", "shift", "menu" ...), or -1.
 int tool_test_key(std::string_view name);
 
-// Keys typed through the scripted host input reach the program's machine, so the tools that read
-// them run on it, reset for every test; the others run on a machine of the test's own.
+// The tests of tools that read typed keys run on the program's machine, reset for every test; the
+// others run on a machine of the test's own.
 class ToolsFixture : public testing::Test {
   protected:
     void SetUp() override;
