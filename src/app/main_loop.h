@@ -2,6 +2,8 @@
 // Frame-by-frame emulation and the one real-time wait of the program.
 #include <cstdint>
 
+#include "app/frame.h"
+
 namespace vexo {
 
 struct machine;
@@ -21,8 +23,8 @@ struct pace_state {
 
 extern pace_state pace;
 
-// program_mode 1: stack_limit 0x7FF6, so the program's final RET ends the run. Returns 0.
-int run_machine(machine& m, int program_mode);
+// Runs the machine frame by frame until its run ends. Returns 0.
+int run_machine(machine& m, run_mode mode);
 // Waits until ms after pace_mark: 0 when it waited, 1 when the moment had passed. With
 // settings.pace off it never waits.
 int frame_pace(int ms);

@@ -19,7 +19,6 @@
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
 #include "tools/menu.h"
-#include "tools/monitor.h"
 
 namespace vexo {
 
@@ -89,11 +88,9 @@ int vexo_main(int argc, char** argv) {
 
     if (m.boot.start_address != 0) {
         prepare_program_start(m, m.boot.start_address);
-        run_machine(m, 1);
-    } else if (settings.rom_dir_set) {
-        run_machine(m, 0);
+        run_machine(m, run_mode::program);
     } else {
-        monitor(m);
+        run_machine(m, settings.rom_dir_set ? run_mode::rom : run_mode::monitor);
     }
 
     // The RAM image, then the screenshot and the LCD text when they were asked for.

@@ -15,6 +15,11 @@
 #include "hw/keys.h"
 #include "hw/ports.h"
 #include "platform/platform.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {
@@ -147,10 +152,13 @@ TEST_F(Input, PinKeysShowInTheCaption) {
 }
 
 TEST_F(Input, MenuReleaseInsideTheMenuDoesNothing) {
-    input.in_menu = true;
+    m.lcd.lcd_vram[0] = 0x5A; // the machine's picture, which the menu keeps
+    system_menu_open(m);
+    m.lcd.lcd_vram[0] = 0xA5; // the menu's own drawing
     EXPECT_EQ(key_press(m, key_menu), 0);
     key_release(m, key_menu);
-    EXPECT_TRUE(input.in_menu) << "the running menu keeps its flag";
+    EXPECT_TRUE(system_menu_is_open(m)) << "the open menu stays open";
+    EXPECT_EQ(m.menu_saved.lcd_vram[0], 0x5A) << "and is not opened again over itself";
 }
 
 TEST_F(Input, HostKeysThroughTheMap) {

@@ -7,6 +7,11 @@
 #include "iocs_fixture.h"
 #include "support/lcd_text.h"
 #include "support/program_machine_names.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {

@@ -12,6 +12,11 @@
 #include "iocs/services.h"
 #include "iocs_fixture.h"
 #include "support/lcd_text.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {
@@ -278,7 +283,7 @@ TEST_F(services_test, moving_rows_down) {
     cpu.set_de(0x0102); // D = 1: the moved part starts one cell in
     iocs_dispatch(m, &cpu, 0xBE65);
     EXPECT_EQ(lcd_text_row(m, 2), padded(""));
-    EXPECT_EQ(lcd_text_row(m, 3), "d" + cells(22, 'c') + "d");
+    EXPECT_EQ(lcd_text_row(m, 3), std::string("d") + cells(22, 'c') + "d");
 }
 
 TEST_F(services_key_test, key_scan_service_reports_a_key_in_carry_and_costs_by_model) {

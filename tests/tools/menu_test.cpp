@@ -16,6 +16,11 @@
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
 #include "support/program_machine_names.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {
@@ -46,7 +51,9 @@ class SystemMenu : public ToolsFixture {
         type("{menu}" + keys);
         poll_input(program_machine);
         poll_input(program_machine);
-        EXPECT_FALSE(input.in_menu);
+        EXPECT_TRUE(system_menu_is_open(program_machine)) << "the menu key's release opens it";
+        open_tools(program_machine);
+        EXPECT_FALSE(system_menu_is_open(program_machine));
     }
     lcd_state saved_;
 };
@@ -120,9 +127,10 @@ TEST_F(SystemMenu, MessageWaitsForAFreshKeyAndRestoresTheDisplay) {
     key_press(program_machine, tool_key::a); // still down from before the message
     type("{wait 3}{-a}{wait 10}{menu}{wait 5}{b}{x}");
     show_message(program_machine, "!", "CANNOT OPEN %s", "rom");
+    messages(program_machine);
     EXPECT_EQ(input.script.size(), 2u) << "b ended it, and its release was waited for";
     expect_display_back();
-    EXPECT_FALSE(input.in_menu);
+    EXPECT_FALSE(system_menu_is_open(program_machine)) << "no menu over the message box";
 }
 
 } // namespace
