@@ -1,6 +1,5 @@
 // What each emulated key code does when pressed and released.
 #include "app/machine.h"
-#include "host/caption.h"
 #include "host/input.h"
 #include "host/run_keys.h"
 #include "hw/keys.h"
@@ -31,10 +30,7 @@ int key_press(machine& m, int code) {
     case key_reset: m.boot.reset_request = true; return 0;
     default: break;
     }
-    if (const uint8_t bit = pin_bit(code); bit != 0) {
-        m.ports.pin_inputs |= bit;
-        pin_caption(m.ports);
-    }
+    if (const uint8_t bit = pin_bit(code); bit != 0) m.ports.pin_inputs |= bit;
     return 0;
 }
 
@@ -59,10 +55,7 @@ void key_release(machine& m, int code) {
         return;
     default: break;
     }
-    if (const uint8_t bit = pin_bit(code); bit != 0) {
-        m.ports.pin_inputs &= static_cast<uint8_t>(~bit);
-        pin_caption(m.ports);
-    }
+    if (const uint8_t bit = pin_bit(code); bit != 0) m.ports.pin_inputs &= static_cast<uint8_t>(~bit);
 }
 
 } // namespace vexo

@@ -87,18 +87,15 @@ TEST(RampColour, QuantisesToLcdScalesShades) {
     // clang-format on
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << "lcd_scales " << c.lcd_scales);
-        settings.lcd_scales = c.lcd_scales;
         for (int step = 0; step < 8; ++step) {
             const int s = c.shades[step];
-            EXPECT_EQ(ramp_colour(off, on, 7, step),
+            EXPECT_EQ(ramp_colour(off, on, 7, step, c.lcd_scales),
                       (lcd_colour{uint8_t(10 * s), uint8_t(20 * s), uint8_t(30 * s)}))
                 << "step " << step;
         }
     }
-    settings.lcd_scales = 2;
-    EXPECT_EQ(ramp_colour(off, on, 1, 0), off);
-    EXPECT_EQ(ramp_colour(off, on, 1, 1), on);
-    settings = {};
+    EXPECT_EQ(ramp_colour(off, on, 1, 0, 2), off);
+    EXPECT_EQ(ramp_colour(off, on, 1, 1, 2), on);
 }
 
 TEST(GreyLevels, OneForTwoLevelDotsElseAnEighthOfASecond) {
@@ -113,8 +110,8 @@ TEST(GreyLevels, OneForTwoLevelDotsElseAnEighthOfASecond) {
 
 TEST(PaletteTable, KeyColoursDependOnZoom) {
     const lcd_mix mix{rgb(0x102030), rgb(0x000000), rgb(0xFFFFFF)};
-    const auto small = palette_table(mix, 1, 1);
-    const auto large = palette_table(mix, 1, 2);
+    const auto small = palette_table(mix, 1, 1, 2);
+    const auto large = palette_table(mix, 1, 2, 2);
     EXPECT_EQ(small[0], rgb(0));
     EXPECT_EQ(small[1], rgb(0x505070));
     EXPECT_EQ(small[2], rgb(0x207060));
