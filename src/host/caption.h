@@ -4,7 +4,7 @@
 
 namespace vexo {
 
-struct machine;   // app/machine.h
+struct machine;    // app/machine.h
 struct port_state; // hw/ports.h
 
 struct caption_state {

@@ -53,7 +53,7 @@ std::array<lcd_colour, palette_size> palette_table(const lcd_mix& mix, int n, in
 // the last one was made of, so a program that flips contrast or reverse video many times in a
 // frame costs one rebuild at the end of the frame, and none if it ends where it began.
 struct palette_inputs {
-    int level = 0;  // contrast_level
+    int level = 0; // contrast_level
     bool reverse = false;
     int scales = 0; // shading_scales
     int grey_levels = 1;

@@ -117,5 +117,31 @@ TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
     EXPECT_EQ(caption.text, "PC-G850 - OUT:0bytes /tmp/o.txt");
 }
 
+// The caption is worked out from the machine once a frame, and handed to SDL only when the
+// text changes.
+TEST_F(Caption, EachFrameSetsOnlyWhatChanged) {
+    caption_refresh(m);
+    settings.serial_test = 1;
+    m.ports.pin_mode = 2;
+    caption_refresh(m);
+    EXPECT_EQ(caption.text, "UART []");
+    const int count = caption.set_count;
+    for (int frame = 0; frame < 3; ++frame) caption_refresh(m);
+    m.ports.pin_outputs = 0x83; // writes that leave the text as it is
+    caption_refresh(m);
+    EXPECT_EQ(caption.set_count, count);
+
+    // Both change within one frame: the transfer's progress is shown.
+    m.ports.pin_mode = 1;
+    m.sio.sio_mode = 2;
+    m.sio.sio_out_path = "/tmp/o.txt";
+    caption_refresh(m);
+    EXPECT_EQ(caption.text, "PC-G850 - OUT:0bytes /tmp/o.txt");
+    m.ports.pio_dir = 0xFF;
+    caption_refresh(m);
+    EXPECT_EQ(caption.text, "PIO [v v v v v v v v]");
+    EXPECT_EQ(caption.set_count, count + 2);
+}
+
 } // namespace
 } // namespace vexo
