@@ -383,8 +383,7 @@ int load_config(machine& m, int argc, char** argv) {
     // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
     if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
     video_setup(m.lcd);
-    configure_machine(m);
-    palette_rebuild(m.lcd);
+    configure_machine(m); // the first frame shows the colours of the contrast set here
     return count > 0 ? 1 : 0;
 }
 

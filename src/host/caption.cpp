@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <utility>
 
+#include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
 #include "host/sdl_video.h"
@@ -43,15 +45,7 @@ void set_caption(const std::string& text) {
     SDL_WM_SetCaption(text.c_str(), nullptr);
 }
 
-void caption_refresh(const sio_state& sio) {
-    std::string suffix = transfer_suffix(sio);
-    if (suffix == caption.last_caption_suffix) return;
-    caption.last_caption_suffix = suffix;
-    set_caption(model_name() + suffix);
-}
-
-void pin_caption(const port_state& p) {
-    if (!settings.serial_test) return;
+std::string pin_lines_text(const port_state& p) {
     char text[64];
     switch (p.pin_mode) {
     case 0:
@@ -73,7 +67,22 @@ void pin_caption(const port_state& p) {
     case 2: std::snprintf(text, sizeof text, "UART []"); break;
     default: std::snprintf(text, sizeof text, "Unknown"); break;
     }
-    set_caption(text);
+    return text;
+}
+
+// Whichever part changed since the last frame takes the caption; the transfer's progress goes
+// before the pin lines, which change with every bit a transfer sends.
+void caption_refresh(const machine& m) {
+    std::string suffix = transfer_suffix(m.sio);
+    std::string pins = settings.serial_test ? pin_lines_text(m.ports) : std::string{};
+    const bool new_suffix = suffix != caption.last_caption_suffix;
+    const bool new_pins = pins != caption.last_pin_lines;
+    caption.last_caption_suffix = std::move(suffix);
+    caption.last_pin_lines = std::move(pins);
+    if (new_suffix)
+        set_caption(model_name() + caption.last_caption_suffix);
+    else if (new_pins && !caption.last_pin_lines.empty() && caption.last_pin_lines != caption.text)
+        set_caption(caption.last_pin_lines);
 }
 
 } // namespace vexo

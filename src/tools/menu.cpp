@@ -3,7 +3,6 @@
 
 #include "app/machine.h"
 #include "app/settings.h"
-#include "host/video.h"
 #include "hw/keys.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
@@ -18,11 +17,10 @@ void menu_enter(machine& m) {
     m.menu_saved.lcd_start_line = m.lcd.lcd_start_line;
     m.menu_saved.lcd_start_page = m.lcd.lcd_start_page;
     m.menu_saved.console_top_page = console_top_page(m);
-    m.menu_saved.lcd_scales = settings.lcd_scales;
+    m.menu_saved.tool_screen = m.lcd.tool_screen;
     // The tools are drawn at a middle contrast in two-level shading, whatever the program set.
     m.lcd.lcd_contrast = 15;
-    settings.lcd_scales = 2;
-    palette_rebuild(m.lcd);
+    m.lcd.tool_screen = true;
 }
 
 void menu_leave(machine& m) {
@@ -31,8 +29,7 @@ void menu_leave(machine& m) {
     m.lcd.lcd_start_line = m.menu_saved.lcd_start_line;
     m.lcd.lcd_start_page = m.menu_saved.lcd_start_page;
     console_top_page(m) = m.menu_saved.console_top_page;
-    settings.lcd_scales = m.menu_saved.lcd_scales;
-    palette_rebuild(m.lcd);
+    m.lcd.tool_screen = m.menu_saved.tool_screen;
 }
 
 namespace {

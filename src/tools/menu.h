@@ -23,7 +23,7 @@ struct menu_saved_state {
     uint8_t lcd_start_line = 0;
     uint8_t lcd_start_page = 0;
     uint8_t console_top_page = 0;
-    int lcd_scales = 2;
+    bool tool_screen = false;
 };
 
 // A text on the LCD with a blinking mark, shown until a key is pressed.

@@ -145,9 +145,12 @@ TEST_F(Input, TraceTogglesOnRelease) {
 TEST_F(Input, PinKeysShowInTheCaption) {
     settings.serial_test = 1;
     m.ports.pin_mode = 0;
+    caption_refresh(m);
     key_press(m, key_pin1 + 4 * 256); // Din
+    caption_refresh(m);
     EXPECT_EQ(caption.text, "3in 3out [---- ---- --- ---- Din ---]");
     key_release(m, key_pin1 + 4 * 256);
+    caption_refresh(m);
     EXPECT_EQ(caption.text, "3in 3out [---- ---- --- ---- --- ---]");
 }
 

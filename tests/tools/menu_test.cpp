@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/input.h"
+#include "host/palette.h"
 #include "hw/keys.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
@@ -45,6 +46,8 @@ class SystemMenu : public ToolsFixture {
         EXPECT_EQ(m.lcd.lcd_start_page, 3);
         EXPECT_EQ(console_top_page(m), 4);
         EXPECT_EQ(settings.lcd_scales, 5);
+        EXPECT_FALSE(m.lcd.tool_screen);
+        EXPECT_EQ(shading_scales(m.lcd), 5);
     }
     // The menu key pressed and let go, as the input side sees it, then the keys for the menu.
     static void open_menu(const std::string& keys) {
@@ -82,7 +85,9 @@ TEST_F(SystemMenu, DrawsWithTheMenusOwnContrastAndShading) {
     machine_display(m);
     menu_enter(m);
     EXPECT_EQ(m.lcd.lcd_contrast, 15);
-    EXPECT_EQ(settings.lcd_scales, 2);
+    EXPECT_TRUE(m.lcd.tool_screen);
+    EXPECT_EQ(shading_scales(m.lcd), 2);
+    EXPECT_EQ(settings.lcd_scales, 5) << "the configured shading is left alone";
     tool_clear(m);
     menu_leave(m);
     expect_display_back(m);
