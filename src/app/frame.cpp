@@ -198,10 +198,10 @@ frame_report machine_frame(machine& m, const frame_input& input) {
             message_step(m);
             return report;
         }
-        if (system_menu_is_open(m)) {
-            system_menu_step(m);
+        // The monitor's screen under a menu that closes looks at the keys in the same frame, as
+        // its key poll would have gone on after the menu.
+        if (system_menu_is_open(m) && (system_menu_step(m) || service_waits || !monitor_has_screen(m)))
             return report;
-        }
         if (!service_waits) {
             if (!monitor_step(m)) report.ended = run_end::monitor_closed;
             return report;

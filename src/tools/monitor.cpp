@@ -184,32 +184,22 @@ void follow_cursor(monitor_state& s) {
     s.blink = 0;
 }
 
+void edit_draw(machine& m);
+
 void open_edit(machine& m, uint16_t addr) {
     monitor_state& s = m.tools.monitor;
     s.screen = monitor_state::screen::edit;
     s.addr = addr;
     s.nibble = 2 * (addr % 16);
+    s.pending_key = 0;
     follow_cursor(s);
+    edit_draw(m);
 }
 
-void edit_step(machine& m) {
+// A key the editor took; it acts in the frame after, as the blinking has its frame first.
+void edit_key(machine& m, uint8_t key) {
     monitor_state& s = m.tools.monitor;
-    const int refresh = settings.refresh > 0 ? settings.refresh : 1;
     const int byte = s.nibble / 2;
-    // The cursor shows for the first half of each second.
-    if (s.blink == 0) {
-        dump_page(m, s.addr);
-        console_locate(m, static_cast<uint8_t>(7 + 3 * (byte % 4) + s.nibble % 2), static_cast<uint8_t>(byte / 4));
-        console_printf(m, "\x10");
-    } else if (s.blink == refresh / 2) {
-        dump_page(m, s.addr);
-    }
-    const uint8_t key = key_repeat_poll(m);
-    if (key == 0) {
-        s.blink = (s.blink + 1) % refresh;
-        return;
-    }
-    if (leaves_view(key)) return close_view(m);
     switch (key) {
     case key_down: s.nibble += 8; break;
     case key_up: s.nibble -= 8; break;
@@ -226,6 +216,37 @@ void edit_step(machine& m) {
     }
     }
     follow_cursor(s);
+}
+
+// The editor's picture at the blink's frame: the cursor shows for the first half of each second.
+void edit_draw(machine& m) {
+    monitor_state& s = m.tools.monitor;
+    const int refresh = settings.refresh > 0 ? settings.refresh : 1;
+    const int byte = s.nibble / 2;
+    if (s.blink == 0) {
+        dump_page(m, s.addr);
+        console_locate(m, static_cast<uint8_t>(7 + 3 * (byte % 4) + s.nibble % 2), static_cast<uint8_t>(byte / 4));
+        console_printf(m, "\x10");
+    } else if (s.blink == refresh / 2) {
+        dump_page(m, s.addr);
+    }
+}
+
+// Each frame looks at the keys and then draws the next frame's picture; a key taken acts in the
+// frame after.
+void edit_step(machine& m) {
+    monitor_state& s = m.tools.monitor;
+    if (const uint8_t key = s.pending_key; key != 0) {
+        s.pending_key = 0;
+        if (leaves_view(key)) return close_view(m);
+        edit_key(m, key);
+        edit_draw(m);
+    }
+    s.pending_key = key_repeat_poll(m);
+    if (s.pending_key != 0) return;
+    const int refresh = settings.refresh > 0 ? settings.refresh : 1;
+    s.blink = (s.blink + 1) % refresh;
+    edit_draw(m);
 }
 
 void unassemble_page(machine& m) {

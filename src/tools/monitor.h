@@ -27,6 +27,7 @@ struct monitor_state {
     uint16_t second = 0; // unassemble: the address of the second instruction shown
     int nibble = 0;      // edit: the nibble of the cursor on the two lines shown, 0..31
     int blink = 0;       // edit: frames into the cursor's blink period
+    uint8_t pending_key = 0; // edit: the key taken in the last frame, acted on in this one
 };
 
 // Opens the monitor: its title and the prompt.

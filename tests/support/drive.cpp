@@ -40,10 +40,8 @@ bool tool_frame(machine& m, const std::function<bool()>& step, bool overlays) {
         message_step(m);
         return false;
     }
-    if (overlays && system_menu_is_open(m)) {
-        system_menu_step(m);
-        return false;
-    }
+    // The screen under a menu that closes looks at the keys in the same frame.
+    if (overlays && system_menu_is_open(m) && system_menu_step(m)) return false;
     return step();
 }
 
