@@ -167,7 +167,7 @@ run_end cpu_frame(machine& m, const frame_input& input) {
 
 // A waiting service's frame: once it is done, the CPU goes on with the rest of its slice.
 run_end service_frame(machine& m) {
-    const int cost = service_wait_step(m);
+    const int cost = service_wait_step(m, &m.cpu);
     if (cost < 0) return run_end::running;
     int result = z80_service_return(&m.cpu, cost);
     if (result == 0 && m.cpu.cycles_left > 0) result = z80_run(&m.cpu);

@@ -108,9 +108,8 @@ int iocs_wait_key(machine& m, z80_state*) { return begin_wait(m, service_kind::k
 
 int iocs_wait_char(machine& m, z80_state*) { return begin_wait(m, service_kind::character); }
 
-int service_wait_step(machine& m) {
+int service_wait_step(machine& m, z80_state* cpu) {
     service_wait_state& s = m.service_wait;
-    z80_state* cpu = &m.cpu;
     using kind = service_kind;
     int cost = -1;
     switch (s.kind) {

@@ -68,7 +68,7 @@ struct service_wait_state {
     hex_prompt_state prompt;
 };
 // One frame of the waiting service: -1 while it waits; then its cost in T-states, with its
-// results in the machine's CPU record.
-int service_wait_step(machine& m);
+// results in the CPU record (the machine's own, which called it).
+int service_wait_step(machine& m, z80_state* cpu);
 
 } // namespace vexo

@@ -192,6 +192,28 @@ void hex_prompt(machine& m, uint8_t* value, int size, uint8_t col, uint8_t row) 
     if (size == 2) value[1] = s.value[1];
 }
 
+int finish_wait(machine& m, z80_state* cpu) {
+    int cost = -1;
+    run(m, [&] { return (cost = service_wait_step(m, cpu)) >= 0; });
+    return cost;
+}
+
+int dispatch(machine& m, z80_state* cpu, uint16_t target) {
+    const int result = iocs_dispatch(m, cpu, target);
+    return result == z80_service_waits ? finish_wait(m, cpu) : result;
+}
+
+int run_slice(machine& m) {
+    int result = z80_run(&m.cpu);
+    while (result == 3) {
+        int cost = -1;
+        if (!run(m, [&] { return (cost = service_wait_step(m, &m.cpu)) >= 0; })) return result;
+        result = z80_service_return(&m.cpu, cost);
+        if (result == 0 && m.cpu.cycles_left > 0) result = z80_run(&m.cpu);
+    }
+    return result;
+}
+
 void messages(machine& m) {
     run(m, [&] { return !message_step(m); }, false);
 }

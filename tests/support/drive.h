@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "cpu/z80.h"
+
 namespace vexo {
 
 struct machine;
@@ -40,6 +42,13 @@ int sio_menu(machine& m);
 void monitor(machine& m);
 uint8_t key_wait(machine& m);
 void hex_prompt(machine& m, uint8_t* value, int size, uint8_t col, uint8_t row);
+// The frames of the service that waits on the machine, until it is done: its cost.
+int finish_wait(machine& m, z80_state* cpu);
+// iocs_dispatch, with the frames of a service that waits run until it is done: its cost.
+int dispatch(machine& m, z80_state* cpu, uint16_t target);
+// z80_run on the machine's CPU, through the waits of the services it calls, until the slice
+// ends otherwise: z80_run's result.
+int run_slice(machine& m);
 // The queued message boxes until the last has closed.
 void messages(machine& m);
 
