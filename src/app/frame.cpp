@@ -131,7 +131,8 @@ int apply_input(machine& m, const frame_input& input) {
     for (int i = 0; i < input.count; ++i) {
         const frame_input::key_change& change = input.changes[static_cast<std::size_t>(i)];
         if (change.down) {
-            causes |= key_press(m, change.code);
+            const int pressed = key_press(m, change.code);
+            if (change.interrupts) causes |= pressed;
         } else {
             key_release(m, change.code);
         }
@@ -157,18 +158,20 @@ run_end end_of_slice(machine& m, int result, const frame_input& input) {
 }
 
 // The CPU's frame: its slice (unless it sits the frame out), then the frame's end.
-run_end cpu_frame(machine& m, const frame_input& input) {
+run_end cpu_frame(machine& m, const frame_input& input, frame_report& report) {
     if (!frame_budget(m)) {
         m.loop.causes |= apply_input(m, input);
         return run_end::running;
     }
+    report.cpu_ran = true;
     return end_of_slice(m, z80_run(&m.cpu), input);
 }
 
 // A waiting service's frame: once it is done, the CPU goes on with the rest of its slice.
-run_end service_frame(machine& m) {
+run_end service_frame(machine& m, frame_report& report) {
     const int cost = service_wait_step(m, &m.cpu);
     if (cost < 0) return run_end::running;
+    report.cpu_ran = true;
     int result = z80_service_return(&m.cpu, cost);
     if (result == 0 && m.cpu.cycles_left > 0) result = z80_run(&m.cpu);
     return end_of_slice(m, result, frame_input{});
@@ -189,7 +192,7 @@ frame_report machine_frame(machine& m, const frame_input& input) {
     frame_report report;
     const bool service_waits = m.service_wait.kind != service_kind::none;
     if (m.tools.messages.empty() && !system_menu_is_open(m) && !service_waits && !monitor_has_screen(m)) {
-        report.ended = cpu_frame(m, input);
+        report.ended = cpu_frame(m, input, report);
     } else {
         // The keys of a tool's frame reach the keyboard only; the tools read them from there. The
         // menu key among them opens the system menu over the rest at once.
@@ -206,7 +209,7 @@ frame_report machine_frame(machine& m, const frame_input& input) {
             if (!monitor_step(m)) report.ended = run_end::monitor_closed;
             return report;
         }
-        report.ended = service_frame(m);
+        report.ended = service_frame(m, report);
     }
     // A program the monitor started has ended: the monitor's prompt comes back, and its run goes on.
     if (report.ended != run_end::running && monitor_running_program(m)) {

@@ -29,19 +29,21 @@ struct frame_input {
     struct key_change {
         int code = 0;
         bool down = false;
+        bool interrupts = true; // false: the key goes down without a key interrupt
     };
     std::array<key_change, 4> changes{};
     int count = 0;
 
-    void press(int code) { add(code, true); }
-    void release(int code) { add(code, false); }
-    void add(int code, bool down) {
-        if (count < static_cast<int>(changes.size())) changes[static_cast<std::size_t>(count++)] = {code, down};
+    void press(int code, bool interrupts = true) { add({code, true, interrupts}); }
+    void release(int code) { add({code, false, true}); }
+    void add(const key_change& change) {
+        if (count < static_cast<int>(changes.size())) changes[static_cast<std::size_t>(count++)] = change;
     }
 };
 
 struct frame_report {
     run_end ended = run_end::running;
+    bool cpu_ran = false; // the CPU ran a slice in this frame
 };
 
 // Begins a run: program mode sets stack_limit 0x7FF6, so the program's final RET ends it; the

@@ -41,10 +41,10 @@ int frame_pace(int ms) {
     return 1;
 }
 
-int run_machine(machine& m, run_mode mode) {
-    machine_start(m, mode);
+void run_frames(machine& m, const std::function<bool()>& before_frame) {
     const int ms = frame_ms();
     for (;;) {
+        if (!before_frame()) return;
         frame_pace(ms);
         frame_input in;
         if (!poll_input(in)) {
@@ -53,10 +53,16 @@ int run_machine(machine& m, run_mode mode) {
             std::exit(0);
         }
         const frame_report report = machine_frame(m, in);
-        ++pace.frames;
+        if (report.cpu_ran) ++pace.frames;
         lcd_refresh(m);
-        if (report.ended != run_end::running) return 0;
+        if (report.ended != run_end::running) return;
     }
+}
+
+int run_machine(machine& m, run_mode mode) {
+    machine_start(m, mode);
+    run_frames(m, [] { return true; });
+    return 0;
 }
 
 } // namespace vexo

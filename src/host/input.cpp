@@ -140,7 +140,7 @@ bool poll_input(frame_input& in) {
             return true;
         case SDL_QUIT:
             if (!settings.close_as_off) return false;
-            press(in, key_off); // held: the machine switches itself off
+            in.press(key_off, false); // held, without a key interrupt: the machine switches itself off
             return true;
         default: return true; // motion, activation, window-system events ...
         }

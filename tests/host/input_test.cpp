@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/machine.h"
+#include "app/main_loop.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/caption.h"
@@ -287,7 +288,7 @@ TEST_F(InputDeathTest, ClosingTheWindowEndsTheProgram) {
         {
             test::open_window(m, model_g850);
             push_quit();
-            poll_input(m);
+            run_machine(m, run_mode::rom); // the host's loop ends the program at the close
         },
         testing::ExitedWithCode(0), "");
 }

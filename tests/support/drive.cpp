@@ -25,7 +25,8 @@ int apply(machine& m, const frame_input& in) {
     for (int i = 0; i < in.count; ++i) {
         const auto& change = in.changes[static_cast<std::size_t>(i)];
         if (change.down) {
-            causes |= key_press(m, change.code);
+            const int pressed = key_press(m, change.code);
+            if (change.interrupts) causes |= pressed;
         } else {
             key_release(m, change.code);
         }
