@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
 #include "host/sdl_video.h"
@@ -19,9 +20,8 @@ namespace {
 
 constexpr std::size_t suffix_limit = 511; // the suffix buffer holds 512 bytes with its terminator
 
-const char* model_name() {
-    const machine_model& model =
-        video.model != nullptr ? *video.model : machine_model_get(settings.model_index);
+const char* model_name(const machine& m) {
+    const machine_model& model = video.model != nullptr ? *video.model : *m.config.model;
     return model.name != nullptr ? model.name : "";
 }
 
@@ -43,15 +43,16 @@ void set_caption(const std::string& text) {
     SDL_WM_SetCaption(text.c_str(), nullptr);
 }
 
-void caption_refresh(const sio_state& sio) {
-    std::string suffix = transfer_suffix(sio);
+void caption_refresh(const machine& m) {
+    std::string suffix = transfer_suffix(m.sio);
     if (suffix == caption.last_caption_suffix) return;
     caption.last_caption_suffix = suffix;
-    set_caption(model_name() + suffix);
+    set_caption(model_name(m) + suffix);
 }
 
-void pin_caption(const port_state& p) {
-    if (!settings.serial_test) return;
+namespace {
+
+void show_pins(const port_state& p) {
     char text[64];
     switch (p.pin_mode) {
     case 0:
@@ -74,6 +75,16 @@ void pin_caption(const port_state& p) {
     default: std::snprintf(text, sizeof text, "Unknown"); break;
     }
     set_caption(text);
+}
+
+} // namespace
+
+void pin_caption(const machine& m) {
+    if (m.config.serial_test) show_pins(m.ports);
+}
+
+void pin_caption(const port_state& p) {
+    if (settings.serial_test) show_pins(p);
 }
 
 } // namespace vexo

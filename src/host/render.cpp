@@ -59,8 +59,10 @@ void blit_symbol(int symbol, int step) {
 } // namespace
 
 int lcd_refresh(const machine& m) {
-    caption_refresh(m.sio);
+    caption_refresh(m);
     if (video.screen == nullptr) return 0;
+    // The shading is read from the program's settings, where the system menu still switches it to
+    // two levels while it is open.
     return settings.lcd_scales == 2 ? render_two_level(m.lcd) : render_afterglow(m.lcd);
 }
 

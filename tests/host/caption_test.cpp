@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
 #include "host/caption.h"
 #include "host_fixture.h"
 #include "hw/ports.h"
@@ -25,30 +24,30 @@ class Caption : public testing::Test {
 
 TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
     caption.set_count = 0;
-    caption_refresh(m.sio);
+    caption_refresh(m);
     EXPECT_EQ(caption.text, "PC-G850");
     EXPECT_EQ(caption.set_count, 1) << "the first refresh always sets it";
-    caption_refresh(m.sio);
+    caption_refresh(m);
     EXPECT_EQ(caption.set_count, 1);
 
     m.sio.sio_mode = 1;
     m.sio.sio_length = 300;
     m.sio.sio_in_path = "/tmp/in.txt";
     m.sio.sio_counter = 140;
-    caption_refresh(m.sio);
+    caption_refresh(m);
     EXPECT_EQ(caption.text, "PC-G850 - IN:10/300bytes /tmp/in.txt");
     m.sio.sio_counter = 153; // still byte 10
-    caption_refresh(m.sio);
+    caption_refresh(m);
     EXPECT_EQ(caption.set_count, 2) << "no progress, no caption";
 
     m.sio.sio_mode = 2;
     m.sio.sio_out_path = "/tmp/out.txt";
     m.sio.sio_counter = 120;
-    caption_refresh(m.sio);
+    caption_refresh(m);
     EXPECT_EQ(caption.text, "PC-G850 - OUT:12bytes /tmp/out.txt");
 
     m.sio.sio_mode = 0;
-    caption_refresh(m.sio);
+    caption_refresh(m);
     EXPECT_EQ(caption.text, "PC-G850");
     char* shown = nullptr;
     char* icon = nullptr;
@@ -59,7 +58,7 @@ TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
 TEST_F(Caption, LongPathsAreCutWithTheSuffixBuffer) {
     m.sio.sio_mode = 2;
     m.sio.sio_out_path = std::string(600, 'p');
-    caption_refresh(m.sio);
+    caption_refresh(m);
     EXPECT_EQ(caption.last_caption_suffix.size(), 511u);
     EXPECT_EQ(caption.text.size(), 7u + 511u);
 }
@@ -83,35 +82,35 @@ TEST_F(Caption, PinDisplayByMode) {
         {"UART", pins(2, 0xFF, 0xFF, 0xFF, 0xFF), "UART []"},
         {"mode 3", pins(3, 0, 0, 0, 0), "Unknown"},
     };
-    settings.serial_test = 1;
+    m.config.serial_test = 1;
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         m.ports = c.pins;
-        pin_caption(m.ports);
+        pin_caption(m);
         EXPECT_EQ(caption.text, c.text);
     }
 }
 
 TEST_F(Caption, PinDisplayOnlyWithSerialTest) {
-    caption_refresh(m.sio);
+    caption_refresh(m);
     const int count = caption.set_count;
     m.ports.pin_mode = 3;
-    pin_caption(m.ports);
+    pin_caption(m);
     EXPECT_EQ(caption.set_count, count);
     EXPECT_EQ(caption.text, "PC-G850");
 }
 
 TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
-    settings.serial_test = 1;
-    caption_refresh(m.sio);
+    m.config.serial_test = 1;
+    caption_refresh(m);
     m.ports.pin_mode = 2;
-    pin_caption(m.ports);
+    pin_caption(m);
     EXPECT_EQ(caption.text, "UART []");
-    caption_refresh(m.sio);
+    caption_refresh(m);
     EXPECT_EQ(caption.text, "UART []") << "the suffix did not change";
     m.sio.sio_mode = 2;
     m.sio.sio_out_path = "/tmp/o.txt";
-    caption_refresh(m.sio);
+    caption_refresh(m);
     EXPECT_EQ(caption.text, "PC-G850 - OUT:0bytes /tmp/o.txt");
 }
 
