@@ -356,6 +356,7 @@ int read_configuration(machine& m, int argc, const char* const* argv, const std:
         config.error = config.refused.front().message;
         input.script.erase(input.script.begin() + static_cast<std::ptrdiff_t>(queued), input.script.end());
     }
+    select_model(m.config, settings.model_index, clock_khz);
     select_machine_model(settings.model_index, clock_khz);
     if (config.error.empty()) open_serial_files(m); // a refused run must not truncate an output file
     if (settings.jiskey) apply_jiskey();
@@ -363,11 +364,19 @@ int read_configuration(machine& m, int argc, const char* const* argv, const std:
 }
 
 void configure_machine(machine& m) {
+    machine_config& c = m.config;
+    c.refresh = settings.refresh;
+    c.rom_present = settings.rom_dir_set;
+    c.emulate_iocs = settings.emulate_iocs;
+    c.lcd_scales = settings.lcd_scales;
+    c.file_filter = settings.file_filter;
+    c.serial_test = settings.serial_test;
+    c.debug = settings.debug;
     machine_bind(m);
-    m.cpu.trace_on = settings.debug;
-    m.cpu.iocs_on = settings.emulate_iocs;
-    m.cpu.trace_clock_hz = settings.clock_hz; // the trace prints times from the clock in effect
-    m.lcd.lcd_contrast = settings.model_index == model_g850 ? 0 : 15;
+    m.cpu.trace_on = c.debug;
+    m.cpu.iocs_on = c.emulate_iocs;
+    m.cpu.trace_clock_hz = c.clock_hz; // the trace prints times from the clock in effect
+    m.lcd.lcd_contrast = c.model->index == model_g850 ? 0 : 15;
 }
 
 int load_config(machine& m, int argc, char** argv) {
@@ -382,7 +391,7 @@ int load_config(machine& m, int argc, char** argv) {
         std::fprintf(stderr, "vexo: %s\n", refused.message.c_str());
     // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
     if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    video_setup(m.lcd);
+    video_setup(m);
     configure_machine(m); // the first frame shows the colours of the contrast set here
     return count > 0 ? 1 : 0;
 }

@@ -80,10 +80,11 @@ std::string user_config_file_path();
 
 // The parts of load_config, for a configuration file anywhere. read_configuration takes the
 // program file and start address, collects the entries, reads every setting, applies the key
-// bindings, selects the model and opens the serial files, and returns the number of entries;
-// configure_machine then hands the settings to the CPU and the LCD. When the settings of a
-// scripted run are unusable, config.error says why and the serial files are left unopened.
-// load_config brings up the host window between the two and builds the palette after them.
+// bindings, selects the model and clock on the machine and opens the serial files, and returns
+// the number of entries; configure_machine then hands the other run settings to the machine, its
+// CPU and its LCD. When the settings of a scripted run are unusable, config.error says why and
+// the serial files are left unopened. load_config brings up the host window between the two and
+// builds the palette after them.
 int read_configuration(machine& m, int argc, const char* const* argv, const std::string& file_path);
 void configure_machine(machine& m);
 

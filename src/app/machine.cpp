@@ -6,7 +6,6 @@
 
 #include "app/images.h"
 #include "app/model.h"
-#include "app/settings.h"
 #include "cpu/z80.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
@@ -62,7 +61,7 @@ void power_on_ports_through(machine& m, int (*out)(machine&, uint8_t, uint8_t)) 
     m.cpu.im = 1;
     uint8_t& top_page = console_top_page(m);
     top_page = 0;
-    switch (settings.model_index) {
+    switch (m.config.model->index) {
     case model_e200: write(0x58, 0xC0); break;
     case model_g815: write(0x50, 0xC0); break;
     default: {

@@ -7,6 +7,7 @@
 
 #include "app/frame.h"
 #include "app/images.h"
+#include "app/machine_config.h"
 #include "cpu/z80.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
@@ -53,6 +54,7 @@ struct machine {
     menu_saved_state menu_saved{};
     boot_state boot{};
     frame_loop_state loop{};
+    machine_config config;
 };
 
 // Points the CPU record at the machine's own memory and makes the machine its bus's context.

@@ -188,7 +188,7 @@ constexpr std::array<machine_model, 3> machine_models = {pc_e200, pc_g815, pc_g8
 // The status byte of each lcd_vram row sits right after the dot columns.
 constexpr bool strides_follow_widths() {
     for (const machine_model& m : machine_models)
-        if (m.vram_stride != m.cell_width * m.text_columns + 1) return false;
+        if (m.vram_stride != lcd_width_of(m) + 1) return false;
     return true;
 }
 static_assert(strides_follow_widths());

@@ -35,6 +35,10 @@ struct machine_model {
     std::array<model_rect, soft_key_slots> key_rect;
 };
 
+// The dot matrix: the text columns' cells side by side, the text rows eight dot lines each.
+constexpr int lcd_width_of(const machine_model& model) { return model.cell_width * model.text_columns; }
+constexpr int lcd_height_of(const machine_model& model) { return model.text_rows * 8; }
+
 inline constexpr int model_e200 = 0;
 inline constexpr int model_g815 = 1;
 inline constexpr int model_g850 = 2;

@@ -174,7 +174,7 @@ bool finish_run() {
         !write_run_output("the screenshot", run_options.screenshot_path, screenshot_png()))
         written = false;
     if (!run_options.lcd_text_path.empty() &&
-        !write_run_output("the LCD text", run_options.lcd_text_path, lcd_text(program_machine.lcd)))
+        !write_run_output("the LCD text", run_options.lcd_text_path, lcd_text(program_machine)))
         written = false;
     ram_session_close();
     return written;

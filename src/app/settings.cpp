@@ -1,7 +1,6 @@
 #include "app/settings.h"
 
-#include <limits>
-
+#include "app/machine_config.h"
 #include "app/model.h"
 
 namespace vexo {
@@ -20,14 +19,9 @@ void select_machine_model(int model_index, int clock_setting_khz) {
     settings.lcd_lines = model.lcd_lines;
     settings.iocs_columns = model.iocs_columns;
     settings.vram_rows = model.vram_rows;
-    settings.lcd_width = model.cell_width * model.text_columns;
-    settings.lcd_height = model.text_rows * 8;
-    // A clock of 0 kHz or less means "the model's own"; a huge one stops at what fits in Hz.
-    constexpr int max_khz = std::numeric_limits<int>::max() / 1000;
-    if (clock_setting_khz <= 0)
-        settings.clock_hz = model.clock_hz;
-    else
-        settings.clock_hz = (clock_setting_khz > max_khz ? max_khz : clock_setting_khz) * 1000;
+    settings.lcd_width = lcd_width_of(model);
+    settings.lcd_height = lcd_height_of(model);
+    settings.clock_hz = clock_hz_for(model, clock_setting_khz);
 }
 
 } // namespace vexo

@@ -30,7 +30,8 @@ struct settings_state {
     int close_as_off = setting_of(setting::close_as_off).fallback;
     int file_filter = setting_of(setting::file_filter).fallback;
 
-    // Copied from the selected model (PC-G850 values until a model is selected).
+    // Copied from the selected model (PC-G850 values until a model is selected), until the tools
+    // read the machine's configuration; the machine itself reads its own model.
     int key_hold_cycles = 130;
     int cell_width = 6;
     int cell_height = 8;
@@ -49,7 +50,8 @@ struct settings_state {
 
 extern settings_state settings;
 
-// Copies the model's values into the running settings (clock only when clock_setting_khz is 0).
+// Copies the model's values and the clock in effect into the running settings, until the tools
+// read the machine's configuration.
 void select_machine_model(int model_index, int clock_setting_khz);
 
 // Milliseconds per frame: 1000 / refresh.

@@ -21,9 +21,8 @@ namespace {
 
 constexpr std::size_t suffix_limit = 511; // the suffix buffer holds 512 bytes with its terminator
 
-const char* model_name() {
-    const machine_model& model =
-        video.model != nullptr ? *video.model : machine_model_get(settings.model_index);
+const char* model_name(const machine& m) {
+    const machine_model& model = video.model != nullptr ? *video.model : *m.config.model;
     return model.name != nullptr ? model.name : "";
 }
 
@@ -74,13 +73,13 @@ std::string pin_lines_text(const port_state& p) {
 // before the pin lines, which change with every bit a transfer sends.
 void caption_refresh(const machine& m) {
     std::string suffix = transfer_suffix(m.sio);
-    std::string pins = settings.serial_test ? pin_lines_text(m.ports) : std::string{};
+    std::string pins = m.config.serial_test ? pin_lines_text(m.ports) : std::string{};
     const bool new_suffix = suffix != caption.last_caption_suffix;
     const bool new_pins = pins != caption.last_pin_lines;
     caption.last_caption_suffix = std::move(suffix);
     caption.last_pin_lines = std::move(pins);
     if (new_suffix)
-        set_caption(model_name() + caption.last_caption_suffix);
+        set_caption(model_name(m) + caption.last_caption_suffix);
     else if (new_pins && !caption.last_pin_lines.empty() && caption.last_pin_lines != caption.text)
         set_caption(caption.last_pin_lines);
 }

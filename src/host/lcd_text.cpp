@@ -5,12 +5,13 @@
 // eighth line does not spoil a match.
 #include "host/lcd_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "app/file_write.h"
+#include "app/machine.h"
 #include "app/model.h"
-#include "app/settings.h"
 #include "hw/lcd.h"
 #include "iocs/console.h"
 #include "iocs/vram.h"
@@ -19,20 +20,20 @@ namespace vexo {
 
 namespace {
 
-uint8_t vram_at(const lcd_state& lcd, int row, int column) {
-    return vram_load(lcd, ((row % 8) + 8) % 8 * settings.vram_stride + column);
+uint8_t vram_at(const machine& m, int row, int column) {
+    return vram_load(m.lcd, ((row % 8) + 8) % 8 * m.config.model->vram_stride + column);
 }
 
 // The 8 dots of dot column x in screen text row t, bit 0 on top; column lcd_width is the status
 // byte, which moves with the start line as the dots do.
-uint8_t screen_column(const lcd_state& lcd, int t, int x) {
-    const int start = lcd.lcd_start_line % 64, q = t + start / 8, r = start % 8;
-    if (r == 0) return vram_at(lcd, q, x);
-    return static_cast<uint8_t>(((vram_at(lcd, q + 1, x) << (8 - r)) & 0xFF) | (vram_at(lcd, q, x) >> r));
+uint8_t screen_column(const machine& m, int t, int x) {
+    const int start = m.lcd.lcd_start_line % 64, q = t + start / 8, r = start % 8;
+    if (r == 0) return vram_at(m, q, x);
+    return static_cast<uint8_t>(((vram_at(m, q + 1, x) << (8 - r)) & 0xFF) | (vram_at(m, q, x) >> r));
 }
 
-uint8_t visible_lines() {
-    const int height = settings.cell_height < 1 ? 1 : settings.cell_height > 8 ? 8 : settings.cell_height;
+uint8_t visible_lines(const machine_model& model) {
+    const int height = std::clamp<int>(model.cell_height, 1, 8);
     return static_cast<uint8_t>(0xFF >> (8 - height));
 }
 
@@ -102,11 +103,12 @@ int font_code_of(std::span<const uint8_t> columns, uint8_t lines) {
     return -1;
 }
 
-int lcd_screen_code(const lcd_state& lcd, int col, int row) {
-    const int width = settings.cell_width < 1 ? 1 : settings.cell_width > 8 ? 8 : settings.cell_width;
+int lcd_screen_code(const machine& m, int col, int row) {
+    const machine_model& model = *m.config.model;
+    const int width = std::clamp<int>(model.cell_width, 1, 8);
     std::array<uint8_t, 8> cell{};
-    for (int k = 0; k < width; ++k) cell[k] = screen_column(lcd, row, col * settings.cell_width + k);
-    return font_code_of(std::span(cell.data(), static_cast<std::size_t>(width)), visible_lines());
+    for (int k = 0; k < width; ++k) cell[k] = screen_column(m, row, col * model.cell_width + k);
+    return font_code_of(std::span(cell.data(), static_cast<std::size_t>(width)), visible_lines(model));
 }
 
 std::string machine_char_utf8(int code) {
@@ -114,13 +116,13 @@ std::string machine_char_utf8(int code) {
     return utf8(code_points[static_cast<std::size_t>(code)]);
 }
 
-std::vector<std::string> lcd_screen_rows(const lcd_state& lcd) {
+std::vector<std::string> lcd_screen_rows(const machine& m) {
     std::vector<std::string> rows;
-    for (int row = 0; row < settings.text_rows; ++row) {
+    for (int row = 0; row < m.config.model->text_rows; ++row) {
         std::string text;
         std::size_t kept = 0; // length up to the last cell that is not blank
-        for (int col = 0; col < settings.text_columns; ++col) {
-            const int code = lcd_screen_code(lcd, col, row);
+        for (int col = 0; col < m.config.model->text_columns; ++col) {
+            const int code = lcd_screen_code(m, col, row);
             text += code == 0x20 ? std::string(" ") : machine_char_utf8(code);
             if (code != 0x20) kept = text.size();
         }
@@ -130,26 +132,24 @@ std::vector<std::string> lcd_screen_rows(const lcd_state& lcd) {
     return rows;
 }
 
-std::vector<std::string> lit_symbol_names(const lcd_state& lcd) {
-    const machine_model& model = machine_model_get(settings.model_index);
+std::vector<std::string> lit_symbol_names(const machine& m) {
+    const machine_model& model = *m.config.model;
     std::vector<std::string> names;
     for (int i = 0; i < symbol_count; ++i)
-        if (screen_column(lcd, model.symbol_row[i], settings.lcd_width) & model.symbol_mask[i])
+        if (screen_column(m, model.symbol_row[i], lcd_width_of(model)) & model.symbol_mask[i])
             names.emplace_back(symbol_names[i]);
     return names;
 }
 
-std::string lcd_text(const lcd_state& lcd) {
+std::string lcd_text(const machine& m) {
     std::string text;
-    for (const std::string& row : lcd_screen_rows(lcd)) text += row + "\n";
-    const std::vector<std::string> names = lit_symbol_names(lcd);
+    for (const std::string& row : lcd_screen_rows(m)) text += row + "\n";
+    const std::vector<std::string> names = lit_symbol_names(m);
     for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : " ") + names[i];
     text += "\n";
     return text;
 }
 
-bool write_lcd_text(const lcd_state& lcd, const char* path) {
-    return write_file_replacing(path, lcd_text(lcd));
-}
+bool write_lcd_text(const machine& m, const char* path) { return write_file_replacing(path, lcd_text(m)); }
 
 } // namespace vexo

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/machine.h"
 #include "app/settings.h"
 #include "host/caption.h"
 #include "host/glyphs.h"
@@ -48,7 +49,7 @@ void draw_key_panel() {
 
 void shutdown_sdl() { SDL_Quit(); }
 
-int video_setup(const lcd_state& lcd) {
+int video_setup(const machine& m) {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) video_failure("SDL_Init");
     static bool registered = false;
     if (!registered) {
@@ -60,14 +61,12 @@ int video_setup(const lcd_state& lcd) {
     video.icon = build_icon(icon_xpm, video.icon_mask);
     if (video.icon != nullptr) SDL_WM_SetIcon(video.icon, video.icon_mask.data());
     SDL_EnableKeyRepeat(0, 30); // a delay of 0 switches repeat off: one press, one release per key
-    set_video_mode(lcd);
+    set_video_mode(m);
     // The soft-key menu needs no attaching here: the right mouse button opens it (input).
     return 0;
 }
 
-void set_video_mode(const lcd_state& lcd) {
-    set_video_mode_for(lcd, machine_model_get(settings.model_index));
-}
+void set_video_mode(const machine& m) { set_video_mode_for(m.lcd, *m.config.model); }
 
 void set_video_mode_for(const lcd_state& lcd, const machine_model& model) {
     if (video.info == nullptr) video.info = SDL_GetVideoInfo();

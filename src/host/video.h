@@ -4,13 +4,14 @@
 namespace vexo {
 
 struct lcd_state; // hw/lcd.h
+struct machine;   // app/machine.h
 
-// SDL, the window icon, key repeat off, the window showing the given LCD; exits with status 1 on
-// failure. Returns 0.
-int video_setup(const lcd_state& lcd);
-// The window of the selected model at the configured zoom, its drawing buffers and key panel,
-// in the colours of the given LCD controller's state.
-void set_video_mode(const lcd_state& lcd);
+// SDL, the window icon, key repeat off, the window showing the given machine; exits with status 1
+// on failure. Returns 0.
+int video_setup(const machine& m);
+// The window of the machine's model at the configured zoom, its drawing buffers and key panel,
+// in the colours of its LCD controller's state.
+void set_video_mode(const machine& m);
 // New colours from the LCD controller's state and a full redraw of its memory.
 void palette_rebuild(const lcd_state& lcd);
 // palette_rebuild when the controller's state, the shading or the configured colours no longer

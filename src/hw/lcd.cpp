@@ -5,10 +5,8 @@
 #include "hw/lcd.h"
 
 #include "app/model.h"
-#include "app/settings.h"
 
 namespace vexo {
-
 
 namespace {
 
@@ -21,7 +19,7 @@ uint8_t vram_load(const lcd_state& lcd, int index) {
     return 0;
 }
 
-int last_column() { return settings.model_index == model_g815 ? 72 : 60; }
+int last_column(const machine_model& model) { return model.index == model_g815 ? 72 : 60; }
 
 } // namespace
 
@@ -31,11 +29,11 @@ int last_column() { return settings.model_index == model_g815 ? 72 : 60; }
 // half of the same rows, drawn from the right edge inwards, so column c of such a page lands
 // at x = lcd_width - 1 - c. The last column of every page is wired to the status symbols.
 // The display start page rotates which page appears as row 0.
-int fold_index(int column, int page, int start) {
-    const int stride = settings.vram_stride;
-    const int width = settings.lcd_width;
+int fold_index(const machine_model& model, int column, int page, int start) {
+    const int stride = model.vram_stride;
+    const int width = lcd_width_of(model);
     const int row = ((page - start) % 8 + 8) % 8;
-    if (column == last_column()) return row * stride + width;
+    if (column == last_column(model)) return row * stride + width;
     if (row < 4) return row * stride + column;
     return (row - 4) * stride + (width - 1 - column);
 }
@@ -43,80 +41,86 @@ int fold_index(int column, int page, int start) {
 namespace {
 
 // A new start page moves the picture so that every controller address keeps its byte.
-void start_page_change(lcd_state& lcd, int new_start) {
+void start_page_change(lcd_state& lcd, const machine_model& model, int new_start) {
     const auto before = lcd.lcd_vram;
     const int old_start = lcd.lcd_start_page;
-    const int columns = last_column();
+    const int columns = last_column(model);
     for (int page = 0; page < 8; ++page) {
         for (int column = 0; column <= columns; ++column) {
-            const int from = fold_index(column, page, old_start);
+            const int from = fold_index(model, column, page, old_start);
             if (from >= 0 && from < lcd_vram_size)
-                vram_store(lcd, fold_index(column, page, new_start), before[static_cast<std::size_t>(from)]);
+                vram_store(lcd, fold_index(model, column, page, new_start),
+                           before[static_cast<std::size_t>(from)]);
         }
     }
     lcd.lcd_start_page = static_cast<uint8_t>(new_start);
 }
 
-void fold_command(lcd_state& lcd, uint8_t value, uint8_t& column, uint8_t& page) {
+void fold_command(lcd_state& lcd, const machine_model& model, uint8_t value, uint8_t& column, uint8_t& page) {
     if (value < 0x40) return;
     if (value < 0x80)
         column = value & 0x3F;
     else if (value < 0xC0)
         page = value & 7;
     else
-        start_page_change(lcd, (value / 8) & 7);
+        start_page_change(lcd, model, (value / 8) & 7);
 }
 
 } // namespace
 
-void e200_command(lcd_state& lcd, uint8_t value) { fold_command(lcd, value, lcd.lcd_column, lcd.lcd_page); }
+void e200_command(lcd_state& lcd, const machine_model& model, uint8_t value) {
+    fold_command(lcd, model, value, lcd.lcd_column, lcd.lcd_page);
+}
 
-void e200_write(lcd_state& lcd, uint8_t value) {
+void e200_write(lcd_state& lcd, const machine_model& model, uint8_t value) {
     if (lcd.lcd_column >= 61 || lcd.lcd_page >= 8) return;
-    vram_store(lcd, fold_index(lcd.lcd_column, lcd.lcd_page, lcd.lcd_start_page), value);
+    vram_store(lcd, fold_index(model, lcd.lcd_column, lcd.lcd_page, lcd.lcd_start_page), value);
     ++lcd.lcd_column;
 }
 
 // Reads run one column behind the column register.
-uint8_t e200_read(lcd_state& lcd) {
+uint8_t e200_read(lcd_state& lcd, const machine_model& model) {
     if (lcd.lcd_column == 0 || lcd.lcd_column >= 61 || lcd.lcd_page >= 8) return 0;
-    const uint8_t value = vram_load(lcd, fold_index(lcd.lcd_column - 1, lcd.lcd_page, lcd.lcd_start_page));
+    const uint8_t value =
+        vram_load(lcd, fold_index(model, lcd.lcd_column - 1, lcd.lcd_page, lcd.lcd_start_page));
     ++lcd.lcd_column;
     return value;
 }
 
 // The PC-G815's second controller drives columns 0-59, its first controller columns 60-72
 // (the right edge of the left half, then the status column). Both share the start page.
-void g815_command(lcd_state& lcd, int controller, uint8_t value) {
+void g815_command(lcd_state& lcd, const machine_model& model, int controller, uint8_t value) {
     if (controller == 0)
-        fold_command(lcd, value, lcd.lcd_column, lcd.lcd_page);
+        fold_command(lcd, model, value, lcd.lcd_column, lcd.lcd_page);
     else
-        fold_command(lcd, value, lcd.lcd_column2, lcd.lcd_page2);
+        fold_command(lcd, model, value, lcd.lcd_column2, lcd.lcd_page2);
 }
 
-void g815_write_second(lcd_state& lcd, uint8_t value) {
+void g815_write_second(lcd_state& lcd, const machine_model& model, uint8_t value) {
     if (lcd.lcd_column2 >= 60 || lcd.lcd_page2 >= 8) return;
-    vram_store(lcd, fold_index(lcd.lcd_column2, lcd.lcd_page2, lcd.lcd_start_page), value);
+    vram_store(lcd, fold_index(model, lcd.lcd_column2, lcd.lcd_page2, lcd.lcd_start_page), value);
     ++lcd.lcd_column2;
 }
 
-uint8_t g815_read_second(lcd_state& lcd) {
+uint8_t g815_read_second(lcd_state& lcd, const machine_model& model) {
     if (lcd.lcd_column2 == 0 || lcd.lcd_column2 >= 61 || lcd.lcd_page2 >= 8) return 0;
-    const uint8_t value = vram_load(lcd, fold_index(lcd.lcd_column2 - 1, lcd.lcd_page2, lcd.lcd_start_page));
+    const uint8_t value =
+        vram_load(lcd, fold_index(model, lcd.lcd_column2 - 1, lcd.lcd_page2, lcd.lcd_start_page));
     ++lcd.lcd_column2;
     return value;
 }
 
-void g815_write_first(lcd_state& lcd, uint8_t value) {
+void g815_write_first(lcd_state& lcd, const machine_model& model, uint8_t value) {
     if (lcd.lcd_column >= 13 || lcd.lcd_page >= 8) return;
-    vram_store(lcd, fold_index(lcd.lcd_column + 60, lcd.lcd_page, lcd.lcd_start_page), value);
+    vram_store(lcd, fold_index(model, lcd.lcd_column + 60, lcd.lcd_page, lcd.lcd_start_page), value);
     ++lcd.lcd_column;
 }
 
 // One behind as well: at column 0 the first controller hands back the second's last column.
-uint8_t g815_read_first(lcd_state& lcd) {
+uint8_t g815_read_first(lcd_state& lcd, const machine_model& model) {
     if (lcd.lcd_column >= 14 || lcd.lcd_page >= 8) return 0;
-    const uint8_t value = vram_load(lcd, fold_index(lcd.lcd_column + 59, lcd.lcd_page, lcd.lcd_start_page));
+    const uint8_t value =
+        vram_load(lcd, fold_index(model, lcd.lcd_column + 59, lcd.lcd_page, lcd.lcd_start_page));
     ++lcd.lcd_column;
     return value;
 }

@@ -5,6 +5,8 @@
 
 namespace vexo {
 
+struct machine_model; // app/model.h
+
 inline constexpr int lcd_vram_size = 1494;
 
 struct lcd_state {
@@ -27,19 +29,20 @@ struct lcd_state {
 };
 
 
-// The byte of lcd_vram that a PC-E200 or PC-G815 controller address shows, for the model in use.
-int fold_index(int column, int page, int start);
+// The byte of lcd_vram that a PC-E200 or PC-G815 controller address shows on the given model.
+// The controllers of those two models take the model whose screen they draw into.
+int fold_index(const machine_model& model, int column, int page, int start);
 
-void e200_command(lcd_state& lcd, uint8_t value);
-void e200_write(lcd_state& lcd, uint8_t value);
-uint8_t e200_read(lcd_state& lcd);
+void e200_command(lcd_state& lcd, const machine_model& model, uint8_t value);
+void e200_write(lcd_state& lcd, const machine_model& model, uint8_t value);
+uint8_t e200_read(lcd_state& lcd, const machine_model& model);
 
 // controller 0 is the first, 1 the second
-void g815_command(lcd_state& lcd, int controller, uint8_t value);
-void g815_write_first(lcd_state& lcd, uint8_t value);
-void g815_write_second(lcd_state& lcd, uint8_t value);
-uint8_t g815_read_first(lcd_state& lcd);
-uint8_t g815_read_second(lcd_state& lcd);
+void g815_command(lcd_state& lcd, const machine_model& model, int controller, uint8_t value);
+void g815_write_first(lcd_state& lcd, const machine_model& model, uint8_t value);
+void g815_write_second(lcd_state& lcd, const machine_model& model, uint8_t value);
+uint8_t g815_read_first(lcd_state& lcd, const machine_model& model);
+uint8_t g815_read_second(lcd_state& lcd, const machine_model& model);
 
 void g850_command(lcd_state& lcd, uint8_t value);
 void g850_write(lcd_state& lcd, uint8_t value);

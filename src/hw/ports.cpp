@@ -20,7 +20,6 @@
 #include "app/images.h"
 #include "app/machine.h"
 #include "app/model.h"
-#include "app/settings.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
 
@@ -40,14 +39,14 @@ void strobe_write(machine& m, uint16_t lines) {
     port_state& p = m.ports;
     const int64_t age = strobe_age(m);
     p.strobe_mark = m.cpu.cycles_left;
-    const uint16_t held = age > settings.key_hold_cycles ? p.strobe_last : p.strobe_active;
+    const uint16_t held = age > m.config.model->key_hold_cycles ? p.strobe_last : p.strobe_active;
     p.strobe_last = lines;
     p.strobe_active = static_cast<uint16_t>(lines | held);
 }
 
 uint8_t key_matrix_read(machine& m) {
     port_state& p = m.ports;
-    if (strobe_age(m) > settings.key_hold_cycles) p.strobe_active = p.strobe_last;
+    if (strobe_age(m) > m.config.model->key_hold_cycles) p.strobe_active = p.strobe_last;
     uint8_t columns = 0;
     for (std::size_t row = 0; row < p.key_matrix.size(); ++row)
         if (p.strobe_active & (1u << row)) columns |= p.key_matrix[row];
@@ -65,27 +64,33 @@ uint8_t pin_port_read(machine& m) {
 }
 
 // Each model's own ports; false when the model does not claim the port.
-bool e200_in(lcd_state& lcd, uint8_t port, uint8_t& value) {
+bool e200_in(machine& m, uint8_t port, uint8_t& value) {
+    lcd_state& lcd = m.lcd;
+    const machine_model& model = *m.config.model;
     switch (port) {
     case 0x51:
     case 0x59: value = 0; return true;
     case 0x57:
-    case 0x5B: value = e200_read(lcd); return true;
+    case 0x5B: value = e200_read(lcd, model); return true;
     default: return false;
     }
 }
 
-bool e200_out(lcd_state& lcd, uint8_t port, uint8_t value) {
+bool e200_out(machine& m, uint8_t port, uint8_t value) {
+    lcd_state& lcd = m.lcd;
+    const machine_model& model = *m.config.model;
     switch (port) {
     case 0x50:
-    case 0x58: e200_command(lcd, value); return true;
+    case 0x58: e200_command(lcd, model, value); return true;
     case 0x56:
-    case 0x5A: e200_write(lcd, value); return true;
+    case 0x5A: e200_write(lcd, model, value); return true;
     default: return false;
     }
 }
 
-bool g815_in(lcd_state& lcd, uint8_t port, uint8_t& value) {
+bool g815_in(machine& m, uint8_t port, uint8_t& value) {
+    lcd_state& lcd = m.lcd;
+    const machine_model& model = *m.config.model;
     switch (port) {
     case 0x50:
     case 0x52:
@@ -96,26 +101,28 @@ bool g815_in(lcd_state& lcd, uint8_t port, uint8_t& value) {
     case 0x51:
     case 0x55:
     case 0x59: value = 0; return true;
-    case 0x57: value = g815_read_second(lcd); return true;
-    case 0x5B: value = g815_read_first(lcd); return true;
+    case 0x57: value = g815_read_second(lcd, model); return true;
+    case 0x5B: value = g815_read_first(lcd, model); return true;
     default: return false;
     }
 }
 
-bool g815_out(lcd_state& lcd, uint8_t port, uint8_t value) {
+bool g815_out(machine& m, uint8_t port, uint8_t value) {
+    lcd_state& lcd = m.lcd;
+    const machine_model& model = *m.config.model;
     switch (port) {
     case 0x50:
-        g815_command(lcd, 1, value);
-        g815_command(lcd, 0, value);
+        g815_command(lcd, model, 1, value);
+        g815_command(lcd, model, 0, value);
         return true;
     case 0x52:
-        g815_write_second(lcd, value);
-        g815_write_first(lcd, value);
+        g815_write_second(lcd, model, value);
+        g815_write_first(lcd, model, value);
         return true;
-    case 0x54: g815_command(lcd, 1, value); return true;
-    case 0x56: g815_write_second(lcd, value); return true;
-    case 0x58: g815_command(lcd, 0, value); return true;
-    case 0x5A: g815_write_first(lcd, value); return true;
+    case 0x54: g815_command(lcd, model, 1, value); return true;
+    case 0x56: g815_write_second(lcd, model, value); return true;
+    case 0x58: g815_command(lcd, model, 0, value); return true;
+    case 0x5A: g815_write_first(lcd, model, value); return true;
     default: return false;
     }
 }
@@ -236,9 +243,9 @@ void copy_bank(machine& m, int bank, uint16_t window) {
 int port_in(machine& m, uint8_t* destination, uint8_t port) {
     uint8_t value = unclaimed;
     bool claimed = false;
-    switch (settings.model_index) {
-    case model_e200: claimed = e200_in(m.lcd, port, value); break;
-    case model_g815: claimed = g815_in(m.lcd, port, value); break;
+    switch (m.config.model->index) {
+    case model_e200: claimed = e200_in(m, port, value); break;
+    case model_g815: claimed = g815_in(m, port, value); break;
     case model_g850: claimed = g850_in(m, port, value); break;
     default: break;
     }
@@ -249,9 +256,9 @@ int port_in(machine& m, uint8_t* destination, uint8_t port) {
 
 int port_out(machine& m, uint8_t port, uint8_t value) {
     bool claimed = false;
-    switch (settings.model_index) {
-    case model_e200: claimed = e200_out(m.lcd, port, value); break;
-    case model_g815: claimed = g815_out(m.lcd, port, value); break;
+    switch (m.config.model->index) {
+    case model_e200: claimed = e200_out(m, port, value); break;
+    case model_g815: claimed = g815_out(m, port, value); break;
     case model_g850: claimed = g850_out(m, port, value); break;
     default: break;
     }

@@ -26,64 +26,86 @@ int format_text(char (&text)[format_limit + 1], const char* format, va_list args
     return static_cast<int>(std::strlen(text));
 }
 
-int row_start(const machine& m, uint8_t row) { return console_vram_row(m, row) * settings.vram_stride; }
+const machine_model& model_of(const machine& m) { return *m.config.model; }
+
+int row_start(const machine& m, uint8_t row) { return console_vram_row(m, row) * model_of(m).vram_stride; }
+
+bool newline_within(int rows, uint8_t* col, uint8_t* row) {
+    *col = 0;
+    if (*row < rows - 1) {
+        ++*row;
+        return false;
+    }
+    *row = static_cast<uint8_t>(rows - 1);
+    return true;
+}
+
+bool advance_within(int columns, int rows, uint8_t* col, uint8_t* row) {
+    if (*col < columns - 1) {
+        ++*col;
+        return false;
+    }
+    return newline_within(rows, col, row);
+}
+
+void back_within(int columns, uint8_t* col, uint8_t* row) {
+    if (*col > 0) {
+        --*col;
+    } else if (*row > 0) {
+        *col = static_cast<uint8_t>(columns - 1);
+        --*row;
+    }
+}
 
 } // namespace
 
 uint8_t& console_top_page(machine& m) { return m.memory[console_top_page_address]; }
 
 int console_vram_row(const machine& m, uint8_t row) {
-    const int top = settings.model_index == model_g850 ? m.memory[console_top_page_address] : 0;
-    return (row + top) % settings.vram_rows;
+    const int top = model_of(m).index == model_g850 ? m.memory[console_top_page_address] : 0;
+    return (row + top) % model_of(m).vram_rows;
 }
 
 void console_put_glyph(machine& m, uint8_t col, uint8_t row, uint8_t code) {
-    if (col >= settings.text_columns) return;
-    const int at = row_start(m, row) + col * settings.cell_width;
-    const int width = settings.cell_width < 7 ? settings.cell_width : 7;
+    const machine_model& model = model_of(m);
+    if (col >= model.text_columns) return;
+    const int at = row_start(m, row) + col * model.cell_width;
+    const int width = model.cell_width < 7 ? model.cell_width : 7;
     for (int k = 0; k < width; ++k)
         vram_store(m.lcd, at + k, console_font[static_cast<std::size_t>(code * 7 + k)]);
 }
 
 void console_clear_row(machine& m, uint8_t row) {
-    vram_fill(m.lcd, row_start(m, row), settings.vram_stride - 1, 0);
+    vram_fill(m.lcd, row_start(m, row), model_of(m).vram_stride - 1, 0);
 }
 
 void console_clear(machine& m) {
     // One call per possible row index: taken modulo vram_rows this reaches every row.
-    for (int i = 0; i < settings.iocs_columns; ++i)
-        console_clear_row(m, static_cast<uint8_t>(i));
+    for (int i = 0; i < model_of(m).iocs_columns; ++i) console_clear_row(m, static_cast<uint8_t>(i));
 }
 
-bool console_newline(uint8_t* col, uint8_t* row) {
-    *col = 0;
-    if (*row < settings.text_rows - 1) {
-        ++*row;
-        return false;
-    }
-    *row = static_cast<uint8_t>(settings.text_rows - 1);
-    return true;
+bool console_newline(const machine& m, uint8_t* col, uint8_t* row) {
+    return newline_within(model_of(m).text_rows, col, row);
 }
+
+bool console_advance(const machine& m, uint8_t* col, uint8_t* row) {
+    return advance_within(model_of(m).text_columns, model_of(m).text_rows, col, row);
+}
+
+void console_back(const machine& m, uint8_t* col, uint8_t* row) {
+    back_within(model_of(m).text_columns, col, row);
+}
+
+bool console_newline(uint8_t* col, uint8_t* row) { return newline_within(settings.text_rows, col, row); }
 
 bool console_advance(uint8_t* col, uint8_t* row) {
-    if (*col < settings.text_columns - 1) {
-        ++*col;
-        return false;
-    }
-    return console_newline(col, row);
+    return advance_within(settings.text_columns, settings.text_rows, col, row);
 }
 
-void console_back(uint8_t* col, uint8_t* row) {
-    if (*col > 0) {
-        --*col;
-    } else if (*row > 0) {
-        *col = static_cast<uint8_t>(settings.text_columns - 1);
-        --*row;
-    }
-}
+void console_back(uint8_t* col, uint8_t* row) { back_within(settings.text_columns, col, row); }
 
 bool console_put_next(machine& m, uint8_t* col, uint8_t* row, uint8_t code) {
-    const bool scrolled = console_advance(col, row);
+    const bool scrolled = console_advance(m, col, row);
     if (scrolled) console_scroll_up(m);
     console_put_glyph(m, *col, *row, code);
     return scrolled;
@@ -92,8 +114,8 @@ bool console_put_next(machine& m, uint8_t* col, uint8_t* row, uint8_t code) {
 void console_scroll_up(machine& m) {
     // The status symbols must stay put on the screen while the rows move up: turn their bytes the
     // other way first.
-    const int stride = settings.vram_stride;
-    const int status = settings.lcd_width;
+    const int stride = model_of(m).vram_stride;
+    const int status = lcd_width_of(model_of(m));
     const uint8_t last = vram_load(m.lcd, 7 * stride + status);
     for (int p = 7; p > 0; --p)
         vram_store(m.lcd, p * stride + status, vram_load(m.lcd, (p - 1) * stride + status));
@@ -101,7 +123,7 @@ void console_scroll_up(machine& m) {
 
     console_clear_row(m, 0);
     uint8_t& top = console_top_page(m);
-    switch (settings.model_index) {
+    switch (model_of(m).index) {
     case model_e200:
         top = static_cast<uint8_t>((top + 1) % 8);
         port_out(m, 0x58, static_cast<uint8_t>(0xC0 + 8 * top));
@@ -114,8 +136,8 @@ void console_scroll_up(machine& m) {
         // The two rows below the visible six come into view one after the other.
         console_clear_row(m, 6);
         console_clear_row(m, 7);
-        top = static_cast<uint8_t>((top + 1) % settings.vram_rows);
-        port_out(m, 0x40, static_cast<uint8_t>(0x40 + (8 * top) % (8 * settings.vram_rows)));
+        top = static_cast<uint8_t>((top + 1) % model_of(m).vram_rows);
+        port_out(m, 0x40, static_cast<uint8_t>(0x40 + (8 * top) % (8 * model_of(m).vram_rows)));
         break;
     }
 }
@@ -137,14 +159,14 @@ void console_printf(machine& m, const char* format, ...) {
     for (int i = 0; i < length; ++i) {
         const auto ch = static_cast<uint8_t>(text[i]);
         if (ch == '\n') {
-            if (console_newline(&col, &row)) console_scroll_up(m);
+            if (console_newline(m, &col, &row)) console_scroll_up(m);
         } else if (ch == '\r') {
             col = 0;
         } else {
             console_put_glyph(m, col, row, ch);
             // A text that ends in the bottom-right cell leaves the screen where it is, so that a
             // full-screen layout can be drawn without it moving.
-            if (console_advance(&col, &row) && i + 1 < length) console_scroll_up(m);
+            if (console_advance(m, &col, &row) && i + 1 < length) console_scroll_up(m);
         }
     }
 }
@@ -156,7 +178,7 @@ void console_print_at(machine& m, uint8_t col, uint8_t row, const char* format, 
     const int length = format_text(text, format, args);
     va_end(args);
 
-    for (int i = 0; i < length && col + i < settings.text_columns; ++i)
+    for (int i = 0; i < length && col + i < model_of(m).text_columns; ++i)
         console_put_glyph(m, static_cast<uint8_t>(col + i), row, static_cast<uint8_t>(text[i]));
 }
 

@@ -30,7 +30,13 @@ int console_vram_row(const machine& m, uint8_t row);
 void console_put_glyph(machine& m, uint8_t col, uint8_t row, uint8_t code);
 void console_clear_row(machine& m, uint8_t row);
 void console_clear(machine& m);
-// Cursor steps on the position given; true when the step needs the screen scrolled.
+// Cursor steps on the position given, within the machine's text rows and columns; true when the
+// step needs the screen scrolled.
+bool console_newline(const machine& m, uint8_t* col, uint8_t* row);
+bool console_advance(const machine& m, uint8_t* col, uint8_t* row);
+void console_back(const machine& m, uint8_t* col, uint8_t* row);
+// The same within the text rows and columns of the program's settings, until the tools read the
+// machine's configuration.
 bool console_newline(uint8_t* col, uint8_t* row);
 bool console_advance(uint8_t* col, uint8_t* row);
 void console_back(uint8_t* col, uint8_t* row);

@@ -10,7 +10,6 @@
 
 #include "app/machine.h"
 #include "app/model.h"
-#include "app/settings.h"
 #include "iocs/console.h"
 #include "iocs/vram.h"
 
@@ -18,14 +17,17 @@ namespace vexo {
 
 namespace {
 
-bool on_screen(int x, int y) { return x >= 0 && y >= 0 && x < settings.lcd_width && y < settings.lcd_height; }
+bool on_screen(const machine& m, int x, int y) {
+    const machine_model& model = *m.config.model;
+    return x >= 0 && y >= 0 && x < lcd_width_of(model) && y < lcd_height_of(model);
+}
 
 int dot_index(const machine& m, int x, int y) {
-    return console_vram_row(m, static_cast<uint8_t>(y / 8)) * settings.vram_stride + x;
+    return console_vram_row(m, static_cast<uint8_t>(y / 8)) * m.config.model->vram_stride + x;
 }
 
 void plot(machine& m, int x, int y, uint8_t mode) {
-    if (!on_screen(x, y)) return;
+    if (!on_screen(m, x, y)) return;
     const int index = dot_index(m, x, y);
     const auto bit = static_cast<uint8_t>(1u << (y % 8));
     const uint8_t byte = vram_load(m.lcd, index);
@@ -49,7 +51,7 @@ void write_word(machine& m, uint16_t address, uint16_t value) {
 void plot_dot(machine& m, int16_t x, int16_t y, uint8_t mode) { plot(m, x, y, mode); }
 
 uint8_t read_dot_byte(const machine& m, int16_t x, int16_t y) {
-    return on_screen(x, y) ? vram_load(m.lcd, dot_index(m, x, y)) : 0;
+    return on_screen(m, x, y) ? vram_load(m.lcd, dot_index(m, x, y)) : 0;
 }
 
 void draw_line(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
@@ -105,8 +107,9 @@ void draw_box(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_
 }
 
 void fill_box(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
-    const auto clamp_x = [](int x) { return std::clamp(x, 0, settings.lcd_width - 1); };
-    const auto clamp_y = [](int y) { return std::clamp(y, 0, settings.lcd_height - 1); };
+    const int width = lcd_width_of(*m.config.model), height = lcd_height_of(*m.config.model);
+    const auto clamp_x = [width](int x) { return std::clamp(x, 0, width - 1); };
+    const auto clamp_y = [height](int y) { return std::clamp(y, 0, height - 1); };
     const int ax0 = clamp_x(x0), ax1 = clamp_x(x1), ay0 = clamp_y(y0), ay1 = clamp_y(y1);
     const int left = std::min(ax0, ax1), right = std::max(ax0, ax1);
     const int top = std::min(ay0, ay1), bottom = std::max(ay0, ay1);
@@ -205,7 +208,7 @@ void run_routine(machine& m, z80_state* cpu, graphics_routine routine, uint8_t m
 } // namespace
 
 int graphics_bank_call(machine& m, z80_state* cpu) {
-    if (settings.rom_dir_set) return -1;
+    if (m.config.rom_present) return -1;
     // The selector sits where the call returns to; the call returns behind it.
     const uint16_t back = z80_read16(cpu, cpu->SP);
     const uint8_t bank = m.memory[back];
@@ -213,7 +216,7 @@ int graphics_bank_call(machine& m, z80_state* cpu) {
                                                m.memory[static_cast<uint16_t>(back + 2)] << 8);
     z80_write16(cpu, cpu->SP, static_cast<uint16_t>(back + 3));
 
-    if (settings.model_index == model_g815) {
+    if (m.config.model->index == model_g815) {
         for (const g815_routine& entry : g815_routines) {
             if (entry.bank != bank || entry.address != address) continue;
             uint8_t mode = 0;
@@ -222,7 +225,7 @@ int graphics_bank_call(machine& m, z80_state* cpu) {
             run_routine(m, cpu, entry.routine, mode);
             return entry.cost;
         }
-    } else if (settings.model_index == model_g850) {
+    } else if (m.config.model->index == model_g850) {
         for (const g850_routine& entry : g850_routines) {
             if (entry.bank != bank || (entry.address != address && entry.other_address != address)) continue;
             run_routine(m, cpu, entry.routine, m.memory[gr_mode_address]);

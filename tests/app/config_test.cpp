@@ -32,6 +32,7 @@ class Config : public ::testing::Test {
     static void reset() {
         settings = {};
         config = {};
+        program_machine.config = {};
         boot = {};
         input = {};
         cpu_state = {.mem = z80_memory.data()};
@@ -410,6 +411,29 @@ TEST_F(Config, MachineGetsTraceIocsAndContrast) {
     EXPECT_EQ(cpu_state.trace_on, 0);
     EXPECT_EQ(cpu_state.iocs_on, 1);
     EXPECT_EQ(lcd.lcd_contrast, 0);
+}
+
+TEST_F(Config, TheMachineGetsItsModelClockAndRunSettings) {
+    configure("machine e200\nclock 6000\nrefresh 45\nlcd_scales 0\nserial_test y\nfile_filter n\n"
+              "rom_dir /roms\ndebug y\n");
+    const machine_config& c = program_machine.config;
+    EXPECT_EQ(c.model, &machine_model_get(model_e200));
+    EXPECT_EQ(c.clock_hz, 6000000);
+    EXPECT_EQ(c.refresh, 45);
+    EXPECT_EQ(c.lcd_scales, 0);
+    EXPECT_EQ(c.serial_test, 1);
+    EXPECT_EQ(c.file_filter, 0);
+    EXPECT_TRUE(c.rom_present);
+    EXPECT_EQ(c.emulate_iocs, 0) << "a ROM directory switches the native services off";
+    EXPECT_EQ(c.debug, 1);
+    EXPECT_EQ(cpu_state.trace_clock_hz, 6000000);
+
+    reset();
+    configure("");
+    EXPECT_EQ(program_machine.config.model, &machine_model_get(model_g850));
+    EXPECT_EQ(program_machine.config.clock_hz, 9000000);
+    EXPECT_FALSE(program_machine.config.rom_present);
+    EXPECT_EQ(program_machine.config.emulate_iocs, 1);
 }
 
 TEST_F(Config, ProgramFileAndStartAddress) {

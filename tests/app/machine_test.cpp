@@ -35,6 +35,7 @@ class Machine : public ::testing::Test {
     void TearDown() override { reset(); }
     static void reset() {
         settings = {};
+        program_machine.config = {};
         boot = {};
         ports = {};
         cpu_state = {.mem = z80_memory.data()};
@@ -74,7 +75,7 @@ TEST_F(Machine, PowerOnWritesEachModelsPortsInOrder) {
     for (const model_case& c : cases) {
         SCOPED_TRACE(c.model);
         reset();
-        settings.model_index = c.model;
+        select_model(program_machine.config, c.model);
         z80_memory[0x790D] = 3; // the console's top page, cleared before the G850 uses it
         z80_memory[0x779C] = 20;
         cpu_state.im = 2;
@@ -101,7 +102,7 @@ TEST_F(Machine, G850ContrastOutsideItsRangeBecomes15) {
     }
     // Other models leave the byte alone.
     reset();
-    settings.model_index = model_e200;
+    select_model(program_machine.config, model_e200);
     z80_memory[0x779C] = 5;
     power_on_ports(program_machine);
     EXPECT_EQ(z80_memory[0x779C], 5);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 
+#include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
 
@@ -97,7 +99,7 @@ TEST(ModelTable, StatusSymbolsLightOneBitAndSitInTheWindow) {
     EXPECT_EQ(g850.symbol_mask[16], 0x80);
 }
 
-TEST(ModelSelection, CopiesTheModelAndDerivesTheLcdSize) {
+TEST(ModelSelection, PointsTheMachineAtTheModelAndSetsItsClock) {
     struct model_case {
         int index;
         int clock_khz;
@@ -114,6 +116,20 @@ TEST(ModelSelection, CopiesTheModelAndDerivesTheLcdSize) {
     };
     for (const model_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.index << " clock " << c.clock_khz);
+        machine_config config;
+        select_model(config, c.index, c.clock_khz);
+        const machine_model& model = *config.model;
+        EXPECT_EQ(&model, &machine_model_get(c.index)) << "the table's own record, not a copy";
+        EXPECT_EQ(config.clock_hz, c.clock_hz);
+        EXPECT_EQ(lcd_width_of(model), c.lcd_width);
+        EXPECT_EQ(lcd_height_of(model), c.lcd_height);
+        EXPECT_EQ(model.vram_stride, c.vram_stride);
+        EXPECT_EQ(model.vram_stride, lcd_width_of(model) + 1);
+        EXPECT_EQ(model.vram_rows, c.vram_rows);
+        EXPECT_EQ(model.key_hold_cycles, c.key_hold_cycles);
+        EXPECT_EQ(model.cell_width, c.cell_width);
+
+        // The program's settings get the same values, for the code that still reads them there.
         settings = {};
         select_machine_model(c.index, c.clock_khz);
         EXPECT_EQ(settings.model_index, c.index);
@@ -121,12 +137,19 @@ TEST(ModelSelection, CopiesTheModelAndDerivesTheLcdSize) {
         EXPECT_EQ(settings.lcd_width, c.lcd_width);
         EXPECT_EQ(settings.lcd_height, c.lcd_height);
         EXPECT_EQ(settings.vram_stride, c.vram_stride);
-        EXPECT_EQ(settings.vram_stride, settings.lcd_width + 1);
         EXPECT_EQ(settings.vram_rows, c.vram_rows);
         EXPECT_EQ(settings.key_hold_cycles, c.key_hold_cycles);
         EXPECT_EQ(settings.cell_width, c.cell_width);
     }
     settings = {};
+}
+
+TEST(ModelSelection, AMachineStartsAsAPcG850AtItsOwnClock) {
+    const auto m = std::make_unique<machine>();
+    EXPECT_EQ(m->config.model, &machine_model_get(model_g850));
+    EXPECT_EQ(m->config.clock_hz, 9000000);
+    EXPECT_EQ(m->config.refresh, 60);
+    EXPECT_FALSE(m->config.rom_present);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
 #include "host/caption.h"
 #include "host_fixture.h"
 #include "hw/ports.h"
@@ -84,7 +83,7 @@ TEST_F(Caption, PinDisplayByMode) {
         {"mode 3", pins(3, 0, 0, 0, 0), "Unknown"},
     };
     caption_refresh(m); // the model name, before the lines are watched
-    settings.serial_test = 1;
+    m.config.serial_test = 1;
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         m.ports = c.pins;
@@ -104,7 +103,7 @@ TEST_F(Caption, PinDisplayOnlyWithSerialTest) {
 }
 
 TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
-    settings.serial_test = 1;
+    m.config.serial_test = 1;
     caption_refresh(m);
     m.ports.pin_mode = 2;
     caption_refresh(m);
@@ -121,7 +120,7 @@ TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
 // text changes.
 TEST_F(Caption, EachFrameSetsOnlyWhatChanged) {
     caption_refresh(m);
-    settings.serial_test = 1;
+    m.config.serial_test = 1;
     m.ports.pin_mode = 2;
     caption_refresh(m);
     EXPECT_EQ(caption.text, "UART []");

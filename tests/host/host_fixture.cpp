@@ -38,13 +38,14 @@ void open_window(machine& m, int model_index, int zoom, bool software_key, int b
     reset_host_state();
     m = machine{};
     machine_bind(m);
-    settings.model_index = model_index;
+    select_model(m.config, model_index);
+    // The tools the host opens from its keys still read the model from the program's settings.
     select_machine_model(model_index, 0);
     settings.zoom = zoom;
     settings.software_key = software_key ? 1 : 0;
     m.lcd.lcd_contrast = 15;
     video.force_bits_per_pixel = bits;
-    set_video_mode(m.lcd);
+    set_video_mode(m);
 }
 
 uint32_t read_pixel(int x, int y) {

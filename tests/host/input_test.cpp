@@ -144,7 +144,7 @@ TEST_F(Input, TraceTogglesOnRelease) {
 }
 
 TEST_F(Input, PinKeysShowInTheCaption) {
-    settings.serial_test = 1;
+    m.config.serial_test = 1;
     m.ports.pin_mode = 0;
     caption_refresh(m);
     key_press(m, key_pin1 + 4 * 256); // Din

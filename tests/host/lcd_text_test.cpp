@@ -7,7 +7,6 @@
 
 #include "app/machine.h"
 #include "app/model.h"
-#include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/lcd_text.h"
 #include "hw/lcd.h"
@@ -22,12 +21,11 @@ class LcdText : public ::testing::Test {
   protected:
     void SetUp() override { use_model(model_g850); }
     void TearDown() override { use_model(model_g850); }
-    // The model's geometry in the settings, and a fresh machine m to read.
+    // A fresh machine m of the model to read.
     void use_model(int model) {
-        settings = {};
-        select_machine_model(model, 0);
         m = machine{};
         machine_bind(m);
+        select_model(m.config, model);
     }
     // Glyph bytes of a character, as the console draws it.
     static const uint8_t* glyph(uint8_t code) { return &console_font[static_cast<std::size_t>(code) * 7]; }
@@ -43,8 +41,8 @@ TEST_F(LcdText, ReadsWhatTheConsoleWroteOnEveryModel) {
         console_locate(m, 0, 0);
         console_printf(m, "10 PRINT \"HI\"\n  x=1+2*3");
         console_print_at(m, 20, 1, "END");
-        std::vector<std::string> rows = lcd_screen_rows(m.lcd);
-        ASSERT_EQ(rows.size(), static_cast<std::size_t>(settings.text_rows));
+        std::vector<std::string> rows = lcd_screen_rows(m);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(m.config.model->text_rows));
         EXPECT_EQ(rows[0], "10 PRINT \"HI\"");
         EXPECT_EQ(rows[1], "  x=1+2*3           END"); // leading blanks kept, trailing ones cut
         for (std::size_t r = 2; r < rows.size(); ++r) EXPECT_EQ(rows[r], "");
@@ -57,7 +55,7 @@ TEST_F(LcdText, FollowsTheDisplayStartLine) {
     console_locate(m, 0, 0);
     for (int i = 1; i <= 9; ++i) console_printf(m, "\nLINE %d", i); // scrolls four times
     EXPECT_NE(m.lcd.lcd_start_line, 0);
-    EXPECT_EQ(lcd_screen_rows(m.lcd), (lines{"LINE 4", "LINE 5", "LINE 6", "LINE 7", "LINE 8", "LINE 9"}));
+    EXPECT_EQ(lcd_screen_rows(m), (lines{"LINE 4", "LINE 5", "LINE 6", "LINE 7", "LINE 8", "LINE 9"}));
 
     // A start line between two rows: the cell's dots come from two memory rows.
     use_model(model_g850);
@@ -66,7 +64,7 @@ TEST_F(LcdText, FollowsTheDisplayStartLine) {
         m.lcd.lcd_vram[static_cast<std::size_t>(k)] = static_cast<uint8_t>(glyph('A')[k] << 3);
         m.lcd.lcd_vram[static_cast<std::size_t>(145 + k)] = static_cast<uint8_t>(glyph('A')[k] >> 5);
     }
-    EXPECT_EQ(lcd_screen_rows(m.lcd).at(0), "A");
+    EXPECT_EQ(lcd_screen_rows(m).at(0), "A");
 }
 
 TEST_F(LcdText, ComparesOnlyTheLinesACellShows) {
@@ -74,13 +72,13 @@ TEST_F(LcdText, ComparesOnlyTheLinesACellShows) {
     use_model(model_e200);
     console_put_glyph(m, 0, 0, 'Q');
     m.lcd.lcd_vram[0] |= 0x80;
-    EXPECT_EQ(lcd_screen_code(m.lcd, 0, 0), 'Q');
+    EXPECT_EQ(lcd_screen_code(m, 0, 0), 'Q');
     // The PC-G850 shows the eighth line: the same cell is no character.
     use_model(model_g850);
     console_put_glyph(m, 0, 0, 'Q');
     m.lcd.lcd_vram[0] |= 0x80;
-    EXPECT_EQ(lcd_screen_code(m.lcd, 0, 0), -1);
-    EXPECT_EQ(lcd_screen_rows(m.lcd).at(0), "?");
+    EXPECT_EQ(lcd_screen_code(m, 0, 0), -1);
+    EXPECT_EQ(lcd_screen_rows(m).at(0), "?");
 }
 
 TEST_F(LcdText, WritesTheMachinesCharactersAsUtf8) {
@@ -101,7 +99,7 @@ TEST_F(LcdText, WritesTheMachinesCharactersAsUtf8) {
     for (int code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
         console_put_glyph(m, 0, 0, static_cast<uint8_t>(code));
-        const int read = lcd_screen_code(m.lcd, 0, 0);
+        const int read = lcd_screen_code(m, 0, 0);
         bool blank = true;
         for (int k = 0; k < 5; ++k) blank = blank && glyph(static_cast<uint8_t>(code))[k] == 0;
         if (blank) {
@@ -120,19 +118,19 @@ TEST_F(LcdText, NamesTheLitSymbolsAfterTheRows) {
         m.lcd.lcd_vram[static_cast<std::size_t>(g850.symbol_row[symbol] * 145 + 144)] |=
             g850.symbol_mask[symbol];
     console_print_at(m, 0, 0, "READY");
-    EXPECT_EQ(lit_symbol_names(m.lcd), (lines{"RUN", "CAPS", "BATT"}));
-    EXPECT_EQ(lcd_text(m.lcd), "READY\n\n\n\n\n\nRUN CAPS BATT\n");
+    EXPECT_EQ(lit_symbol_names(m), (lines{"RUN", "CAPS", "BATT"}));
+    EXPECT_EQ(lcd_text(m), "READY\n\n\n\n\n\nRUN CAPS BATT\n");
 
     // The status bytes move with the start line, as the renderer reads them.
     use_model(model_g850);
     m.lcd.lcd_start_line = 8;
     m.lcd.lcd_vram[static_cast<std::size_t>(1 * 145 + 144)] = 0x02; // row 1 is shown as row 0
-    EXPECT_EQ(lit_symbol_names(m.lcd), (lines{"RUN"}));
+    EXPECT_EQ(lit_symbol_names(m), (lines{"RUN"}));
 
     use_model(model_e200);
     const machine_model& e200 = machine_model_get(model_e200);
     m.lcd.lcd_vram[static_cast<std::size_t>(e200.symbol_row[17] * 121 + 120)] |= e200.symbol_mask[17];
-    EXPECT_EQ(lcd_text(m.lcd), "\n\n\n\nE\n");
+    EXPECT_EQ(lcd_text(m), "\n\n\n\nE\n");
 }
 
 } // namespace

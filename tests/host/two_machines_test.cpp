@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/machine.h"
-#include "app/settings.h"
 #include "host/caption.h"
 #include "host/input.h"
 #include "host/lcd_text.h"
@@ -104,8 +103,8 @@ TEST_F(TwoMachines, EachCaptionAndTextIsTheMachinesOwn) {
     console_print_at(a, 0, 0, "ALPHA");
     console_print_at(b, 0, 1, "BRAVO");
     b.lcd.lcd_vram[2 * 145 + 144] = 0x01; // STAT
-    EXPECT_EQ(lcd_text(a.lcd), "ALPHA\n\n\n\n\n\n\n");
-    EXPECT_EQ(lcd_text(b.lcd), "\nBRAVO\n\n\n\n\nSTAT\n");
+    EXPECT_EQ(lcd_text(a), "ALPHA\n\n\n\n\n\n\n");
+    EXPECT_EQ(lcd_text(b), "\nBRAVO\n\n\n\n\nSTAT\n");
 
     b.sio.sio_mode = 2;
     b.sio.sio_out_path = "/tmp/b.txt";
@@ -115,6 +114,19 @@ TEST_F(TwoMachines, EachCaptionAndTextIsTheMachinesOwn) {
     EXPECT_EQ(caption.text, "PC-G850 - OUT:0bytes /tmp/b.txt");
     lcd_refresh(a);
     EXPECT_EQ(caption.text, "PC-G850");
+}
+
+// The model is each machine's own: a PC-G850 and a PC-E200 side by side write and read back text
+// in their own cells, rows and status symbols.
+TEST_F(TwoMachines, EachTextIsReadInTheMachinesOwnModel) {
+    select_model(b.config, model_e200);
+    console_printf(a, "ALPHA\nTWO\nTHREE\nFOUR\nFIVE");
+    console_printf(b, "BRAVO\nTWO\nTHREE\nFOUR\nFIVE");
+    const machine_model& e200 = machine_model_get(model_e200);
+    b.lcd.lcd_vram[static_cast<std::size_t>(e200.symbol_row[17] * e200.vram_stride + lcd_width_of(e200))] |=
+        e200.symbol_mask[17];
+    EXPECT_EQ(lcd_text(a), "ALPHA\nTWO\nTHREE\nFOUR\nFIVE\n\n\n");
+    EXPECT_EQ(lcd_text(b), "TWO\nTHREE\nFOUR\nFIVE\nE\n") << "four rows: the first line scrolled away";
 }
 
 TEST_F(TwoMachines, AKeyReachesOnlyTheMachineItIsTypedInto) {

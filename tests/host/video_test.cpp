@@ -117,7 +117,7 @@ TEST(VideoSetup, SwitchesKeyRepeatOffAndSetsAnIcon) {
     test::reset_host_state();
     SDL_EnableKeyRepeat(500, 30);
     const auto m = test::new_machine();
-    video_setup(m->lcd);
+    video_setup(*m);
     int delay = -1, interval = -1;
     SDL_GetKeyRepeat(&delay, &interval);
     EXPECT_EQ(delay, 0);
@@ -133,7 +133,7 @@ TEST_F(VideoSetupDeathTest, SdlInitFailureEndsWithStatusOne) {
         {
             SDL_Quit();
             setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-            video_setup(test::new_machine()->lcd);
+            video_setup(*test::new_machine());
         },
         testing::ExitedWithCode(1), "^SDL_Init fail\\. .+\n$");
 }

@@ -7,7 +7,7 @@
 
 namespace vexo::test {
 
-void use_model(int model_index) { select_machine_model(model_index, 0); }
+void use_model(machine& m, int model_index) { select_model(m.config, model_index); }
 
 void reset_host_state() {
     settings = {};
@@ -30,6 +30,7 @@ void reset_program_state() {
     sio = {};
     rom = {};
     boot = {};
+    program_machine.config = {};
     z80_memory.fill(0);
     cpu_state = {};
     bind_port_handlers(program_machine);

@@ -23,8 +23,8 @@
 
 namespace vexo::test {
 
-// The values the model table gives each model, as the configuration step copies them.
-void use_model(int model_index);
+// The machine's configuration selects the model, at the model's own clock.
+void use_model(machine& m, int model_index);
 
 // The settings, the pacing and the host's input back to start-up.
 void reset_host_state();

@@ -30,13 +30,12 @@ TEST_F(lcd_test, folding_maps_pages_to_rows_and_mirrors_the_right_half) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << " column " << c.column << " page " << c.page
                                         << " start " << c.start);
-        use_model(c.model);
-        EXPECT_EQ(fold_index(c.column, c.page, c.start), c.index);
+        EXPECT_EQ(fold_index(machine_model_get(c.model), c.column, c.page, c.start), c.index);
     }
 }
 
 TEST_F(lcd_test, e200_writes_land_where_the_page_folds) {
-    use_model(0);
+    use_model(m, 0);
     out(0x58, 0x40); // column 0
     out(0x58, 0x80); // page 0
     out(0x5A, 0xFF);
@@ -61,7 +60,7 @@ TEST_F(lcd_test, e200_writes_land_where_the_page_folds) {
 }
 
 TEST_F(lcd_test, e200_reads_run_one_column_behind) {
-    use_model(0);
+    use_model(m, 0);
     for (int x = 0; x < 8; ++x) m.lcd.lcd_vram[static_cast<std::size_t>(x)] = static_cast<uint8_t>(0x10 + x);
     out(0x58, 0x80);
     out(0x58, 0x40);
@@ -77,7 +76,7 @@ TEST_F(lcd_test, e200_reads_run_one_column_behind) {
 }
 
 TEST_F(lcd_test, a_new_start_page_moves_the_picture_by_whole_rows) {
-    use_model(0);
+    use_model(m, 0);
     out(0x58, 0x40);
     out(0x58, 0x81);
     out(0x5A, 0xA1); // column 0, page 1: row 1
@@ -108,7 +107,7 @@ TEST_F(lcd_test, a_new_start_page_moves_the_picture_by_whole_rows) {
 }
 
 TEST_F(lcd_test, g815_broadcast_writes_reach_both_controllers) {
-    use_model(1);
+    use_model(m, 1);
     out(0x50, 0x80);      // both page registers 0
     out(0x54, 0x40 + 59); // second controller, column 59
     out(0x58, 0x40 + 12); // first controller, column 12
@@ -125,7 +124,7 @@ TEST_F(lcd_test, g815_broadcast_writes_reach_both_controllers) {
 }
 
 TEST_F(lcd_test, g815_controllers_keep_their_own_registers) {
-    use_model(1);
+    use_model(m, 1);
     out(0x54, 0x82); // second: page 2
     out(0x58, 0x85); // first: page 5
     out(0x54, 0x40);
@@ -139,7 +138,7 @@ TEST_F(lcd_test, g815_controllers_keep_their_own_registers) {
 }
 
 TEST_F(lcd_test, g815_reads_run_one_behind_and_the_first_starts_in_the_second) {
-    use_model(1);
+    use_model(m, 1);
     for (int x = 57; x < 64; ++x) m.lcd.lcd_vram[static_cast<std::size_t>(x)] = static_cast<uint8_t>(x);
     out(0x50, 0x80);
     out(0x54, 0x40 + 58);
@@ -161,7 +160,7 @@ TEST_F(lcd_test, g815_reads_run_one_behind_and_the_first_starts_in_the_second) {
 }
 
 TEST_F(lcd_test, g850_columns_reach_the_status_byte_and_run_into_the_next_row) {
-    use_model(2);
+    use_model(m, 2);
     out(0x40, 0x00);
     out(0x40, 0x19);
     EXPECT_EQ(m.lcd.lcd_column, 0x90);
@@ -190,7 +189,7 @@ TEST_F(lcd_test, g850_columns_reach_the_status_byte_and_run_into_the_next_row) {
 }
 
 TEST_F(lcd_test, g850_reads_start_with_a_dummy) {
-    use_model(2);
+    use_model(m, 2);
     m.lcd.lcd_vram[0] = 0xA0;
     m.lcd.lcd_vram[1] = 0xA1;
     m.lcd.lcd_vram[2] = 0xA2;
@@ -215,7 +214,7 @@ TEST_F(lcd_test, g850_reads_start_with_a_dummy) {
 }
 
 TEST_F(lcd_test, g850_commands_set_the_display_state) {
-    use_model(2);
+    use_model(m, 2);
     struct case_ {
         const char* name;
         std::vector<uint8_t> commands;

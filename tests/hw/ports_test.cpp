@@ -11,7 +11,7 @@ using ports_test = hw_test;
 TEST_F(ports_test, only_the_keyboard_read_and_the_pin_write_cost_extra) {
     for (int model = 0; model < 3; ++model) {
         restart();
-        use_model(model);
+        use_model(m, model);
         for (int port = 0; port < 256; ++port) {
             SCOPED_TRACE(testing::Message() << "model " << model << " port " << port);
             int extra = -1;
@@ -77,7 +77,7 @@ TEST_F(ports_test, each_model_claims_its_own_ports_before_the_common_block) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << " port 0x" << std::hex << int{c.port});
         restart();
-        use_model(c.model);
+        use_model(m, c.model);
         EXPECT_EQ(in(c.port), c.value);
     }
 }
@@ -107,12 +107,12 @@ TEST_F(ports_test, registers_keep_only_their_bits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << " port 0x" << std::hex << int{c.port});
         restart();
-        use_model(c.model);
+        use_model(m, c.model);
         out(c.port, c.written);
         EXPECT_EQ(in(c.port), c.read_back);
     }
     restart();
-    use_model(0);
+    use_model(m, 0);
     out(0x67, 0x01);
     EXPECT_EQ(m.ports.clock_half, 0) << "the PC-E200 has no clock latch";
     out(0x1C, 0x5A);
@@ -176,7 +176,7 @@ TEST_F(ports_test, strobe_lines_are_held_for_the_key_hold_time) {
     for (const auto& s : sequences) {
         SCOPED_TRACE(s.name);
         restart();
-        use_model(s.model);
+        use_model(m, s.model);
         const int start = 100000;
         m.ports.strobe_mark = start + 100000;
         // row 0 answers 0x01, row 1 0x02, row 8 0x40
@@ -230,7 +230,7 @@ TEST_F(ports_test, the_pin_port_shows_the_on_key_and_the_input_lines) {
 }
 
 TEST_F(ports_test, the_output_lines_follow_the_pin_mode) {
-    use_model(2);
+    use_model(m, 2);
     m.ports.pin_outputs = 0x83;
     EXPECT_EQ(pin_out_lines(m.ports), 0x0B) << "BUSY, Dout and Xout on bits 0, 1 and 3";
     m.ports.pin_outputs = 0x80;
@@ -310,7 +310,7 @@ TEST_F(banking_test, without_banks_switching_does_nothing) {
 }
 
 TEST_F(banking_test, the_g850_bank_port_shows_missing_banks_as_ff) {
-    use_model(2);
+    use_model(m, 2);
     give_banks(4);
     out(0x69, 3);
     EXPECT_TRUE(window_holds_bank(0xC000, 3));
@@ -345,7 +345,7 @@ TEST_F(ports_test, power_on_values_go_through_the_handlers) {
         SCOPED_TRACE(testing::Message()
                      << "model " << c.model << ", contrast byte " << int{c.stored_contrast});
         restart();
-        use_model(c.model);
+        use_model(m, c.model);
         m.ports.strobe_last = m.ports.strobe_active = 0x0155;
         m.ports.timer_flag = 1;
         m.ports.xin_enable = 0x80;

@@ -80,7 +80,7 @@ TEST_F(random_ports_test, every_model_survives_any_port_sequence) {
         for (int banks : {0, 1, 3, 16}) {
             SCOPED_TRACE(testing::Message() << "model " << model << ", " << banks << " banks");
             restart();
-            use_model(model);
+            use_model(m, model);
             give_banks(banks);
             std::array<uint8_t, 0x8000> ram{};
             for (auto& byte : ram)

@@ -187,7 +187,10 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
         write_rom(dir, code);
         const std::vector<uint8_t> bank0 = bank0_bytes(code);
 
-        use_model(m.model);
+        use_model(program_machine, m.model);
+        program_machine.config.rom_present = true;
+        // The frame loop still reads the model's clock and the ROM from the program's settings.
+        select_machine_model(m.model, 0);
         settings.pace = false;
         settings.rom_dir = dir;
         settings.rom_dir_set = true;

@@ -428,7 +428,7 @@ TEST_F(sio_test, the_pin_ports_clock_the_streams) {
     out(0x15, 0x00);
     EXPECT_EQ(in(0x1F), 0x02) << "Xin hidden while not enabled";
     EXPECT_EQ(m.sio.sio_counter, 2);
-    use_model(2);
+    use_model(m, 2);
     out(0x60, 0x02); // UART mode: no lines for the stream
     EXPECT_EQ(in(0x1F), 0x00);
     EXPECT_EQ(m.sio.sio_counter, 0) << "BUSY and Dout low as the stream sees them: rewound";

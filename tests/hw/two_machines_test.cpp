@@ -1,6 +1,7 @@
 // Two machines in one process, each running a program of its own through its own bus: what one
 // program does to its LCD, its ports and its RAM stays in its machine, and the program's machine
-// is not touched. Both are PC-G850s: the model is a setting of the program, not of a machine.
+// is not touched. The model is the machine's own: one program run on a PC-E200 and a PC-G850 side
+// by side meets each machine's own LCD controller.
 #include <algorithm>
 #include <memory>
 
@@ -56,7 +57,7 @@ void load(machine& target, const z80_program& p) {
 using two_machines_test = hw_test;
 
 TEST_F(two_machines_test, each_program_changes_only_its_own_machine) {
-    use_model(2);
+    use_model(m, 2);
     const drawing first_drawing{2, 0x34, 0x11, 0x11, 0x3000, 0x05, 1};
     const drawing second_drawing{5, 0x81, 0xF0, 0xFD, 0x4100, 0x0A, 2};
 
@@ -120,6 +121,53 @@ TEST_F(two_machines_test, each_program_changes_only_its_own_machine) {
     EXPECT_EQ(program_machine.lcd.lcd_column, 9);
     EXPECT_EQ(program_machine.ports.irq_mask, 0x33);
     EXPECT_EQ(program_machine.ports.pin_mode, 3);
+}
+
+// clang-format off
+z80_program both_controllers() {
+    z80_program p(code_origin);
+    p.out(0x58, 0x84); // LD A,84h / OUT (58h),A   PC-E200: page 4; PC-G850: contrast 4
+    p.out(0x58, 0x40); // LD A,40h / OUT (58h),A   PC-E200: column 0; PC-G850: start line 0
+    p.out(0x5A, 0xFF); // LD A,FFh / OUT (5Ah),A   PC-E200: data; PC-G850: no command
+    p.out(0x40, 0xB0); // LD A,B0h / OUT (40h),A   PC-G850: page 0; nothing on the PC-E200
+    p.out(0x40, 0x10); // LD A,10h / OUT (40h),A   PC-G850: column high digit 0
+    p.out(0x40, 0x05); // LD A,05h / OUT (40h),A   PC-G850: column low digit 5
+    p.out(0x41, 0x3C); // LD A,3Ch / OUT (41h),A   PC-G850: data
+    p.emit({0x76});    // HALT
+    return p;
+}
+// clang-format on
+
+TEST_F(two_machines_test, one_program_on_two_models_draws_through_each_machine_s_own_controller) {
+    machine& e200 = m;
+    use_model(e200, model_e200);
+    auto g850_owned = std::make_unique<machine>();
+    machine& g850 = *g850_owned;
+    bind_port_handlers(g850);
+    use_model(g850, model_g850);
+    load(e200, both_controllers());
+    load(g850, both_controllers());
+
+    int slices = 0;
+    while ((!e200.cpu.halted || !g850.cpu.halted) && slices < 100) {
+        for (machine* running : {&e200, &g850}) {
+            if (running->cpu.halted) continue;
+            running->cpu.cycles_left = 20;
+            z80_run(&running->cpu);
+        }
+        ++slices;
+    }
+    ASSERT_TRUE(e200.cpu.halted && g850.cpu.halted);
+    EXPECT_GT(slices, 3) << "the runs were interleaved";
+
+    // Page 4 is folded back as the right half of row 0: its column 0 is the PC-E200's dot column 119.
+    EXPECT_EQ(e200.lcd.lcd_vram[119], 0xFF);
+    EXPECT_EQ(std::count(e200.lcd.lcd_vram.begin(), e200.lcd.lcd_vram.end(), 0), lcd_vram_size - 1);
+    EXPECT_EQ(e200.lcd.lcd_contrast, 0);
+
+    EXPECT_EQ(g850.lcd.lcd_vram[5], 0x3C);
+    EXPECT_EQ(std::count(g850.lcd.lcd_vram.begin(), g850.lcd.lcd_vram.end(), 0), lcd_vram_size - 1);
+    EXPECT_EQ(g850.lcd.lcd_contrast, 4);
 }
 
 } // namespace

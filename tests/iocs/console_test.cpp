@@ -40,11 +40,11 @@ TEST_F(console_test, text_rows_follow_the_top_page_only_on_the_pc_g850) {
         SCOPED_TRACE(testing::Message()
                      << model_name(c.model) << " top " << int(c.top_page) << " row " << int(c.row));
         reset_iocs_world();
-        use_model(c.model);
+        use_model(m, c.model);
         console_top_page(m) = c.top_page;
         EXPECT_EQ(console_vram_row(m, c.row), c.vram_row);
         console_put_glyph(m, 1, c.row, '1');
-        const int at = c.vram_row * settings.vram_stride + settings.cell_width;
+        const int at = c.vram_row * m.config.model->vram_stride + m.config.model->cell_width;
         EXPECT_EQ(vram(at + 1), 0x42);
         EXPECT_EQ(vram(at + 2), 0x7F);
         EXPECT_EQ(lcd_text_row(m, c.row), padded(" 1"));
@@ -63,7 +63,7 @@ TEST_F(console_test, a_glyph_replaces_whole_bytes_of_its_cell_only) {
 }
 
 TEST_F(console_test, five_dot_cells_of_the_pc_e200_have_no_gap_column) {
-    use_model(model_e200);
+    use_model(m, model_e200);
     console_put_glyph(m, 0, 0, 0x10); // full block
     console_put_glyph(m, 1, 0, 0x10);
     for (int x = 0; x < 10; ++x)
@@ -131,12 +131,12 @@ TEST_F(console_test, cursor_arithmetic) {
     for (const cursor_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_iocs_world();
-        use_model(c.model);
+        use_model(m, c.model);
         uint8_t col = c.col, row = c.row;
         bool scroll = false;
-        if (c.op == newline) scroll = console_newline(&col, &row);
-        if (c.op == advance) scroll = console_advance(&col, &row);
-        if (c.op == back) console_back(&col, &row);
+        if (c.op == newline) scroll = console_newline(m, &col, &row);
+        if (c.op == advance) scroll = console_advance(m, &col, &row);
+        if (c.op == back) console_back(m, &col, &row);
         EXPECT_EQ(col, c.want_col);
         EXPECT_EQ(row, c.want_row);
         EXPECT_EQ(scroll, c.want_scroll);
@@ -180,18 +180,21 @@ TEST_F(console_scroll_test, scrolling_the_four_row_models_moves_the_picture_and_
     for (int model : {model_e200, model_g815}) {
         SCOPED_TRACE(model_name(model));
         reset_iocs_world();
-        use_model(model);
+        use_model(m, model);
+        const auto status_byte = [&](int row) -> uint8_t& {
+            return vram(row * m.config.model->vram_stride + lcd_width_of(*m.config.model));
+        };
         for (int row = 0; row < 4; ++row)
             console_print_at(m, 0, static_cast<uint8_t>(row), "row %d", row);
         for (int row = 0; row < 4; ++row)
-            vram(row * settings.vram_stride + settings.lcd_width) = static_cast<uint8_t>(0x50 + row);
+            status_byte(row) = static_cast<uint8_t>(0x50 + row);
         console_scroll_up(m);
         EXPECT_EQ(console_top_page(m), 1);
         EXPECT_EQ(m.lcd.lcd_start_page, 1);
         EXPECT_EQ(lcd_text_rows(m),
                   (std::vector<std::string>{padded("row 1"), padded("row 2"), padded("row 3"), padded("")}));
         for (int row = 0; row < 4; ++row)
-            EXPECT_EQ(vram(row * settings.vram_stride + settings.lcd_width), 0x50 + row) << row;
+            EXPECT_EQ(status_byte(row), 0x50 + row) << row;
 
         console_top_page(m) = 7;
         m.lcd.lcd_start_page = 7;

@@ -61,8 +61,8 @@ TEST_F(dispatch_test, which_addresses_run_natively) {
     for (const address_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_iocs_world();
-        use_model(c.model);
-        settings.rom_dir_set = c.rom;
+        use_model(m, c.model);
+        use_rom(m, c.rom);
         z80_state cpu{.mem = m.memory.data()};
         cpu.SP = 0x7FF0;
         cpu.PC = c.target;
@@ -73,7 +73,7 @@ TEST_F(dispatch_test, which_addresses_run_natively) {
 TEST_F(dispatch_test, interrupt_entry_is_dismissed_with_interrupts_on) {
     for (bool rom : {false, true}) {
         reset_iocs_world();
-        settings.rom_dir_set = rom;
+        use_rom(m, rom);
         m.ports.irq_mask = 0x03;
         z80_state cpu{.mem = m.memory.data()};
         cpu.halted = 1;

@@ -27,12 +27,12 @@ class graphics_test : public iocs_test {
 
     bool vram_all_zero_but_screen() {
         // Nothing outside the visible dots: status bytes and the rows below the screen stay clear.
+        const machine_model& model = *m.config.model;
         for (int row = 0; row < 8; ++row) {
-            if (m.lcd.lcd_vram[std::size_t(row * settings.vram_stride + settings.lcd_width)] != 0)
-                return false;
-            if (row >= settings.text_rows)
-                for (int x = 0; x < settings.vram_stride; ++x)
-                    if (m.lcd.lcd_vram[std::size_t(row * settings.vram_stride + x)] != 0) return false;
+            if (m.lcd.lcd_vram[std::size_t(row * model.vram_stride + lcd_width_of(model))] != 0) return false;
+            if (row >= model.text_rows)
+                for (int x = 0; x < model.vram_stride; ++x)
+                    if (m.lcd.lcd_vram[std::size_t(row * model.vram_stride + x)] != 0) return false;
         }
         return true;
     }
@@ -194,7 +194,7 @@ TEST_F(graphics_test, graphics_entry_returns_behind_the_selector) {
 }
 
 TEST_F(graphics_test, graphics_entry_declines_with_rom_images) {
-    settings.rom_dir_set = true;
+    m.config.rom_present = true;
     graphics_call call(m, 13, 0xC76E);
     call.cpu.set_hl(10);
     m.memory[gr_mode_address] = 1;
@@ -244,7 +244,7 @@ TEST_F(graphics_test, routine_tables) {
         SCOPED_TRACE(testing::Message()
                      << model_name(c.model) << " bank " << int(c.bank) << " " << std::hex << c.address);
         reset_iocs_world();
-        use_model(c.model);
+        use_model(m, c.model);
         // The selected mode sets dots; the other one would clear them.
         m.memory[gr_mode_address] = c.mode == alt_mode ? 0 : 1;
         m.memory[gr_mode_alt_address] = c.mode == alt_mode ? 1 : 0;

@@ -18,16 +18,26 @@
 
 namespace vexo {
 
-// The host side the services still read from the program: the model's geometry in settings,
-// and the scripted input queue.
+// The host side the services still read from the program: the model's geometry and the ROM in
+// settings, and the scripted input queue.
 inline void reset_host_side() {
     settings = {};
     settings.pace = false;
     input = {};
 }
 
-// One model's values from the model table, as the configuration step copies them.
-inline void use_model(int index) { select_machine_model(index, 0); }
+// The machine's configuration selects the model; the dispatcher and the services still read it
+// from the program's settings, which get the model's values as well.
+inline void use_model(machine& m, int index) {
+    select_model(m.config, index);
+    select_machine_model(index, 0);
+}
+
+// A ROM present for the machine and for the dispatcher, which reads the program's settings.
+inline void use_rom(machine& m, bool present) {
+    m.config.rom_present = present;
+    settings.rom_dir_set = present;
+}
 
 inline const char* model_name(int index) {
     return index == model_e200 ? "PC-E200" : index == model_g815 ? "PC-G815" : "PC-G850";

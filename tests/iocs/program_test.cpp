@@ -98,7 +98,7 @@ TEST_F(program_key_test, a_jump_to_a_service_returns_to_the_address_on_the_stack
 }
 
 TEST_F(program_test, missing_rom_routines_cost_100_and_restart_vectors_run_their_ret) {
-    use_model(model_e200);
+    use_model(m, model_e200);
     poke(0x7000, {0xCD, 0x00, 0x90, 0xF3, 0x76}); // CALL 9000h; DI; HALT
     poke(0x7010, {0xCD, 0x00, 0x71, 0xF3, 0x76}); // CALL 7100h; DI; HALT
     poke(0x7100, {0xC9});                         // RET

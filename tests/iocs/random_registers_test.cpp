@@ -45,7 +45,7 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
     for (int model : {model_e200, model_g815, model_g850}) {
         SCOPED_TRACE(model_name(model));
         reset_iocs_world();
-        use_model(model);
+        use_model(m, model);
         for (uint8_t& b : m.memory)
             b = byte();
         for (const uint16_t service : services) {

@@ -233,7 +233,7 @@ TEST_F(services_test, text_source_wraps_after_ffff) {
 }
 
 TEST_F(services_test, dot_columns_land_in_the_cells_of_each_model) {
-    use_model(model_g815);
+    use_model(m, model_g815);
     for (int i = 0; i < 6; ++i)
         m.memory[0x7000 + i] = static_cast<uint8_t>(0x81 + i);
     z80_state cpu = marked_registers();
@@ -249,7 +249,7 @@ TEST_F(services_test, dot_columns_land_in_the_cells_of_each_model) {
 }
 
 TEST_F(services_test, a_long_dot_copy_runs_on_through_the_status_byte_into_the_next_row) {
-    use_model(model_e200);
+    use_model(m, model_e200);
     for (int i = 0; i < 10; ++i)
         m.memory[0x7000 + i] = static_cast<uint8_t>(i + 1);
     z80_state cpu = marked_registers();
@@ -294,7 +294,7 @@ TEST_F(services_key_test, key_scan_service_reports_a_key_in_carry_and_costs_by_m
     for (const scan_case c : {scan_case{model_e200, 18000}, {model_g815, 18000}, {model_g850, 30000}}) {
         SCOPED_TRACE(model_name(c.model));
         reset_iocs_world();
-        use_model(c.model);
+        use_model(m, c.model);
         key_press(m, 13); // g
         z80_state cpu = marked_registers();
         cpu.F = 0x00;
@@ -390,7 +390,7 @@ TEST_F(services_key_test, waiting_for_a_key_or_a_character) {
     for (const wait_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_iocs_world();
-        use_model(c.model);
+        use_model(m, c.model);
         if (c.shift) key_press(m, key_shift);
         type_keys({c.key});
         z80_state cpu = marked_registers();

@@ -19,7 +19,8 @@
 namespace vexo {
 namespace {
 
-// Both machines share the model: its geometry is still read from the program's settings.
+// The machines of one case share the model, for the text service, which still reads it from the
+// program's settings; the console alone draws two models side by side.
 class two_machines : public testing::Test {
   protected:
     void SetUp() override { reset_host_side(); }
@@ -66,12 +67,14 @@ TEST_F(two_machines, each_screen_holds_only_its_own_programs_text) {
     for (int model : {model_e200, model_g815, model_g850}) {
         SCOPED_TRACE(model_name(model));
         reset_host_side();
-        use_model(model);
         const machine program_before = program_machine;
 
         auto a = machine_printing({1, 2, "ALPHA"}, {2, 0, "ONE"});
         auto b = machine_printing({3, 4, "BRAVO!"}, {0, 0, "TWO"});
-        console_locate(*a, 0, static_cast<uint8_t>(settings.text_rows - 1));
+        use_model(*a, model);
+        use_model(*b, model);
+        const int rows = a->config.model->text_rows;
+        console_locate(*a, 0, static_cast<uint8_t>(rows - 1));
         console_printf(*a, "a>");
         console_locate(*b, 5, 0);
         console_printf(*b, "b:\n");
@@ -88,15 +91,15 @@ TEST_F(two_machines, each_screen_holds_only_its_own_programs_text) {
         ASSERT_EQ(a_result, 1) << "the first program halts";
         ASSERT_EQ(b_result, 1) << "the second program halts";
 
-        std::vector<std::string> a_rows(std::size_t(settings.text_rows), padded(""));
+        std::vector<std::string> a_rows(std::size_t(rows), padded(""));
         a_rows[1] = padded("  ALPHA");
         a_rows[2] = padded("ONE");
         a_rows.back() = padded("a>");
         EXPECT_EQ(lcd_text_rows(*a), a_rows);
         EXPECT_EQ(a->console.console_col, 2);
-        EXPECT_EQ(a->console.console_row, settings.text_rows - 1);
+        EXPECT_EQ(a->console.console_row, rows - 1);
 
-        std::vector<std::string> b_rows(std::size_t(settings.text_rows), padded(""));
+        std::vector<std::string> b_rows(std::size_t(rows), padded(""));
         b_rows[0] = padded("TWO  b:");
         b_rows[3] = padded("    BRAVO!");
         EXPECT_EQ(lcd_text_rows(*b), b_rows);
@@ -115,6 +118,26 @@ TEST_F(two_machines, each_screen_holds_only_its_own_programs_text) {
         EXPECT_EQ(program_machine.console.console_row, program_before.console.console_row);
         EXPECT_EQ(program_machine.iocs_seed, program_before.iocs_seed);
     }
+}
+
+// A PC-E200 and a PC-G850 side by side: each console writes, wraps and scrolls in its own model's
+// cells, rows and controller.
+TEST_F(two_machines, each_console_draws_in_its_own_machines_model) {
+    auto e200 = std::make_unique<machine>();
+    auto g850 = std::make_unique<machine>();
+    for (machine* each : {e200.get(), g850.get()}) machine_bind(*each);
+    select_model(e200->config, model_e200);
+    select_model(g850->config, model_g850);
+    for (int line = 1; line <= 7; ++line)
+        for (machine* each : {e200.get(), g850.get()}) console_printf(*each, line == 1 ? "%d" : "\n%d", line);
+
+    EXPECT_EQ(lcd_text_rows(*e200),
+              (std::vector<std::string>{padded("4"), padded("5"), padded("6"), padded("7")}));
+    EXPECT_EQ(lcd_text_rows(*g850), (std::vector<std::string>{padded("2"), padded("3"), padded("4"),
+                                                              padded("5"), padded("6"), padded("7")}));
+    EXPECT_EQ(e200->lcd.lcd_start_page, 3) << "the PC-E200's controller moved its picture";
+    EXPECT_EQ(console_top_page(*g850), 1) << "the PC-G850's console moved its top page";
+    EXPECT_EQ(g850->lcd.lcd_start_page, 0);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Reads the console's text back off lcd_vram by matching every character cell against the
-// console font, for the running model (cell width, rows, and on the PC-G850 the top page).
+// console font, for the machine's model (cell width, rows, and on the PC-G850 the top page).
 #include <string>
 #include <vector>
 

@@ -129,7 +129,7 @@ TEST_F(Chooser, PathsNeverOutgrowTheWorkingText) {
 }
 
 TEST_F(Chooser, PickListPages) {
-    select_model(model_e200); // four rows
+    use_model(program_machine, model_e200); // four rows
     std::vector<std::string> names;
     for (char digit = '0'; digit <= '9'; ++digit) names.push_back(std::string{'n', digit});
     const std::string list = list_of(names);
@@ -165,7 +165,7 @@ TEST_F(Chooser, PickListPages) {
 }
 
 TEST_F(Chooser, PickListShowsThePageAndPreviewsTheNext) {
-    select_model(model_e200);
+    use_model(program_machine, model_e200);
     std::vector<std::string> names;
     for (char digit = '0'; digit <= '5'; ++digit)
         names.push_back(std::string("name-0") + digit + "-long.txt");

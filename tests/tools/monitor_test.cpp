@@ -149,7 +149,7 @@ TEST_F(Monitor, DumpOfTheTopLineShowsTheDashRowOnThePcG850Only) {
     EXPECT_EQ(g850[4], "------------------------");
     EXPECT_EQ(g850[5], "");
 
-    select_model(model_e200);
+    use_model(program_machine, model_e200);
     reset_keys();
     run("DFFF5{return}" + std::string(take_snapshot) + "{cls}");
     EXPECT_EQ(snapshot(), (rows{"FFF0 : 00 00 00 00  ....", "(5A)   00 00 00 00  ....",

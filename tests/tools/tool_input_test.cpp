@@ -109,7 +109,7 @@ TEST_F(ToolInput, TheLineHoldsOneScreenfulAtMost) {
     } cases[] = {{model_e200, 96}, {model_g815, 96}, {model_g850, 144}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
-        select_model(c.model);
+        use_model(program_machine, c.model);
         reset_keys();
         console_locate(program_machine, 0, 0);
         EXPECT_EQ(edited(std::string(c.limit + 10, 'k') + "{return}"), std::string(c.limit, 'k'));
@@ -172,13 +172,16 @@ TEST_F(ToolInput, ToolClearEmptiesTheScreenAndResetsTheStart) {
     } cases[] = {{model_e200}, {model_g815}, {model_g850}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
-        select_model(c.model);
         const auto owned = own_machine();
         machine& m = *owned;
+        use_model(m, c.model);
         m.lcd.lcd_vram.fill(0xFF);
+        const auto status_index = [&m](int row) {
+            return row * m.config.model->vram_stride + lcd_width_of(*m.config.model);
+        };
         std::vector<uint8_t> symbols;
         for (int row = 0; row < 8; ++row) {
-            const int at = row * settings.vram_stride + settings.lcd_width;
+            const int at = status_index(row);
             m.lcd.lcd_vram[at] = static_cast<uint8_t>(row + 1);
             symbols.push_back(static_cast<uint8_t>(row + 1));
         }
@@ -197,7 +200,7 @@ TEST_F(ToolInput, ToolClearEmptiesTheScreenAndResetsTheStart) {
         EXPECT_EQ(m.console.console_row, 0);
         for (const auto& row : screen(m)) EXPECT_EQ(row, "");
         for (int row = 0; row < 8; ++row)
-            EXPECT_EQ(m.lcd.lcd_vram[row * settings.vram_stride + settings.lcd_width], symbols[row]) << row;
+            EXPECT_EQ(m.lcd.lcd_vram[status_index(row)], symbols[row]) << row;
     }
 }
 

@@ -76,7 +76,10 @@ std::vector<std::string> ToolsFixture::snapshot(machine& m) {
     return rows;
 }
 
-void ToolsFixture::select_model(int model_index) { select_machine_model(model_index, 0); }
+void ToolsFixture::use_model(machine& m, int model_index) {
+    select_model(m.config, model_index);
+    select_machine_model(model_index, 0);
+}
 
 void ToolsFixture::reset_keys() {
     input.script.clear();
@@ -88,7 +91,8 @@ void ToolsFixture::SetUp() {
     // A tool waiting for keys that never come would hang the run: end it instead.
     alarm(60);
     settings = {};
-    select_machine_model(model_g850, 0);
+    program_machine.config = {};
+    use_model(program_machine, model_g850);
     settings.pace = false;
     z80_memory = {};
     cpu_state = {.mem = z80_memory.data()};

@@ -39,7 +39,9 @@ class ToolsFixture : public testing::Test {
     // The text rows of the screen the machine's last system menu opened over.
     static std::vector<std::string> snapshot(machine& m);
     static std::vector<std::string> snapshot() { return snapshot(program_machine); }
-    static void select_model(int model_index);
+    // The machine's configuration selects the model; the tools still read it from the program's
+    // settings, which get the model's values as well.
+    static void use_model(machine& m, int model_index);
     // Writes a file in the scratch directory and returns its path.
     std::filesystem::path write_file(const std::string& name, const std::string& content) const;
 
