@@ -28,14 +28,14 @@ uint8_t pin_bit(int code) {
 
 // T-states in one frame; at least one, so that a debt of T-states is always paid off.
 int32_t cycle_budget(const machine& m) {
-    const int clock = settings.clock_hz / (m.ports.clock_half ? 2 : 1);
-    return std::max(clock / std::max(settings.refresh, 1), 1);
+    const int clock = m.config.clock_hz / (m.ports.clock_half ? 2 : 1);
+    return std::max(clock / std::max(m.config.refresh, 1), 1);
 }
 
 } // namespace
 
 void frame_begin_run(machine& m, bool program_mode) {
-    m.loop.timer_period = std::max(settings.refresh, 1) * 45 / 100;
+    m.loop.timer_period = std::max(m.config.refresh, 1) * 45 / 100;
     m.loop.countdown = m.loop.timer_period;
     m.loop.carry = 0;
     m.loop.causes = 0;
@@ -86,7 +86,7 @@ bool frame_finish(machine& m, int causes) {
     if (m.boot.reset_request) {
         machine_reset(m);
         power_on_ports(m);
-        if (!settings.rom_dir_set) return false;
+        if (!m.config.rom_present) return false;
     }
     m.loop.carry = m.cpu.cycles_left; // this frame's overshoot, with the cost of interrupts taken
     return true;

@@ -110,7 +110,7 @@ int vexo_main(int argc, char** argv) {
                     prepare_program_start(m, m.boot.start_address);
                     machine_start(m, run_mode::program);
                 } else {
-                    machine_start(m, settings.rom_dir_set ? run_mode::rom : run_mode::monitor);
+                    machine_start(m, m.config.rom_present ? run_mode::rom : run_mode::monitor);
                 }
                 break;
             default: return true;

@@ -65,8 +65,8 @@ const service_entry* find_service(std::span<const service_entry> table, uint16_t
     return nullptr;
 }
 
-std::span<const service_entry> model_services() {
-    switch (settings.model_index) {
+std::span<const service_entry> model_services(const machine& m) {
+    switch (m.config.model->index) {
     case model_g815: return g815_services;
     case model_g850: return g850_services;
     default: return {};
@@ -86,10 +86,10 @@ int iocs_dispatch(machine& m, z80_state* cpu, uint16_t target) {
         return 1000;
     }
     const service_entry* entry = find_service(common_services, target);
-    if (entry == nullptr) entry = find_service(model_services(), target);
+    if (entry == nullptr) entry = find_service(model_services(m), target);
     if (entry != nullptr) return entry->service(m, cpu);
     // A routine of the missing ROM returns at once.
-    return target >= 0x8000 && !settings.rom_dir_set ? missing_rom_cost : -1;
+    return target >= 0x8000 && !m.config.rom_present ? missing_rom_cost : -1;
 }
 
 uint8_t key_scan(const machine& m) {

@@ -20,8 +20,8 @@ namespace vexo {
 namespace {
 
 // E is the column, D the row. Rows below the visible ones that scrolling brings up are allowed.
-bool outside_text(const z80_state* cpu) {
-    return cpu->E >= settings.iocs_columns || cpu->D >= settings.vram_rows;
+bool outside_text(const machine& m, const z80_state* cpu) {
+    return cpu->E >= m.config.model->iocs_columns || cpu->D >= m.config.model->vram_rows;
 }
 
 void fill_alternate_pairs(machine& m, z80_state* cpu) {
@@ -37,7 +37,7 @@ void set_key_flags(machine& m, z80_state* cpu) {
 }
 
 int put_char(machine& m, z80_state* cpu, uint8_t code) {
-    if (outside_text(cpu)) return iocs_out_of_range_cost;
+    if (outside_text(m, cpu)) return iocs_out_of_range_cost;
     console_put_glyph(m, cpu->E, cpu->D, code);
     cpu->set_af(iocs_random16(m));
     cpu->B = 0;
@@ -55,7 +55,7 @@ int hex_digit_value(uint8_t ch) {
 
 // Prompt cells may lie past the row's end when a caller places the field there; they are skipped.
 void put_field_glyph(machine& m, int col, uint8_t row, uint8_t code) {
-    if (col < settings.text_columns) console_put_glyph(m, static_cast<uint8_t>(col), row, code);
+    if (col < m.config.model->text_columns) console_put_glyph(m, static_cast<uint8_t>(col), row, code);
 }
 
 } // namespace
@@ -142,7 +142,7 @@ int iocs_scan_key(machine& m, z80_state* cpu) {
     }
     cpu->F |= static_cast<uint8_t>(iocs_random8(m) & 0xFE);
     fill_alternate_pairs(m, cpu);
-    return settings.model_index == model_g850 ? 30000 : 18000;
+    return m.config.model->index == model_g850 ? 30000 : 18000;
 }
 
 int iocs_key_to_char(machine& m, z80_state* cpu) {
@@ -167,16 +167,16 @@ int iocs_put_char_or_space(machine& m, z80_state* cpu) {
 }
 
 int iocs_move_rows_down(machine& m, z80_state* cpu) {
-    if (outside_text(cpu)) return iocs_out_of_range_cost;
+    if (outside_text(m, cpu)) return iocs_out_of_range_cost;
     // E, bounded as a column, names the row the text moves down from and shortens the moved part;
     // D, bounded as a row, is the column where the moved part starts. Rows count in 8 bits, so an E
     // past the last row runs the count round through 0 and 255 back to it.
     const uint8_t from_row = cpu->E;
-    const int start = cpu->D * settings.cell_width;
-    const int length = settings.lcd_width - from_row * settings.cell_width;
-    for (auto i = static_cast<uint8_t>(settings.vram_rows - 1); i != from_row; --i) {
-        const int to = console_vram_row(m, i) * settings.vram_stride + start;
-        const int from = console_vram_row(m, static_cast<uint8_t>(i - 1)) * settings.vram_stride + start;
+    const int start = cpu->D * m.config.model->cell_width;
+    const int length = lcd_width_of(*m.config.model) - from_row * m.config.model->cell_width;
+    for (auto i = static_cast<uint8_t>(m.config.model->vram_rows - 1); i != from_row; --i) {
+        const int to = console_vram_row(m, i) * m.config.model->vram_stride + start;
+        const int from = console_vram_row(m, static_cast<uint8_t>(i - 1)) * m.config.model->vram_stride + start;
         vram_move(m.lcd, to, from, length);
     }
     console_clear_row(m, from_row);
@@ -188,11 +188,11 @@ int iocs_move_rows_down(machine& m, z80_state* cpu) {
 }
 
 int iocs_put_dots(machine& m, z80_state* cpu) {
-    if (outside_text(cpu) || cpu->B == 0) return iocs_out_of_range_cost;
+    if (outside_text(m, cpu) || cpu->B == 0) return iocs_out_of_range_cost;
     const int count = cpu->B;
     const uint16_t source = cpu->hl();
     // A long copy runs on into the row's status byte and the next row, as in the machine.
-    const int at = console_vram_row(m, cpu->D) * settings.vram_stride + cpu->E * settings.cell_width;
+    const int at = console_vram_row(m, cpu->D) * m.config.model->vram_stride + cpu->E * m.config.model->cell_width;
     for (int k = 0; k < count; ++k)
         vram_store(m.lcd, at + k, m.memory[static_cast<uint16_t>(source + k)]);
     cpu->A = m.memory[source];
@@ -213,7 +213,7 @@ int iocs_scroll(machine& m, z80_state* cpu) {
 }
 
 int iocs_repeat_char(machine& m, z80_state* cpu) {
-    if (outside_text(cpu) || cpu->B == 0) return iocs_out_of_range_cost;
+    if (outside_text(m, cpu) || cpu->B == 0) return iocs_out_of_range_cost;
     const int count = cpu->B;
     const uint8_t code = cpu->A;
     console_put_glyph(m, cpu->E, cpu->D, code);
@@ -227,7 +227,7 @@ int iocs_repeat_char(machine& m, z80_state* cpu) {
 }
 
 int iocs_put_text(machine& m, z80_state* cpu) {
-    if (outside_text(cpu) || cpu->B == 0) return iocs_out_of_range_cost;
+    if (outside_text(m, cpu) || cpu->B == 0) return iocs_out_of_range_cost;
     const int count = cpu->B;
     uint16_t at = cpu->hl();
     uint8_t scrolls = 0;

@@ -73,7 +73,7 @@ bool insert_sorted(char* list, int size, const char* name) {
     return true;
 }
 
-int list_dir(char* list, int size, const char* dir) {
+int list_dir(char* list, int size, const char* dir, bool program_text_only) {
     if (size <= 0) return 0;
     std::memset(list, 0, static_cast<std::size_t>(size));
     const std::string_view text(dir);
@@ -92,7 +92,7 @@ int list_dir(char* list, int size, const char* dir) {
             std::string name = entry.name;
             if (entry.is_directory) {
                 name += '/';
-            } else if (settings.file_filter && !looks_like_program_text((directory + entry.name).c_str())) {
+            } else if (program_text_only && !looks_like_program_text((directory + entry.name).c_str())) {
                 return true;
             }
             if (!insert_sorted(list, size, name.c_str())) {

@@ -31,7 +31,7 @@ namespace {
 
 void pick_page(machine& m, const chooser_state& s) {
     const int count = static_cast<int>(s.names.size());
-    const int rows = settings.text_rows;
+    const int rows = m.config.model->text_rows;
     const auto name_at = [&](int index) { return index < count ? s.list.data() + s.names[index] : ""; };
     // The left column is the page to choose from, the right one a preview of the next page.
     tool_clear(m);
@@ -91,7 +91,7 @@ void pick_open(machine& m, chooser_state& s, const char* list) {
 
 uint8_t pick_step(machine& m, chooser_state& s) {
     const int count = static_cast<int>(s.names.size());
-    const int rows = settings.text_rows;
+    const int rows = m.config.model->text_rows;
     const uint8_t key = tool_key_poll(m);
     s.chosen.reset();
     switch (key) {
@@ -136,7 +136,8 @@ uint8_t pick_step(machine& m, chooser_state& s) {
 
 bool browse_open(machine& m, chooser_state& s) {
     s.list.assign(name_list_size, '\0');
-    if (list_dir(s.list.data(), name_list_size, s.text[0] == '\0' ? "./" : s.text.data()) <= 0) return false;
+    const char* dir = s.text[0] == '\0' ? "./" : s.text.data();
+    if (list_dir(s.list.data(), name_list_size, dir, m.config.file_filter != 0) <= 0) return false;
     pick_open(m, s, s.list.data());
     return true;
 }

@@ -52,9 +52,10 @@ bool browse_open(machine& m, chooser_state& s);
 uint8_t browse_step(machine& m, chooser_state& s);
 void pick_open(machine& m, chooser_state& s, const char* list);
 uint8_t pick_step(machine& m, chooser_state& s);
-// The names of dir's entries that begin with the text after its last "/", directories first.
-// Returns how many were entered, or -1 when the directory cannot be read.
-int list_dir(char* list, int size, const char* dir);
+// The names of dir's entries that begin with the text after its last "/", directories first;
+// of the files only those of program text when program_text_only is set. Returns how many were
+// entered, or -1 when the directory cannot be read.
+int list_dir(char* list, int size, const char* dir, bool program_text_only = false);
 // false when the list has no room left for the name.
 bool insert_sorted(char* list, int size, const char* name);
 // True for a name of the list that ends with "/".

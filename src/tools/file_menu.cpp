@@ -17,14 +17,14 @@ namespace vexo {
 
 namespace {
 
-uint8_t field_row() { return static_cast<uint8_t>(settings.text_rows - 2); }
+uint8_t field_row(const machine& m) { return static_cast<uint8_t>(m.config.model->text_rows - 2); }
 
 void draw_file_screen(machine& m) {
     file_screen_state& s = m.tools.menu.file;
     s.step = file_screen_state::step::menu;
     tool_clear(m);
     console_printf(m, "      <<<< FILE >>>\n\n  Read  Write\n\n\n");
-    console_locate(m, 0, field_row());
+    console_locate(m, 0, field_row(m));
     console_printf(m, "%s", s.status.data());
 }
 
@@ -71,7 +71,7 @@ bool file_screen_step(machine& m) {
         if (s.step == file_screen_state::step::start) {
             s.start = value;
             s.step = file_screen_state::step::end;
-            hex_field_begin(m, s.field, 10, field_row(), "END:");
+            hex_field_begin(m, s.field, 10, field_row(m), "END:");
         } else {
             s.end = value;
             s.step = file_screen_state::step::choose_write;
@@ -102,7 +102,7 @@ bool file_screen_step(machine& m) {
         case key_on: s.step = file_screen_state::step::releasing; return true;
         case tool_key::w:
             s.step = file_screen_state::step::start;
-            hex_field_begin(m, s.field, 0, field_row(), "START:");
+            hex_field_begin(m, s.field, 0, field_row(m), "START:");
             return true;
         case tool_key::r:
             s.step = file_screen_state::step::choose_read;

@@ -13,9 +13,9 @@ namespace vexo {
 void message_blink_step(machine& m, const char* mark, int* frame) {
     console_locate(m, 0, 0);
     ++*frame;
-    if (*frame < settings.refresh / 2) {
+    if (*frame < m.config.refresh / 2) {
         console_printf(m, "%s", mark);
-    } else if (*frame < settings.refresh) {
+    } else if (*frame < m.config.refresh) {
         console_printf(m, " ");
     } else {
         *frame = 0;

@@ -126,7 +126,7 @@ void dump_page(machine& m, uint16_t addr) {
                    a, b(0), b(1), b(2), b(3), ch(0), ch(1), ch(2), ch(3), line_sum(m, a), b(4), b(5), b(6),
                    b(7), ch(4), ch(5), ch(6), ch(7), b(8), b(9), b(10), b(11), ch(8), ch(9), ch(10), ch(11),
                    b(12), b(13), b(14), b(15), ch(12), ch(13), ch(14), ch(15));
-    if (settings.text_rows < 6) return;
+    if (m.config.model->text_rows < 6) return;
     if (a >= 0xFFF0) {
         console_printf(m, "------------------------%24s", "");
         return;
@@ -221,7 +221,7 @@ void edit_key(machine& m, uint8_t key) {
 // The editor's picture at the blink's frame: the cursor shows for the first half of each second.
 void edit_draw(machine& m) {
     monitor_state& s = m.tools.monitor;
-    const int refresh = settings.refresh > 0 ? settings.refresh : 1;
+    const int refresh = m.config.refresh > 0 ? m.config.refresh : 1;
     const int byte = s.nibble / 2;
     if (s.blink == 0) {
         dump_page(m, s.addr);
@@ -244,7 +244,7 @@ void edit_step(machine& m) {
     }
     s.pending_key = key_repeat_poll(m);
     if (s.pending_key != 0) return;
-    const int refresh = settings.refresh > 0 ? settings.refresh : 1;
+    const int refresh = m.config.refresh > 0 ? m.config.refresh : 1;
     s.blink = (s.blink + 1) % refresh;
     edit_draw(m);
 }
@@ -254,7 +254,7 @@ void unassemble_page(machine& m) {
     tool_clear(m);
     uint16_t p = s.addr;
     s.second = s.addr;
-    for (int row = 0; row < settings.text_rows; ++row) {
+    for (int row = 0; row < m.config.model->text_rows; ++row) {
         // The instruction's bytes wrap after FFFF; a copy keeps them in one piece.
         uint8_t code[4];
         for (int i = 0; i < 4; ++i) code[i] = byte_at(m, p, i);

@@ -26,7 +26,7 @@ void draw_sio_screen(machine& m) {
     m.tools.menu.sio.step = sio_screen_state::step::menu;
     tool_clear(m);
     console_printf(m, "       <<< SIO >>>\n\n  In   Out   Switch\n\n\n");
-    console_locate(m, 0, static_cast<uint8_t>(settings.text_rows - 2));
+    console_locate(m, 0, static_cast<uint8_t>(m.config.model->text_rows - 2));
     switch (m.sio.sio_mode) {
     case 0: console_printf(m, "MODE:STOP"); break;
     case 1: console_printf(m, "MODE:IN[%s]", m.sio.sio_in_path.c_str()); break;

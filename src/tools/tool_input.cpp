@@ -40,7 +40,7 @@ uint8_t& cursor_row(machine& m) { return m.console.console_row; }
 void draw_at_cursor(machine& m, uint8_t code) { console_put_glyph(m, cursor_col(m), cursor_row(m), code); }
 
 void advance_cursor(machine& m) {
-    if (console_advance(&cursor_col(m), &cursor_row(m))) console_scroll_up(m);
+    if (console_advance(m, &cursor_col(m), &cursor_row(m))) console_scroll_up(m);
 }
 
 // Draws the character at the cursor and moves on, scrolling at once when the line wraps.
@@ -50,7 +50,7 @@ void echo(machine& m, char ch) {
 }
 
 void erase_back(machine& m) {
-    console_back(&cursor_col(m), &cursor_row(m));
+    console_back(m, &cursor_col(m), &cursor_row(m));
     draw_at_cursor(m, 0x20);
 }
 
@@ -58,10 +58,10 @@ void erase_back(machine& m) {
 
 void tool_clear(machine& m) {
     // Eight scrolls empty every row and bring the status-symbol bytes back to their places.
-    console_locate(m, 0, static_cast<uint8_t>(settings.text_rows - 1));
+    console_locate(m, 0, static_cast<uint8_t>(m.config.model->text_rows - 1));
     console_printf(m, "\n\n\n\n\n\n\n\n");
     console_top_page(m) = 0;
-    if (settings.model_index == model_g850) {
+    if (m.config.model->index == model_g850) {
         m.lcd.lcd_start_line = 0;
     } else {
         m.lcd.lcd_start_page = 0;
@@ -70,8 +70,8 @@ void tool_clear(machine& m) {
 }
 
 uint8_t key_repeat_poll(machine& m) {
-    const int delay = settings.refresh * 200 / 1000;
-    const int rate = settings.refresh * 100 / 1000;
+    const int delay = m.config.refresh * 200 / 1000;
+    const int rate = m.config.refresh * 100 / 1000;
     const uint8_t previous = m.tool_input.last_key;
     const uint8_t current = key_scan(m);
     m.tool_input.last_key = current;
@@ -118,13 +118,13 @@ void draw_edit_cursor(machine& m, line_edit_state& s) {
 } // namespace
 
 void line_edit_begin(machine& m, line_edit_state& s, std::string_view text) {
-    line_edit_begin(m, s, text, static_cast<std::size_t>(settings.text_rows * settings.text_columns) + 1);
+    line_edit_begin(m, s, text, static_cast<std::size_t>(m.config.model->text_rows * m.config.model->text_columns) + 1);
 }
 
 void line_edit_begin(machine& m, line_edit_state& s, std::string_view text, std::size_t capacity) {
     s = {};
     s.capacity = std::clamp<std::size_t>(capacity, 1, line_edit_capacity);
-    s.limit = std::min(static_cast<std::size_t>(std::max(settings.text_rows * settings.text_columns, 0)),
+    s.limit = std::min(static_cast<std::size_t>(std::max(m.config.model->text_rows * m.config.model->text_columns, 0)),
                        s.capacity - 1);
     const std::size_t until_nul = text.find('\0');
     if (until_nul != std::string_view::npos) text = text.substr(0, until_nul);
@@ -143,7 +143,7 @@ uint8_t line_edit_step(machine& m, line_edit_state& s) {
 
     switch (key) {
     case key_return:
-        if (console_newline(&cursor_col(m), &cursor_row(m))) console_scroll_up(m);
+        if (console_newline(m, &cursor_col(m), &cursor_row(m))) console_scroll_up(m);
         return key;
     case key_off:
     case key_tab:
@@ -174,7 +174,7 @@ uint8_t line_edit_step(machine& m, line_edit_state& s) {
 
 void hex_field_begin(machine& m, hex_field_state& s, uint8_t col, uint8_t row, const char* label) {
     console_locate(m, col, row);
-    console_printf(m, "%*s", settings.text_columns - col, " ");
+    console_printf(m, "%*s", m.config.model->text_columns - col, " ");
     console_locate(m, col, row);
     console_printf(m, "%s", label);
     line_edit_begin(m, s.editor, "");

@@ -91,8 +91,8 @@ TEST_F(main_loop_test, a_frame_is_one_frame_of_the_clock) {
                      << c.refresh << " frames/s at " << c.clock_hz << " Hz, half " << c.clock_half);
         fake_time::install(5000);
         pace.pace_mark = 5000;
-        settings.refresh = c.refresh;
-        settings.clock_hz = c.clock_hz;
+        settings.refresh = program_machine.config.refresh = c.refresh;
+        program_machine.config.clock_hz = c.clock_hz;
         ports.clock_half = static_cast<uint8_t>(c.clock_half);
         ports.strobe_mark = 0;
         ports.power_flag = 0;
@@ -108,7 +108,7 @@ TEST_F(main_loop_test, a_frame_is_one_frame_of_the_clock) {
 }
 
 TEST_F(main_loop_test, a_frame_that_overran_is_paid_off_in_whole_frames) {
-    settings.clock_hz = 480; // 8 T-states a frame at 60 frames per second
+    program_machine.config.clock_hz = 480; // 8 T-states a frame at 60 frames per second
     poke(0x0000, {
                      0xDD, 0x22, 0x00, 0x70, // LD (7000h),IX   20 T-states: 1.5 budgets over
                      0x76,                   // HALT            with power_flag 0 and DI: off
@@ -174,7 +174,7 @@ TEST_F(interrupt_test, the_timer_fires_every_period_plus_one_frames) {
         ports.timer_flag = 0;
         ports.irq_mask = 0x04;
         pace.frames = 0;
-        settings.refresh = c.refresh;
+        settings.refresh = program_machine.config.refresh = c.refresh;
         run_machine(program_machine, run_mode::rom);
         EXPECT_EQ(pace.frames, c.frames);
         EXPECT_EQ(z80_memory[0x7000], 2);

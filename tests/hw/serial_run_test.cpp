@@ -177,7 +177,7 @@ TEST_F(serial_run_test, receptions_one_byte_each_write_the_file_at_most_once_a_f
     ASSERT_EQ(sio_open_output(m.sio, path.c_str()), 1);
     const std::vector<uint8_t> bytes = some_bytes(400, 4);
     std::copy(bytes.begin(), bytes.end(), z80_memory.begin() + data_area);
-    settings.clock_hz = 600000; // 10000 T-states a frame: the transfer takes several frames
+    m.config.clock_hz = 600000; // 10000 T-states a frame: the transfer takes several frames
     write_count = 0;
     file_write.create = [](const char* name, unsigned mode) {
         ++write_count;

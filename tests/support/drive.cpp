@@ -98,7 +98,7 @@ uint8_t line_edit(machine& m, char* text, std::size_t capacity) {
 }
 
 uint8_t line_edit(machine& m, char* text) {
-    return line_edit(m, text, static_cast<std::size_t>(settings.text_rows * settings.text_columns) + 1);
+    return line_edit(m, text, static_cast<std::size_t>(m.config.model->text_rows * m.config.model->text_columns) + 1);
 }
 
 uint8_t line_input(machine& m, char* text) {

@@ -111,9 +111,9 @@ namespace {
 class DirectoryList : public ToolsFixture {
   protected:
     std::vector<std::string> listed(const std::string& typed, int* count = nullptr,
-                                    int size = name_list_size) {
+                                    int size = name_list_size, bool program_text_only = false) {
         std::vector<char> list(static_cast<std::size_t>(size), 'x');
-        const int n = list_dir(list.data(), size, typed.c_str());
+        const int n = list_dir(list.data(), size, typed.c_str(), program_text_only);
         if (count) *count = n;
         return n < 0 ? std::vector<std::string>{} : names_of(list.data());
     }
@@ -145,8 +145,7 @@ TEST_F(DirectoryList, FilterKeepsProgramTextOnly) {
     write_file("prog.bas", "10 PRINT\n");
     write_file("notes.txt", "hello\n");
     std::filesystem::create_directory(temp_dir() / "sub");
-    settings.file_filter = 1;
-    EXPECT_EQ(listed(dir()), (std::vector<std::string>{"../", "sub/", "prog.bas"}));
+    EXPECT_EQ(listed(dir(), nullptr, name_list_size, true), (std::vector<std::string>{"../", "sub/", "prog.bas"}));
 }
 
 TEST_F(DirectoryList, UnreadableDirectoryAndFullList) {

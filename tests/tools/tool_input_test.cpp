@@ -57,7 +57,7 @@ TEST_F(ToolInput, HeldKeyRepeatsAfterTheDelayThenAtTheRate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "refresh " << c.refresh << ", held " << c.held);
-        settings.refresh = c.refresh;
+        program_machine.config.refresh = c.refresh;
         reset_keys();
         EXPECT_EQ(edited("{+a}{wait " + std::to_string(c.held) + "}{-a}{return}"), c.typed);
     }
