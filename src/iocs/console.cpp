@@ -9,7 +9,6 @@
 
 #include "app/machine.h"
 #include "app/model.h"
-#include "app/settings.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
 #include "iocs/vram.h"
@@ -96,13 +95,6 @@ void console_back(const machine& m, uint8_t* col, uint8_t* row) {
     back_within(model_of(m).text_columns, col, row);
 }
 
-bool console_newline(uint8_t* col, uint8_t* row) { return newline_within(settings.text_rows, col, row); }
-
-bool console_advance(uint8_t* col, uint8_t* row) {
-    return advance_within(settings.text_columns, settings.text_rows, col, row);
-}
-
-void console_back(uint8_t* col, uint8_t* row) { back_within(settings.text_columns, col, row); }
 
 bool console_put_next(machine& m, uint8_t* col, uint8_t* row, uint8_t code) {
     const bool scrolled = console_advance(m, col, row);

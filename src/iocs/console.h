@@ -35,11 +35,6 @@ void console_clear(machine& m);
 bool console_newline(const machine& m, uint8_t* col, uint8_t* row);
 bool console_advance(const machine& m, uint8_t* col, uint8_t* row);
 void console_back(const machine& m, uint8_t* col, uint8_t* row);
-// The same within the text rows and columns of the program's settings, until the tools read the
-// machine's configuration.
-bool console_newline(uint8_t* col, uint8_t* row);
-bool console_advance(uint8_t* col, uint8_t* row);
-void console_back(uint8_t* col, uint8_t* row);
 bool console_put_next(machine& m, uint8_t* col, uint8_t* row, uint8_t code);
 void console_scroll_up(machine& m);
 void console_locate(machine& m, uint8_t col, uint8_t row);
