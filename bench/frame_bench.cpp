@@ -134,7 +134,7 @@ program plain_loop() {
 double run_frames(int frames) {
     input.script = {{scripted_event::wait, frames - 1}, {scripted_event::press, key_reset}};
     const auto start = std::chrono::steady_clock::now();
-    run_machine(program_machine, 0);
+    run_machine(program_machine, run_mode::rom);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

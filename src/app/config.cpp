@@ -398,8 +398,7 @@ int load_config(machine& m, int argc, char** argv) {
     // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
     if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
     configure_machine(m, settings);
-    video_setup(m);
-    palette_rebuild(m.lcd);
+    video_setup(m); // its palette is in the colours of the contrast set here
     return count > 0 ? 1 : 0;
 }
 

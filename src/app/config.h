@@ -103,7 +103,7 @@ std::string user_config_file_path();
 // into c, and returns the number of entries; configure_machine then hands the settings read to
 // the machine: its configuration, its CPU and its LCD. When the settings of a scripted run are
 // unusable, c.error says why and the serial files are left unopened. load_config brings up the
-// host window after the two and builds the palette last.
+// host window after the two.
 int read_configuration(configuration& c, machine& m, int argc, const char* const* argv,
                        const std::string& file_path);
 void configure_machine(machine& m, const settings_state& s);

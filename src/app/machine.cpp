@@ -47,6 +47,7 @@ constexpr uint16_t g850_contrast_address = 0x779C;
 void machine_reset(machine& m) {
     m.cpu.r_register_seed = random_seed();
     z80_reset(&m.cpu);
+    m.service_wait = {}; // a service the CPU was waiting in is gone with its call
     std::copy(m.boot.base_image.begin(), m.boot.base_image.end(), m.memory.begin());
     m.ports.key_matrix = {};
     m.boot.reset_request = false;

@@ -14,6 +14,7 @@
 #include "hw/sio.h"
 #include "iocs/console.h"
 #include "iocs/random.h"
+#include "iocs/services.h"
 #include "tools/menu.h"
 #include "tools/tool_input.h"
 
@@ -47,7 +48,9 @@ struct machine {
     rom_state rom{};
     console_state console{};
     uint32_t iocs_seed = iocs_seed_start;
+    service_wait_state service_wait{};
     tool_input_state tool_input{};
+    tools_state tools{};
     menu_saved_state menu_saved{};
     boot_state boot{};
     frame_loop_state loop{};

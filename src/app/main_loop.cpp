@@ -1,19 +1,19 @@
-// The emulation runs in frames: each frame waits for its moment of real time, lets the machine
-// run its frame (app/frame.h) with the host's input, and redraws the LCD.
+// The emulation runs in frames: each frame waits for its moment of real time, takes the host's
+// input, lets the machine run its frame (app/frame.h) with it, and redraws the LCD. This is the
+// program's one loop: the machine's waits and tool screens are frames of it.
 #include "app/main_loop.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/frame.h"
 #include "app/machine.h"
 #include "app/run_options.h"
 #include "app/settings.h"
-#include "cpu/z80.h"
 #include "host/input.h"
 #include "host/render.h"
-#include "hw/ports.h"
 #include "hw/sio.h"
 
 namespace vexo {
@@ -41,21 +41,27 @@ int frame_pace(int ms) {
     return 1;
 }
 
-int run_machine(machine& m, int program_mode) {
-    frame_begin_run(m, program_mode != 0);
+void run_frames(machine& m, const std::function<bool()>& before_frame) {
     const int ms = frame_ms();
     for (;;) {
-        bool paid;
-        do {
-            paid = frame_budget(m);
-            frame_pace(ms);
-        } while (!paid);
-        ++pace.frames;
-        if (frame_run(m)) break;
-        if (!frame_finish(m, poll_input(m))) return 0;
+        if (!before_frame()) return;
+        frame_pace(ms);
+        frame_input in;
+        if (!poll_input(in)) {
+            // The window closed: received bytes are kept, though the RAM image is not written.
+            sio_flush(m.sio);
+            std::exit(0);
+        }
+        const frame_report report = machine_frame(m, in);
+        if (report.cpu_ran) ++pace.frames;
         lcd_refresh(m);
+        if (report.ended != run_end::running) return;
     }
-    lcd_refresh(m);
+}
+
+int run_machine(machine& m, run_mode mode) {
+    machine_start(m, mode);
+    run_frames(m, [] { return true; });
     return 0;
 }
 

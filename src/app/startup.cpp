@@ -19,7 +19,6 @@
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
 #include "tools/menu.h"
-#include "tools/monitor.h"
 
 namespace vexo {
 
@@ -69,32 +68,58 @@ int vexo_main(int argc, char** argv) {
     if (load_config(m, argc, argv) == 0) show_message(m, "!", "CANNOT OPEN CONFIG FILE");
     for (const refused_setting& refused : config.refused)
         show_message(m, "!", "SETTING TOO LONG:\n%s", refused.name.c_str());
-    if (load_rom(m, settings.rom_dir.c_str()) == 0) show_message(m, "!", "CANNOT OPEN ROM FILES");
-    if (!report_ram_image(m, ram_session_open(m, settings.ram_path))) return 2;
-    if (std::string why;
-        !m.boot.program_path.empty() && load_program(m, nullptr, m.boot.program_path.c_str(), &why) < 0) {
-        // Said on stderr as well as on the LCD: a run without a window has no one to read the LCD,
-        // so it stops there, before anything runs or the RAM image is written.
-        std::fprintf(stderr, "vexo: cannot load the program %s\n", why.c_str());
-        if (run_options.headless) return 2;
-        show_message(m, "!", "CANNOT OPEN %s", m.boot.program_path.c_str());
-        m.boot.start_address = 0;
-    }
 
-    bind_cpu(m);
-    machine_reset(m);
-    power_on_ports(m);
-    // Menu commands come back to us as window-system events.
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-
-    if (m.boot.start_address != 0) {
-        prepare_program_start(m, m.boot.start_address);
-        run_machine(m, 1);
-    } else if (settings.rom_dir_set) {
-        run_machine(m, 0);
-    } else {
-        monitor(m);
-    }
+    // Each step of the start-up waits for the messages before it to be read: a run that ends
+    // in a message box (a frame limit, a closed window) has not gone further.
+    int step = 0;
+    int refused = 0;
+    const auto start_up = [&] {
+        for (; m.tools.messages.empty(); ++step) {
+            switch (step) {
+            case 0:
+                if (load_rom(m, settings.rom_dir.c_str()) == 0) show_message(m, "!", "CANNOT OPEN ROM FILES");
+                break;
+            case 1:
+                if (!report_ram_image(m, ram_session_open(m, settings.ram_path))) {
+                    refused = 2;
+                    return false;
+                }
+                break;
+            case 2:
+                if (std::string why; !m.boot.program_path.empty() &&
+                                     load_program(m, nullptr, m.boot.program_path.c_str(), &why) < 0) {
+                    // Said on stderr as well as on the LCD: a run without a window has no one to
+                    // read the LCD, so it stops there, before anything runs or the RAM image is
+                    // written.
+                    std::fprintf(stderr, "vexo: cannot load the program %s\n", why.c_str());
+                    if (run_options.headless) {
+                        refused = 2;
+                        return false;
+                    }
+                    show_message(m, "!", "CANNOT OPEN %s", m.boot.program_path.c_str());
+                    m.boot.start_address = 0;
+                }
+                break;
+            case 3:
+                bind_cpu(m);
+                machine_reset(m);
+                power_on_ports(m);
+                // Menu commands come back to us as window-system events.
+                if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+                if (m.boot.start_address != 0) {
+                    prepare_program_start(m, m.boot.start_address);
+                    machine_start(m, run_mode::program);
+                } else {
+                    machine_start(m, settings.rom_dir_set ? run_mode::rom : run_mode::monitor);
+                }
+                break;
+            default: return true;
+            }
+        }
+        return true;
+    };
+    run_frames(m, start_up);
+    if (refused != 0) return refused;
 
     // The RAM image, then the screenshot and the LCD text when they were asked for.
     return finish_run() ? 0 : 1;

@@ -33,7 +33,7 @@ namespace vexo {
 
 namespace {
 
-enum class slice_end { budget, halt, service_halt, stack_limit, trace_switch };
+enum class slice_end { budget, halt, service_halt, service_wait, stack_limit, trace_switch };
 
 // Taken off the counter to end the loop after the current instruction when the trace is
 // switched; added back when the loop has ended.
@@ -867,6 +867,11 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             SAVE();
             int result = cpu->bus.iocs_dispatch(cpu->bus.context, cpu, PC);
             LOAD();
+            if (result == z80_service_waits) {
+                cyc -= own;
+                end = slice_end::service_wait;
+                goto done;
+            }
             if (result >= 0) {
                 // Performed natively: return as the routine's own RET would.
                 PC = RD16(SP);
@@ -976,11 +981,28 @@ int run(z80_state* cpu, uint64_t* instructions) {
         cpu->cycles_left = 0;
         return 1;
     case slice_end::stack_limit: return 2;
+    case slice_end::service_wait: settle_clock(); return 3;
     default: settle_clock(); return 0;
     }
 }
 
 } // namespace
+
+int z80_service_return(z80_state* cpu, int cost) {
+    cpu->PC = z80_read16(cpu, cpu->SP);
+    cpu->SP = static_cast<uint16_t>(cpu->SP + 2);
+    if (cpu->SP > cpu->stack_limit) return 2;
+    // The slice's clock stood at the call while the routine waited; its cost moves it on.
+    cpu->cycles_left = clamp32(int64_t{cpu->cycles_left} - cost);
+    uint32_t clock = static_cast<uint32_t>(cpu->cycle_clock) + static_cast<uint32_t>(cost);
+    if (static_cast<int32_t>(clock) < 0) clock -= 0x7FFFFFFFu;
+    cpu->cycle_clock = static_cast<int32_t>(clock);
+    if (cpu->halted) {
+        cpu->cycles_left = 0;
+        return 1;
+    }
+    return 0;
+}
 
 int z80_run(z80_state* cpu) { return run<false>(cpu, nullptr); }
 

@@ -121,9 +121,20 @@ inline void z80_write16(z80_state* cpu, uint16_t address, uint16_t value) {
 // Pairs and SP to 0xFFFF, PC 0, interrupts off, mode 0, counters 0. Always returns 1.
 int z80_reset(z80_state* cpu);
 
-// Runs whole instructions until cycles_left is spent (0), the CPU halts (1), or a return
-// leaves SP above stack_limit (2).
+// What a service dispatcher returns for a routine that waits (for a key, say): the slice ends
+// with PC at the routine and its return address still on the stack, and z80_service_return
+// completes the call once the routine is done, in a later frame.
+inline constexpr int z80_service_waits = -2;
+
+// Runs whole instructions until cycles_left is spent (0), the CPU halts (1), a return leaves
+// SP above stack_limit (2), or a dispatched routine waits (3; cycles_left keeps the rest of the
+// slice).
 int z80_run(z80_state* cpu);
+
+// Completes the call of a routine that waited, as its RET would, charging its cost: 0 when the
+// slice may go on with what is left of cycles_left, 1 when the routine halted the CPU, 2 when
+// the return left SP above stack_limit.
+int z80_service_return(z80_state* cpu, int cost);
 
 // z80_run, adding the number of instructions executed to *instructions; for measurements.
 int z80_run_counted(z80_state* cpu, uint64_t* instructions);

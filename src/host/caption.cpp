@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "app/machine.h"
 #include "app/model.h"
@@ -43,16 +44,7 @@ void set_caption(const std::string& text) {
     SDL_WM_SetCaption(text.c_str(), nullptr);
 }
 
-void caption_refresh(const machine& m) {
-    std::string suffix = transfer_suffix(m.sio);
-    if (suffix == caption.last_caption_suffix) return;
-    caption.last_caption_suffix = suffix;
-    set_caption(model_name(m) + suffix);
-}
-
-namespace {
-
-void show_pins(const port_state& p) {
+std::string pin_lines_text(const port_state& p) {
     char text[64];
     switch (p.pin_mode) {
     case 0:
@@ -74,17 +66,22 @@ void show_pins(const port_state& p) {
     case 2: std::snprintf(text, sizeof text, "UART []"); break;
     default: std::snprintf(text, sizeof text, "Unknown"); break;
     }
-    set_caption(text);
+    return text;
 }
 
-} // namespace
-
-void pin_caption(const machine& m) {
-    if (m.config.serial_test) show_pins(m.ports);
-}
-
-void pin_caption(const port_state& p) {
-    if (settings.serial_test) show_pins(p);
+// Whichever part changed since the last frame takes the caption; the transfer's progress goes
+// before the pin lines, which change with every bit a transfer sends.
+void caption_refresh(const machine& m) {
+    std::string suffix = transfer_suffix(m.sio);
+    std::string pins = m.config.serial_test ? pin_lines_text(m.ports) : std::string{};
+    const bool new_suffix = suffix != caption.last_caption_suffix;
+    const bool new_pins = pins != caption.last_pin_lines;
+    caption.last_caption_suffix = std::move(suffix);
+    caption.last_pin_lines = std::move(pins);
+    if (new_suffix)
+        set_caption(model_name(m) + caption.last_caption_suffix);
+    else if (new_pins && !caption.last_pin_lines.empty() && caption.last_pin_lines != caption.text)
+        set_caption(caption.last_pin_lines);
 }
 
 } // namespace vexo

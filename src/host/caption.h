@@ -9,20 +9,19 @@ struct port_state; // hw/ports.h
 
 struct caption_state {
     std::string last_caption_suffix = "*"; // differs from every real suffix: the first refresh sets
+    std::string last_pin_lines;            // the 11-pin lines at the last refresh, when watched
     std::string text;                      // what the caption shows
     int set_count = 0;                     // captions handed to SDL
 };
 
 extern caption_state caption;
 
-// The model name (the window's, else the machine's) and the progress of the machine's serial
-// transfer; touches SDL only when the progress changed.
+// The caption for the machine as it is now: the model name and the progress of its serial
+// transfer when that changed since the last refresh, else its 11-pin lines when serial_test is
+// on and they changed, else what it was. Touches SDL only when the text changed.
 void caption_refresh(const machine& m);
-// The machine's 11-pin lines, when its configuration watches them (serial_test).
-void pin_caption(const machine& m);
-// The same for ports whose machine is not at hand, watched as the program's settings say; until
-// the front-end's key actions pass their machine.
-void pin_caption(const port_state& p);
+// The 11-pin lines of the given ports as the caption shows them.
+std::string pin_lines_text(const port_state& p);
 void set_caption(const std::string& text);
 
 } // namespace vexo

@@ -5,14 +5,13 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "app/machine.h"
+#include "app/frame.h"
 #include "app/settings.h"
+#include "host/run_keys.h"
 #include "host/sdl_video.h"
 #include "host/soft_keys.h"
 #include "hw/keys.h"
-#include "hw/sio.h"
 #include "platform/platform.h"
 
 namespace vexo {
@@ -27,47 +26,59 @@ bool is_lock_key(int symbol) { return symbol >= numlock_symbol && symbol < numlo
 
 int mapped(int symbol) { return symbol >= 0 && symbol < host_key_count ? input.host_key_map[symbol] : 0; }
 
-// A lock key reports only changes of its light; each report is a press held for a tenth of a
-// second. At least one frame, so that a low refresh rate does not leave the key down.
-int lock_key_event(machine& m, int symbol) {
-    input.lock_key_countdown[symbol - numlock_symbol] = std::max(settings.refresh / 10, 1);
-    return key_press(m, mapped(symbol));
+// The keys of our own (screenshot, turbo) act on the host; the others go to the machine.
+void press(frame_input& in, int code) {
+    if (!run_key_press(code)) in.press(code);
 }
 
-void lock_key_timers(machine& m) {
+void release(frame_input& in, int code) {
+    if (!run_key_release(code)) in.release(code);
+}
+
+// A lock key reports only changes of its light; each report is a press held for a tenth of a
+// second. At least one frame, so that a low refresh rate does not leave the key down.
+void lock_key_event(frame_input& in, int symbol) {
+    input.lock_key_countdown[symbol - numlock_symbol] = std::max(settings.refresh / 10, 1);
+    press(in, mapped(symbol));
+}
+
+void lock_key_timers(frame_input& in) {
     for (int i = 0; i < 3; ++i) {
         int& countdown = input.lock_key_countdown[i];
         if (countdown < 1) continue;
-        if (--countdown == 0) key_release(m, mapped(numlock_symbol + i));
+        if (--countdown == 0) release(in, mapped(numlock_symbol + i));
         return; // one timer per call
     }
 }
 
-// -1 when the script is empty; else the call's result.
-int script_step(machine& m) {
+// false when the script is empty.
+bool script_step(frame_input& in) {
     while (!input.script.empty()) {
         scripted_event& event = input.script.front();
         if (event.kind == scripted_event::wait) {
-            if (event.value-- > 0) return 0;
+            if (event.value-- > 0) return true;
             input.script.pop_front();
             continue;
         }
         const scripted_event taken = event;
         input.script.pop_front();
-        if (taken.kind == scripted_event::press) return key_press(m, taken.value);
-        key_release(m, taken.value);
-        return 0;
+        if (taken.kind == scripted_event::press) {
+            press(in, taken.value);
+        } else {
+            release(in, taken.value);
+        }
+        return true;
     }
-    return -1;
+    return false;
 }
 
-int handle_window_message(machine& m, uint32_t message, uint32_t wparam) {
+void handle_window_message(frame_input& in, uint32_t message, uint32_t wparam) {
     const int code = static_cast<int>(wparam & 0xFFFF);
     switch (message) {
-    case wm_command: run_menu_command(wparam & 0xFFFF); return 0;
-    case key_press_message: return key_press(m, code);
-    case key_release_message: key_release(m, code); return 0;
-    default: return 0;
+    case wm_command: run_menu_command(wparam & 0xFFFF); return;
+    case key_press_message: press(in, code); return;
+    case key_release_message: release(in, code); return;
+    default: return;
     }
 }
 
@@ -75,25 +86,26 @@ bool pen_hits(const host_rect& r, int x, int y) {
     return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
 }
 
-int pen_down(machine& m, int x, int y) {
-    if (!settings.software_key) return 0;
-    int causes = 0;
+void pen_down(frame_input& in, int x, int y) {
+    if (!settings.software_key) return;
     for (int code = 1; code <= key_on; ++code) {
         if (!pen_hits(video.layout.key_rect[code], x, y)) continue;
         input.pen_key = static_cast<int16_t>(code);
-        causes |= key_press(m, code);
+        press(in, code);
     }
-    return causes;
 }
 
 } // namespace
 
-int poll_input(machine& m) {
-    lock_key_timers(m);
-    if (const int scripted = script_step(m); scripted >= 0) return scripted;
+bool poll_input(frame_input& in) {
+    lock_key_timers(in);
+    if (script_step(in)) return true;
     uint32_t message = 0, wparam = 0;
-    if (take_window_message(&message, &wparam)) return handle_window_message(m, message, wparam);
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
+    if (take_window_message(&message, &wparam)) {
+        handle_window_message(in, message, wparam);
+        return true;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return true;
 
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -102,37 +114,38 @@ int poll_input(machine& m) {
         case SDL_KEYUP: {
             const int symbol = event.key.keysym.sym;
             if (symbol == 0) continue; // not a key of the map: look at the next event
-            if (is_lock_key(symbol)) return lock_key_event(m, symbol);
-            if (event.type == SDL_KEYDOWN) return key_press(m, mapped(symbol));
-            key_release(m, mapped(symbol));
-            return 0;
+            if (is_lock_key(symbol)) {
+                lock_key_event(in, symbol);
+            } else if (event.type == SDL_KEYDOWN) {
+                press(in, mapped(symbol));
+            } else {
+                release(in, mapped(symbol));
+            }
+            return true;
         }
         case SDL_MOUSEBUTTONDOWN:
             // The right button opens the soft-key menu; any other button is the pen.
             if (event.button.button == SDL_BUTTON_RIGHT) {
                 if (const uint32_t command = soft_key_popup(event.button.x, event.button.y); command != 0)
                     run_menu_command(command);
-                return 0;
+                return true;
             }
-            return pen_down(m, event.button.x, event.button.y);
+            pen_down(in, event.button.x, event.button.y);
+            return true;
         case SDL_MOUSEBUTTONUP:
             if (settings.software_key && input.pen_key != 0) {
-                key_release(m, input.pen_key);
+                release(in, input.pen_key);
                 input.pen_key = 0;
             }
-            return 0;
+            return true;
         case SDL_QUIT:
-            if (!settings.close_as_off) {
-                // Received bytes are kept, though the RAM image is not written.
-                sio_flush(m.sio);
-                std::exit(0);
-            }
-            key_press(m, key_off); // held: the machine switches itself off
-            return 0;
-        default: return 0; // motion, activation, window-system events ...
+            if (!settings.close_as_off) return false;
+            in.press(key_off, false); // held, without a key interrupt: the machine switches itself off
+            return true;
+        default: return true; // motion, activation, window-system events ...
         }
     }
-    return 0;
+    return true;
 }
 
 } // namespace vexo

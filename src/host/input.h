@@ -6,7 +6,7 @@
 
 namespace vexo {
 
-struct machine; // app/machine.h
+struct frame_input; // app/frame.h
 
 inline constexpr int host_key_count = 323; // SDL 1.2 key symbols 0..322
 
@@ -22,17 +22,16 @@ struct input_state {
     std::array<uint16_t, host_key_count> host_key_map = default_host_key_map();
     std::array<int, 3> lock_key_countdown{}; // numlock, capslock, scrollock
     int16_t pen_key = 0;
-    bool in_menu = false;
     // Fed to poll_input ahead of the host's events: scripted runs and tests type through it.
     std::deque<scripted_event> script;
 };
 
 extern input_state input;
 
-// Handles one host event for the machine: its keys go into that machine's keyboard matrix and
-// ports. Returns the interrupt causes of the key it pressed (0, 1 or 2).
-int poll_input(machine& m);
-int key_press(machine& m, int code);
-void key_release(machine& m, int code);
+// Takes one host event (a scripted step first, then the window's own messages, then SDL's
+// queue) and adds the emulated keys it moves to the frame's input; the keys of our own
+// (screenshot, turbo) act on the host at once. false when the window was closed and the run is
+// to end without the machine switching itself off.
+bool poll_input(frame_input& in);
 
 } // namespace vexo

@@ -13,7 +13,9 @@ int grey_levels_for(int lcd_scales, int refresh) {
     return std::clamp(refresh / 8, 1, max_grey_levels);
 }
 
-int grey_levels() { return grey_levels_for(settings.lcd_scales, settings.refresh); }
+int shading_scales(const lcd_state& lcd) { return lcd.tool_screen ? 2 : settings.lcd_scales; }
+
+int grey_levels(const lcd_state& lcd) { return grey_levels_for(shading_scales(lcd), settings.refresh); }
 
 int contrast_level(const lcd_state& lcd) {
     if (lcd.lcd_all_on && lcd.lcd_display_off) return 0;
@@ -33,30 +35,34 @@ lcd_colour blend(lcd_colour a, int wa, lcd_colour b, int wb, int divisor) {
     return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b)};
 }
 
-} // namespace
-
-lcd_mix mix_lcd_colours(const lcd_state& lcd, int level) {
+lcd_mix mix_colours(uint32_t back_rgb, uint32_t off_rgb, uint32_t on_rgb, bool reverse, int level) {
     level = std::clamp(level, 0, 32);
-    const lcd_colour back = colour_from_rgb(settings.lcd_back);
-    lcd_colour off = colour_from_rgb(settings.lcd_off);
-    lcd_colour on = colour_from_rgb(settings.lcd_on);
-    if (lcd.lcd_reverse) std::swap(off, on);
+    const lcd_colour back = colour_from_rgb(back_rgb);
+    lcd_colour off = colour_from_rgb(off_rgb);
+    lcd_colour on = colour_from_rgb(on_rgb);
+    if (reverse) std::swap(off, on);
     if (level <= 15)
         return {back, blend(off, level, back, 15 - level, 15), blend(on, level, back, 15 - level, 15)};
     return {blend(back, 32 - level, off, level - 15, 17), blend(on, level - 15, off, 32 - level, 17), on};
 }
 
-lcd_colour ramp_colour(lcd_colour off, lcd_colour on, int n, int step) {
+} // namespace
+
+lcd_mix mix_lcd_colours(const lcd_state& lcd, int level) {
+    return mix_colours(settings.lcd_back, settings.lcd_off, settings.lcd_on, lcd.lcd_reverse != 0, level);
+}
+
+lcd_colour ramp_colour(lcd_colour off, lcd_colour on, int n, int step, int scales) {
     if (n < 1) return on; // a ramp without steps has only its on end
     step = std::clamp(step, 0, n);
-    const int64_t scales = settings.lcd_scales;
+    const int64_t shades = scales;
     // Quantising needs two shades at least; 1 and negative values leave the ramp as it is.
-    if (scales >= 2) step = static_cast<int>(n * ((step * scales) / (n + 1)) / (scales - 1));
+    if (shades >= 2) step = static_cast<int>(n * ((step * shades) / (n + 1)) / (shades - 1));
     step = std::clamp(step, 0, n);
     return blend(off, n - step, on, step, n);
 }
 
-std::array<lcd_colour, palette_size> palette_table(const lcd_mix& mix, int n, int zoom) {
+std::array<lcd_colour, palette_size> palette_table(const lcd_mix& mix, int n, int zoom, int scales) {
     std::array<lcd_colour, palette_size> table{};
     table[1] = {0x50, 0x50, 0x70}; // face of most keys
     table[2] = {0x20, 0x70, 0x60}; // BASIC, TEXT
@@ -70,8 +76,24 @@ std::array<lcd_colour, palette_size> palette_table(const lcd_mix& mix, int n, in
     table[8] = small ? lcd_colour{0xFF, 0xCC, 0xCC} : lcd_colour{0xFF, 0xFF, 0xFF};
     table[palette_background] = mix.background;
     n = std::clamp(n, 1, max_grey_levels);
-    for (int s = 0; s <= n; ++s) table[palette_ramp + s] = ramp_colour(mix.off, mix.on, n, s);
+    for (int s = 0; s <= n; ++s) table[palette_ramp + s] = ramp_colour(mix.off, mix.on, n, s, scales);
     return table;
+}
+
+palette_inputs palette_inputs_of(const lcd_state& lcd, int zoom) {
+    return {.level = contrast_level(lcd),
+            .reverse = lcd.lcd_reverse != 0,
+            .scales = shading_scales(lcd),
+            .grey_levels = grey_levels(lcd),
+            .back = settings.lcd_back,
+            .off = settings.lcd_off,
+            .on = settings.lcd_on,
+            .zoom = zoom};
+}
+
+std::array<lcd_colour, palette_size> palette_table(const palette_inputs& in) {
+    return palette_table(mix_colours(in.back, in.off, in.on, in.reverse, in.level), in.grey_levels, in.zoom,
+                         in.scales);
 }
 
 } // namespace vexo

@@ -1,4 +1,5 @@
-// Installing the palette on the surface and repainting everything drawn from it.
+// Installing the palette on the surface and repainting everything drawn from it, when what the
+// palette is made of changed.
 #include "app/settings.h"
 #include "host/glyphs.h"
 #include "host/render.h"
@@ -47,19 +48,29 @@ void refill_drawing_buffers(int n) {
     }
 }
 
+int palette_zoom() { return video.screen != nullptr ? video.layout.zoom : effective_zoom(settings.zoom); }
+
 } // namespace
 
 void palette_rebuild(const lcd_state& lcd) {
-    const int n = grey_levels();
-    const int zoom = video.screen != nullptr ? video.layout.zoom : effective_zoom(settings.zoom);
-    const auto table = palette_table(mix_lcd_colours(lcd, contrast_level(lcd)), n, zoom);
+    const palette_inputs in = palette_inputs_of(lcd, palette_zoom());
+    const auto table = palette_table(in);
     for (int i = 0; i < palette_size; ++i) video.palette_colours[i] = {table[i].r, table[i].g, table[i].b, 0};
+    const int n = in.grey_levels;
     video.grey_levels = n;
+    video.palette_built_from = in;
+    ++video.palette_builds;
     if (video.screen == nullptr) return; // no window yet: the colours wait for it
     install_colours(n);
     refill_drawing_buffers(n);
     lcd_clear();
     render_two_level(lcd); // whatever the shading: every cell and symbol in the new colours
+}
+
+int palette_refresh(const lcd_state& lcd) {
+    if (palette_inputs_of(lcd, palette_zoom()) == video.palette_built_from) return 0;
+    palette_rebuild(lcd);
+    return 1;
 }
 
 } // namespace vexo

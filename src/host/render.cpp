@@ -13,6 +13,7 @@
 #include "host/caption.h"
 #include "host/render_state.h"
 #include "host/sdl_video.h"
+#include "host/video.h"
 
 namespace vexo {
 
@@ -59,11 +60,14 @@ void blit_symbol(int symbol, int step) {
 } // namespace
 
 int lcd_refresh(const machine& m) {
-    caption_refresh(m);
+    window_refresh(m);
     if (video.screen == nullptr) return 0;
-    // The shading is read from the program's settings, where the system menu still switches it to
-    // two levels while it is open.
-    return settings.lcd_scales == 2 ? render_two_level(m.lcd) : render_afterglow(m.lcd);
+    return shading_scales(m.lcd) == 2 ? render_two_level(m.lcd) : render_afterglow(m.lcd);
+}
+
+void window_refresh(const machine& m) {
+    palette_refresh(m.lcd);
+    caption_refresh(m);
 }
 
 void lcd_clear() {

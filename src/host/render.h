@@ -6,9 +6,12 @@ namespace vexo {
 struct lcd_state; // hw/lcd.h
 struct machine;   // app/machine.h
 
-// Refreshes the caption from the machine's serial lines, then draws its LCD; 1 when the window
-// was updated.
+// What the host does after every frame: window_refresh, then the machine's LCD drawn in the
+// shading in effect; 1 when the window was updated.
 int lcd_refresh(const machine& m);
+// The palette and the caption derived from the machine as the frame left it; each is rebuilt
+// or handed to SDL only when it differs from the last frame's.
+void window_refresh(const machine& m);
 // Fills the LCD panel with the background, updates the whole window, forces a full redraw.
 void lcd_clear();
 // Dots in the off or on colour; 0 when nothing changed (no SDL update is made then).

@@ -25,6 +25,8 @@ struct host_video {
     int grey_levels = 1;
 
     std::array<SDL_Color, palette_size> palette_colours{};
+    palette_inputs palette_built_from{.level = -1}; // matches no state: the first refresh builds
+    int palette_builds = 0;
     std::array<uint32_t, 256> pixel_values{};
 
     std::vector<uint8_t> background_row; // pitch * zoom bytes of the background

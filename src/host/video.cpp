@@ -115,8 +115,10 @@ void set_video_mode_for(const lcd_state& lcd, const machine_model& model) {
     video.key_scratch.assign(key_bytes, 0);
 
     palette_rebuild(lcd);
-    // Visible with the next whole-window update (the palette rebuild that ends configuration).
-    if (settings.software_key) draw_key_panel();
+    if (settings.software_key) {
+        draw_key_panel();
+        update_whole_screen();
+    }
 }
 
 } // namespace vexo

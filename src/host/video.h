@@ -14,6 +14,9 @@ int video_setup(const machine& m);
 void set_video_mode(const machine& m);
 // New colours from the LCD controller's state and a full redraw of its memory.
 void palette_rebuild(const lcd_state& lcd);
+// palette_rebuild when the controller's state, the shading or the configured colours no longer
+// match what the palette was built from; 1 when it rebuilt.
+int palette_refresh(const lcd_state& lcd);
 // 0..32 from the LCD controller's state.
 int contrast_level(const lcd_state& lcd);
 // Registered with atexit by video_setup.

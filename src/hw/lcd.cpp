@@ -5,7 +5,6 @@
 #include "hw/lcd.h"
 
 #include "app/model.h"
-#include "host/video.h"
 
 namespace vexo {
 
@@ -129,10 +128,9 @@ uint8_t g815_read_first(lcd_state& lcd, const machine_model& model) {
 // The PC-G850 controller addresses its memory straight: page p, column c is byte
 // p * 145 + c, so columns 0-143 are the dots, 144 the status byte, and columns 145-165 run on
 // into the first bytes of the next row. Eight pages hold 64 dot lines, of which the display
-// shows 48 from the start line on. Contrast and the display modes are commands; those that
-// change the colours rebuild the palette at once.
+// shows 48 from the start line on. Contrast and the display modes are commands that only set
+// the controller's state; the host reads the colours from it once per frame.
 void g850_command(lcd_state& lcd, uint8_t value) {
-    bool rebuild = false;
     if (value < 0x10) {
         lcd.lcd_column = static_cast<uint8_t>((lcd.lcd_column & 0xF0) | (value & 0x0F));
     } else if (value < 0x20) {
@@ -140,14 +138,12 @@ void g850_command(lcd_state& lcd, uint8_t value) {
     } else if (value < 0x30) {
         if (value == 0x24) lcd.lcd_blank = 1;
         if (value == 0x25) lcd.lcd_blank = 0;
-        rebuild = true;
     } else if (value < 0x40) {
         // not a command of this controller
     } else if (value < 0x80) {
         lcd.lcd_start_line = value - 0x40;
     } else if (value < 0xA0) {
         lcd.lcd_contrast = value - 0x80;
-        rebuild = true;
     } else if (value < 0xB0) {
         switch (value) {
         case 0xA4: lcd.lcd_all_on = 0; break;
@@ -160,14 +156,11 @@ void g850_command(lcd_state& lcd, uint8_t value) {
         case 0xAF: lcd.lcd_display_off = 0; break;
         default: break;
         }
-        rebuild = true;
     } else if (value < 0xC0) {
         lcd.lcd_page = value & 0x0F; // pages 8-15 leave data accesses inert
     } else if (value == 0xE2) {
         lcd.lcd_contrast = 0;
-        rebuild = true;
     }
-    if (rebuild) palette_rebuild(lcd);
 }
 
 void g850_write(lcd_state& lcd, uint8_t value) {

@@ -23,6 +23,9 @@ struct lcd_state {
     uint8_t lcd_reverse = 0;
     uint8_t lcd_boost = 0;
     uint8_t lcd_display_off = 0;
+    // A built-in tool's screen is showing: the host shades it in two levels, whatever the
+    // configured shading.
+    bool tool_screen = false;
 };
 
 

@@ -20,7 +20,6 @@
 #include "app/images.h"
 #include "app/machine.h"
 #include "app/model.h"
-#include "host/caption.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
 
@@ -161,18 +160,9 @@ bool g850_out(machine& m, uint8_t port, uint8_t value) {
     }
     port_state& p = m.ports;
     switch (port) {
-    case 0x60:
-        p.pin_mode = value & 3;
-        pin_caption(m);
-        break;
-    case 0x61:
-        p.pio_dir = value;
-        pin_caption(m);
-        break;
-    case 0x62:
-        p.pio_out = value;
-        pin_caption(m);
-        break;
+    case 0x60: p.pin_mode = value & 3; break;
+    case 0x61: p.pio_dir = value; break;
+    case 0x62: p.pio_out = value; break;
     case 0x64: p.latch_64 = value & 1; break;
     case 0x65: p.latch_65 = value & 1; break;
     case 0x66: p.latch_66 = value & 1; break;
@@ -227,11 +217,7 @@ int common_out(machine& m, uint8_t port, uint8_t value) {
     case 0x17: p.irq_mask = value; break;
     case 0x18:
         p.pin_outputs = value & 0xC3;
-        pin_caption(m);
-        if (m.sio.sio_mode == 2) {
-            p.pin_inputs = sio_output_step(m.sio, pin_out_lines(p));
-            pin_caption(m);
-        }
+        if (m.sio.sio_mode == 2) p.pin_inputs = sio_output_step(m.sio, pin_out_lines(p));
         return pin_write_cycles;
     case 0x19: bank_select(m, value); break;
     case 0x1B: p.latch_1b = value & 0x04; break;

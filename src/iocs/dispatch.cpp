@@ -7,11 +7,8 @@
 #include <span>
 
 #include "app/machine.h"
-#include "app/main_loop.h"
 #include "app/model.h"
 #include "app/settings.h"
-#include "host/input.h"
-#include "host/render.h"
 #include "hw/keys.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
@@ -76,13 +73,6 @@ std::span<const service_entry> model_services() {
     }
 }
 
-// One frame of a native wait: host events into the machine, its picture, the frame's moment.
-void wait_one_frame(machine& m) {
-    poll_input(m);
-    lcd_refresh(m);
-    frame_pace(frame_ms());
-}
-
 } // namespace
 
 int iocs_dispatch(machine& m, z80_state* cpu, uint16_t target) {
@@ -119,28 +109,16 @@ uint8_t key_scan(const machine& m) {
     return static_cast<uint8_t>(value);
 }
 
-uint8_t key_wait(machine& m) {
-    // A key still down from before must be let go first.
-    uint8_t value = key_scan(m);
-    while (value != 0) {
-        wait_one_frame(m);
-        value = key_scan(m);
-    }
-    while (value == 0) {
-        wait_one_frame(m);
-        value = key_scan(m);
-    }
-    return value;
-}
-
 int show_registers(machine& m, z80_state* cpu) {
     console_clear(m);
     console_print_at(m, 0, 0, "PC=%04X  AF=%02X %02X", cpu->PC, cpu->A, cpu->F);
     console_print_at(m, 0, 1, "SP=%04X  BC=%02X %02X", cpu->SP, cpu->B, cpu->C);
     console_print_at(m, 0, 2, "IX=%04X  DE=%02X %02X", cpu->IX, cpu->D, cpu->E);
     console_print_at(m, 0, 3, "IY=%04X  HL=%02X %02X", cpu->IY, cpu->H, cpu->L);
-    key_wait(m);
-    return 1000;
+    // Shown until a key is pressed; the frames that follow wait for it.
+    m.service_wait.kind = service_kind::registers;
+    key_wait_begin(m, m.service_wait.key);
+    return z80_service_waits;
 }
 
 } // namespace vexo

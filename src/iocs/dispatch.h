@@ -8,8 +8,10 @@ namespace vexo {
 
 struct machine;
 
-// -1: not emulated; 0 or more: performed, the value is its cost in T-states. The service works on
-// the registers in cpu (the CPU record running on m) and on the rest of m.
+// -1: not emulated; 0 or more: performed, the value is its cost in T-states; z80_service_waits:
+// the service waits for keys, and service_wait_step (iocs/services.h) finishes it in a later
+// frame. The service works on the registers in cpu (the CPU record running on m) and on the
+// rest of m.
 int iocs_dispatch(machine& m, z80_state* cpu, uint16_t target);
 // The same, in the form the CPU's bus calls it: the context is the machine the CPU belongs to.
 inline int bus_iocs_dispatch(void* context, z80_state* cpu, uint16_t target) {
@@ -17,8 +19,7 @@ inline int bus_iocs_dispatch(void* context, z80_state* cpu, uint16_t target) {
 }
 // 0 none, 1..80 one key (+0x80 with shift), 81 ON, 82 several keys. Never waits.
 uint8_t key_scan(const machine& m);
-// Waits for a fresh key press and returns its key value.
-uint8_t key_wait(machine& m);
+// RST 30h: the registers on the LCD until a key is pressed.
 int show_registers(machine& m, z80_state* cpu);
 
 } // namespace vexo

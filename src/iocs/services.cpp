@@ -60,21 +60,76 @@ void put_field_glyph(machine& m, int col, uint8_t row, uint8_t code) {
 
 } // namespace
 
-int iocs_wait_key(machine& m, z80_state* cpu) {
-    cpu->A = key_wait(m);
+namespace {
+
+// The service's call ends the CPU's slice; the frames that follow step the wait.
+int begin_wait(machine& m, service_kind kind) {
+    m.service_wait.kind = kind;
+    key_wait_begin(m, m.service_wait.key);
+    return z80_service_waits;
+}
+
+int key_done(machine& m, z80_state* cpu, uint8_t key) {
+    cpu->A = key;
     set_key_flags(m, cpu);
     fill_alternate_pairs(m, cpu);
     return 100000;
 }
 
-int iocs_wait_char(machine& m, z80_state* cpu) {
-    cpu->A = key_char_table[key_wait(m)];
+int char_done(machine& m, z80_state* cpu, uint8_t key) {
+    cpu->A = key_char_table[key];
     set_key_flags(m, cpu);
     cpu->B = 0;
     cpu->C = iocs_random8(m);
     cpu->set_hl(iocs_random16(m));
     fill_alternate_pairs(m, cpu);
     return 100000;
+}
+
+int prompt_a_done(machine& m, z80_state* cpu) {
+    cpu->A = m.service_wait.prompt.value[0];
+    console_clear(m);
+    fill_alternate_pairs(m, cpu);
+    return 100000;
+}
+
+int prompt_hl_done(machine& m, z80_state* cpu) {
+    console_clear(m);
+    cpu->L = m.service_wait.prompt.value[0];
+    cpu->H = m.service_wait.prompt.value[1];
+    cpu->set_af(0);
+    fill_alternate_pairs(m, cpu);
+    return 100000;
+}
+
+} // namespace
+
+int iocs_wait_key(machine& m, z80_state*) { return begin_wait(m, service_kind::key); }
+
+int iocs_wait_char(machine& m, z80_state*) { return begin_wait(m, service_kind::character); }
+
+int service_wait_step(machine& m, z80_state* cpu) {
+    service_wait_state& s = m.service_wait;
+    using kind = service_kind;
+    int cost = -1;
+    switch (s.kind) {
+    case kind::none: return -1;
+    case kind::key:
+    case kind::character:
+    case kind::registers: {
+        const uint8_t key = key_wait_step(m, s.key);
+        if (key == 0) return -1;
+        cost = s.kind == kind::key ? key_done(m, cpu, key) : s.kind == kind::character ? char_done(m, cpu, key) : 1000;
+        break;
+    }
+    case kind::prompt_a:
+    case kind::prompt_hl:
+        if (!hex_prompt_step(m, s.prompt)) return -1;
+        cost = s.kind == kind::prompt_a ? prompt_a_done(m, cpu) : prompt_hl_done(m, cpu);
+        break;
+    }
+    s.kind = kind::none;
+    return cost;
 }
 
 int iocs_scan_key(machine& m, z80_state* cpu) {
@@ -191,23 +246,18 @@ int iocs_put_text(machine& m, z80_state* cpu) {
 int iocs_prompt_a(machine& m, z80_state* cpu) {
     console_clear(m);
     console_print_at(m, 0, 0, "A=");
-    hex_prompt(m, &cpu->A, 1, 2, 0);
-    console_clear(m);
-    fill_alternate_pairs(m, cpu);
-    return 100000;
+    hex_prompt_begin(m, m.service_wait.prompt, &cpu->A, 1, 2, 0);
+    m.service_wait.kind = service_kind::prompt_a;
+    return z80_service_waits;
 }
 
 int iocs_prompt_hl(machine& m, z80_state* cpu) {
     console_clear(m);
     console_print_at(m, 0, 0, "HL=");
-    std::array<uint8_t, 2> value{cpu->L, cpu->H};
-    hex_prompt(m, value.data(), 2, 3, 0);
-    console_clear(m);
-    cpu->L = value[0];
-    cpu->H = value[1];
-    cpu->set_af(0);
-    fill_alternate_pairs(m, cpu);
-    return 100000;
+    const std::array<uint8_t, 2> value{cpu->L, cpu->H};
+    hex_prompt_begin(m, m.service_wait.prompt, value.data(), 2, 3, 0);
+    m.service_wait.kind = service_kind::prompt_hl;
+    return z80_service_waits;
 }
 
 int iocs_power_off(machine& m, z80_state* cpu) {
@@ -217,42 +267,63 @@ int iocs_power_off(machine& m, z80_state* cpu) {
     return 0;
 }
 
-void hex_prompt(machine& m, uint8_t* value, int size, uint8_t col, uint8_t row) {
-    const bool word = size == 2;
-    if (word)
-        console_print_at(m, col, row, "%04X", static_cast<unsigned>(value[0] | value[1] << 8));
-    else
-        console_print_at(m, col, row, "%02X", static_cast<unsigned>(value[0]));
+void key_wait_begin(const machine& m, key_wait_state& s) { s.releasing = key_scan(m) != 0; }
 
-    const int field = word ? 4 : 2;
-    std::array<uint8_t, 4> digits{};
-    int n = field; // digits in the field; the value shown fills it
-    bool fresh = true;
-    for (;;) {
-        const uint8_t k = key_wait(m);
-        if (k == key_return) break;
-        // The first key replaces the value shown; cls empties the field again.
-        if (k == key_cls || fresh) {
-            fresh = false;
-            while (n > 0) {
-                --n;
-                put_field_glyph(m, col + n, row, 0x20);
-            }
-        }
-        const uint8_t ch = key_char_table[k];
-        if (hex_digit_value(ch) < 0) continue;
-        const int pos = n == field ? n - 1 : n; // a full field has its last digit replaced
-        digits[static_cast<std::size_t>(pos)] = ch;
-        put_field_glyph(m, col + pos, row, ch);
-        n = pos + 1;
+uint8_t key_wait_step(const machine& m, key_wait_state& s) {
+    const uint8_t value = key_scan(m);
+    if (s.releasing) {
+        // The frame that sees the key let go does not take a new one yet.
+        if (value == 0) s.releasing = false;
+        return 0;
     }
-    if (fresh || n == 0) return;
+    return value;
+}
 
-    unsigned entered = 0;
-    for (int i = 0; i < n; ++i)
-        entered = entered * 16 + static_cast<unsigned>(hex_digit_value(digits[i]));
-    value[0] = static_cast<uint8_t>(entered);
-    if (word) value[1] = static_cast<uint8_t>(entered >> 8);
+void hex_prompt_begin(machine& m, hex_prompt_state& s, const uint8_t* value, int size, uint8_t col, uint8_t row) {
+    s = {};
+    s.word = size == 2;
+    s.value[0] = value[0];
+    if (s.word) s.value[1] = value[1];
+    s.col = col;
+    s.row = row;
+    if (s.word)
+        console_print_at(m, col, row, "%04X", static_cast<unsigned>(s.value[0] | s.value[1] << 8));
+    else
+        console_print_at(m, col, row, "%02X", static_cast<unsigned>(s.value[0]));
+    s.count = s.word ? 4 : 2;
+    key_wait_begin(m, s.key);
+}
+
+bool hex_prompt_step(machine& m, hex_prompt_state& s) {
+    const uint8_t k = key_wait_step(m, s.key);
+    if (k == 0) return false;
+    const int field = s.word ? 4 : 2;
+    if (k == key_return) {
+        if (s.fresh || s.count == 0) return true;
+        unsigned entered = 0;
+        for (int i = 0; i < s.count; ++i)
+            entered = entered * 16 + static_cast<unsigned>(hex_digit_value(s.digits[i]));
+        s.value[0] = static_cast<uint8_t>(entered);
+        if (s.word) s.value[1] = static_cast<uint8_t>(entered >> 8);
+        return true;
+    }
+    // The next key is waited for at once: the one just taken must be let go first.
+    key_wait_begin(m, s.key);
+    // The first key replaces the value shown; cls empties the field again.
+    if (k == key_cls || s.fresh) {
+        s.fresh = false;
+        while (s.count > 0) {
+            --s.count;
+            put_field_glyph(m, s.col + s.count, s.row, 0x20);
+        }
+    }
+    const uint8_t ch = key_char_table[k];
+    if (hex_digit_value(ch) < 0) return false;
+    const int pos = s.count == field ? s.count - 1 : s.count; // a full field has its last digit replaced
+    s.digits[static_cast<std::size_t>(pos)] = ch;
+    put_field_glyph(m, s.col + pos, s.row, ch);
+    s.count = pos + 1;
+    return false;
 }
 
 } // namespace vexo

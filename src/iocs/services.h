@@ -2,6 +2,7 @@
 // The native key, character and prompt services. Each takes its arguments from the registers,
 // leaves its results there (the registers the ROM routine leaves undefined come from the
 // generator in iocs/random.h) and returns its cost in T-states.
+#include <array>
 #include <cstdint>
 
 #include "cpu/z80.h"
@@ -33,9 +34,41 @@ int iocs_prompt_a(machine& m, z80_state* cpu);          // BD09: edit A in hexad
 int iocs_prompt_hl(machine& m, z80_state* cpu);         // BD0F: edit HL in hexadecimal
 int iocs_power_off(machine& m, z80_state* cpu);         // C110
 
-// Edits a byte (size 1) or a little-endian 16-bit value (size 2) in hexadecimal at (col, row):
-// digits replace the value shown, `cls` empties the field, `return` ends. A field left empty
-// keeps the value.
-void hex_prompt(machine& m, uint8_t* value, int size, uint8_t col, uint8_t row);
+// A key wait of the services: a key still down when it begins must be let go first, then the
+// next key pressed is the one.
+struct key_wait_state {
+    bool releasing = false;
+};
+void key_wait_begin(const machine& m, key_wait_state& s);
+// One frame: 0 while it waits, else the key value.
+uint8_t key_wait_step(const machine& m, key_wait_state& s);
+
+// The hexadecimal prompt of BD09 and BD0F: a byte (size 1) or a little-endian 16-bit value
+// (size 2) at (col, row); digits replace the value shown, `cls` empties the field, `return`
+// ends. A field left empty keeps the value.
+struct hex_prompt_state {
+    key_wait_state key;
+    std::array<uint8_t, 2> value{};
+    bool word = false;
+    uint8_t col = 0, row = 0;
+    std::array<uint8_t, 4> digits{};
+    int count = 0;     // digits in the field; the value shown fills it
+    bool fresh = true; // nothing typed yet: the first key replaces the value shown
+};
+void hex_prompt_begin(machine& m, hex_prompt_state& s, const uint8_t* value, int size, uint8_t col, uint8_t row);
+// One frame; true when RETURN has ended it, with the value in s.value.
+bool hex_prompt_step(machine& m, hex_prompt_state& s);
+
+// A service that waits for keys over several frames: the CPU's slice ends at the call
+// (z80_service_waits) and each frame steps the wait until the service is done.
+enum class service_kind : uint8_t { none, key, character, prompt_a, prompt_hl, registers };
+struct service_wait_state {
+    service_kind kind = service_kind::none;
+    key_wait_state key;
+    hex_prompt_state prompt;
+};
+// One frame of the waiting service: -1 while it waits; then its cost in T-states, with its
+// results in the CPU record (the machine's own, which called it).
+int service_wait_step(machine& m, z80_state* cpu);
 
 } // namespace vexo

@@ -4,8 +4,14 @@
 // Paths use "/" inside the program and are relative to the process's current directory,
 // "./" standing for it. A name list is a buffer of names one after the other, each ended by
 // a NUL, the whole ended by an empty name; directory names end with "/".
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/tool_input.h"
 
 namespace vexo {
 
@@ -17,18 +23,40 @@ inline constexpr std::size_t tool_path_size = tool_path_limit + 1;
 inline constexpr int name_list_size = 16384;
 inline constexpr int pick_list_limit = 256; // names offered for choice
 
-// Edits path (a buffer of tool_path_size bytes or more); true when a name was accepted.
-bool choose_file(machine& m, char* path);
-// Browses from the directory (and name prefix) in text, a buffer of tool_path_size bytes;
-// returns the key that ended it.
-uint8_t browse_dir(machine& m, char* text);
+// The chooser between frames: the prompt's line editor, or the pick list of a directory.
+struct chooser_state {
+    enum class screen : uint8_t { closed, prompt, pick } screen = screen::closed;
+    line_edit_state editor;
+    std::array<char, tool_path_size> text{}; // the path being chosen
+    std::vector<char> list;                  // the directory's name list while it is shown
+    std::vector<int> names;                  // where each name offered begins in the list
+    int top = 0;                             // the first name of the page shown
+    int cur = 0;                             // the marked row of the page
+    std::optional<std::string> chosen;       // the name the last key of the list chose
+};
+
+inline constexpr int chooser_choosing = 0;
+// Opens the "FILE:" prompt with the path given (cut to the chooser's limit).
+void chooser_open(machine& m, chooser_state& s, const char* path);
+// One frame: chooser_choosing while it is open; then 1 when a name was accepted (the path is
+// s.text), -1 when the choice was given up.
+int chooser_step(machine& m, chooser_state& s);
+
+// The parts of the chooser. The directory browser behind TAB works on s.text (a directory and
+// a name prefix): browse_open shows its pick list (false when there is nothing to show),
+// browse_step takes a frame's key and returns 0 while browsing, else the key that ended it,
+// with the path chosen in s.text. The pick list: pick_open shows the names of a name list,
+// pick_step returns 0 while moving through it, else the key that ended it, with the name
+// marked in s.chosen when it was chosen with SPACE or RETURN.
+bool browse_open(machine& m, chooser_state& s);
+uint8_t browse_step(machine& m, chooser_state& s);
+void pick_open(machine& m, chooser_state& s, const char* list);
+uint8_t pick_step(machine& m, chooser_state& s);
 // The names of dir's entries that begin with the text after its last "/", directories first.
 // Returns how many were entered, or -1 when the directory cannot be read.
 int list_dir(char* list, int size, const char* dir);
 // false when the list has no room left for the name.
 bool insert_sorted(char* list, int size, const char* name);
-// The key that ended the choice; chosen is the name or nullptr.
-uint8_t pick_name(machine& m, const char** chosen, const char* list);
 // True for a name of the list that ends with "/".
 bool is_directory_name(const char* name);
 // Deletes what follows the last "/".

@@ -3,9 +3,9 @@
 
 #include "app/machine.h"
 #include "app/settings.h"
-#include "host/video.h"
 #include "hw/keys.h"
 #include "iocs/console.h"
+#include "iocs/dispatch.h"
 #include "tools/sio_menu.h"
 #include "tools/tool_input.h"
 
@@ -17,11 +17,10 @@ void menu_enter(machine& m) {
     m.menu_saved.lcd_start_line = m.lcd.lcd_start_line;
     m.menu_saved.lcd_start_page = m.lcd.lcd_start_page;
     m.menu_saved.console_top_page = console_top_page(m);
-    m.menu_saved.lcd_scales = settings.lcd_scales;
+    m.menu_saved.tool_screen = m.lcd.tool_screen;
     // The tools are drawn at a middle contrast in two-level shading, whatever the program set.
     m.lcd.lcd_contrast = 15;
-    settings.lcd_scales = 2;
-    palette_rebuild(m.lcd);
+    m.lcd.tool_screen = true;
 }
 
 void menu_leave(machine& m) {
@@ -30,38 +29,67 @@ void menu_leave(machine& m) {
     m.lcd.lcd_start_line = m.menu_saved.lcd_start_line;
     m.lcd.lcd_start_page = m.menu_saved.lcd_start_page;
     console_top_page(m) = m.menu_saved.console_top_page;
-    settings.lcd_scales = m.menu_saved.lcd_scales;
-    palette_rebuild(m.lcd);
+    m.lcd.tool_screen = m.menu_saved.tool_screen;
 }
 
-int system_menu(machine& m) {
+namespace {
+
+void draw_menu(machine& m) {
+    tool_clear(m);
+    console_printf(m, "      *** MENU ***\n\n  Sio  File  CLS:Return");
+}
+
+void close_menu(machine& m) {
+    m.tools.menu.screen = menu_state::screen::closed;
+    menu_leave(m);
+}
+
+} // namespace
+
+void system_menu_open(machine& m) {
+    if (system_menu_is_open(m) || !m.tools.messages.empty()) return;
     menu_enter(m);
     tool_clear(m);
-    for (bool open = true; open;) {
-        tool_clear(m);
-        console_printf(m, "      *** MENU ***\n\n  Sio  File  CLS:Return");
-        switch (tool_get_key(m)) {
+    draw_menu(m);
+    m.tools.menu.screen = menu_state::screen::menu;
+}
+
+bool system_menu_is_open(const machine& m) { return m.tools.menu.screen != menu_state::screen::closed; }
+
+bool system_menu_step(machine& m) {
+    menu_state& s = m.tools.menu;
+    switch (s.screen) {
+    case menu_state::screen::closed: return false;
+    case menu_state::screen::releasing:
+        if (key_scan(m) == 0) close_menu(m);
+        break;
+    case menu_state::screen::sio:
+        if (!sio_screen_step(m)) close_menu(m);
+        break;
+    case menu_state::screen::file:
+        if (!file_screen_step(m)) close_menu(m);
+        break;
+    case menu_state::screen::menu:
+        switch (tool_key_poll(m)) {
+        case 0: break;
         case key_off:
         case tool_key::basic:
-        case tool_key::text: open = false; break;
+        case tool_key::text: close_menu(m); break;
         case tool_key::s:
-            sio_menu(m);
-            open = false;
+            s.screen = menu_state::screen::sio;
+            sio_screen_open(m);
             break;
         case tool_key::f:
-            file_menu(m);
-            open = false;
+            s.screen = menu_state::screen::file;
+            file_screen_open(m);
             break;
         case key_cls:
-        case key_on:
-            wait_key_release(m);
-            open = false;
-            break;
-        default: break;
+        case key_on: s.screen = menu_state::screen::releasing; break;
+        default: draw_menu(m); break;
         }
+        break;
     }
-    menu_leave(m);
-    return 0;
+    return system_menu_is_open(m);
 }
 
 } // namespace vexo

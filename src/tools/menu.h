@@ -1,10 +1,16 @@
 #pragma once
-// The system menu, the message box and the File screen, with the saving of the emulated
-// machine's display around them.
+// The system menu with its File and SIO screens, the message box, and the saving of the
+// emulated machine's display around every tool screen. Each is a small state machine: the
+// machine's frame calls its step once a frame while it is open.
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <string>
 
 #include "hw/lcd.h"
+#include "tools/file_chooser.h"
+#include "tools/monitor.h"
+#include "tools/tool_input.h"
 
 namespace vexo {
 
@@ -17,20 +23,70 @@ struct menu_saved_state {
     uint8_t lcd_start_line = 0;
     uint8_t lcd_start_page = 0;
     uint8_t console_top_page = 0;
-    int lcd_scales = 2;
+    bool tool_screen = false;
 };
 
+// A text on the LCD with a blinking mark, shown until a key is pressed.
+struct message_box_state {
+    enum class phase : uint8_t {
+        waiting, // queued behind another
+        opening, // a key still down from before is let go first
+        showing,
+        closing, // the key that closed it is let go
+    } phase = phase::waiting;
+    std::string mark;
+    std::string text;
+    int frame = 0; // frames into the mark's blink period
+};
 
-// Shows the text on the LCD with a blinking mark until a key is pressed.
-void show_message(machine& m, const char* mark, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+// The File screen: a memory range to an Intel HEX file, or a file into RAM.
+struct file_screen_state {
+    enum class step : uint8_t { menu, releasing, start, end, choose_write, choose_read } step = step::menu;
+    hex_field_state field;
+    int start = 0;
+    int end = 0;
+    std::array<char, 256> status{}; // the last command's outcome, under the menu line
+};
+
+// The SIO screen: the serial files and the direction of the stream.
+struct sio_screen_state {
+    enum class step : uint8_t { menu, releasing, choose_in, choose_out } step = step::menu;
+};
+
+struct menu_state {
+    enum class screen : uint8_t { closed, menu, releasing, sio, file } screen = screen::closed;
+    sio_screen_state sio;
+    file_screen_state file;
+    chooser_state chooser; // the "FILE:" prompt of the screen that is open
+};
+
+// Every built-in tool's state. The messages come first (the front one is shown), then the
+// system menu, over whatever the machine was doing; the monitor is what a run without ROM does.
+struct tools_state {
+    std::deque<message_box_state> messages;
+    menu_state menu;
+    monitor_state monitor;
+};
+
+// Queues a message box; it shows, over everything, from the next frame on.
+void show_message(machine& m, const char* mark, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// One frame of the front message box; false when no message is left.
+bool message_step(machine& m);
 // One frame of the message box's mark: shown for the first half second, blank for the rest.
 void message_blink_step(machine& m, const char* mark, int* frame);
+
 void menu_enter(machine& m);
 void menu_leave(machine& m);
-// Returns 0.
-int system_menu(machine& m);
-// The File screen: memory to and from Intel HEX files. Returns 1.
-int file_menu(machine& m);
+// Opens the system menu over whatever the machine shows (not over a message box or itself).
+void system_menu_open(machine& m);
+bool system_menu_is_open(const machine& m);
+// One frame of the open system menu; false once it has closed and the display is back.
+bool system_menu_step(machine& m);
+
+// The File and SIO screens, opened from the system menu; the steps are false once they close.
+void file_screen_open(machine& m);
+bool file_screen_step(machine& m);
+void sio_screen_open(machine& m);
+bool sio_screen_step(machine& m);
 
 } // namespace vexo

@@ -3,14 +3,10 @@
 #include <cstdio>
 
 #include "app/machine.h"
-#include "app/main_loop.h"
 #include "app/settings.h"
-#include "host/input.h"
-#include "host/render.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
 #include "tools/menu.h"
-#include "tools/tool_input.h"
 
 namespace vexo {
 
@@ -32,26 +28,44 @@ void show_message(machine& m, const char* mark, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    message_box_state box;
+    box.mark = mark;
+    box.text = text;
+    m.tools.messages.push_back(std::move(box));
+}
 
-    // The box is a screen of its own: a menu key now must not open the system menu over it,
-    // which would save and restore the box's picture in place of the machine's.
-    const bool was_in_menu = input.in_menu;
-    input.in_menu = true;
-    menu_enter(m);
-    wait_key_release(m);
-    // Drawn over the machine's picture, which comes back when the box closes.
-    console_locate(m, 1, 0);
-    console_printf(m, "%s", text);
-    int frame = 0;
-    do {
-        message_blink_step(m, mark, &frame);
-        lcd_refresh(m);
-        poll_input(m);
-        frame_pace(frame_ms());
-    } while (key_scan(m) == 0);
-    wait_key_release(m);
-    menu_leave(m);
-    input.in_menu = was_in_menu;
+bool message_step(machine& m) {
+    if (m.tools.messages.empty()) return false;
+    message_box_state& box = m.tools.messages.front();
+    switch (box.phase) {
+    case message_box_state::phase::waiting:
+        // The box is a screen of its own, drawn over the machine's picture, which comes back
+        // when it closes.
+        menu_enter(m);
+        box.phase = message_box_state::phase::opening;
+        break;
+    case message_box_state::phase::opening:
+        if (key_scan(m) != 0) break;
+        console_locate(m, 1, 0);
+        console_printf(m, "%s", box.text.c_str());
+        box.frame = 0;
+        message_blink_step(m, box.mark.c_str(), &box.frame);
+        box.phase = message_box_state::phase::showing;
+        break;
+    case message_box_state::phase::showing:
+        if (key_scan(m) != 0) {
+            box.phase = message_box_state::phase::closing;
+            break;
+        }
+        message_blink_step(m, box.mark.c_str(), &box.frame);
+        break;
+    case message_box_state::phase::closing:
+        if (key_scan(m) != 0) break;
+        menu_leave(m);
+        m.tools.messages.pop_front();
+        break;
+    }
+    return !m.tools.messages.empty();
 }
 
 } // namespace vexo

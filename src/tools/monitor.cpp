@@ -7,11 +7,10 @@
 
 #include "app/images.h"
 #include "app/machine.h"
-#include "app/main_loop.h"
+#include "app/frame.h"
 #include "app/settings.h"
 #include "cpu/disasm.h"
 #include "cpu/z80.h"
-#include "host/render.h"
 #include "hw/keys.h"
 #include "hw/sio.h"
 #include "iocs/console.h"
@@ -139,102 +138,183 @@ void dump_page(machine& m, uint16_t addr) {
                    b(21), b(22), b(23), ch(20), ch(21), ch(22), ch(23));
 }
 
-void dump_view(machine& m, uint16_t addr) {
-    for (;;) {
-        dump_page(m, addr);
-        const uint8_t key = tool_get_key(m);
-        if (key == key_off || key == key_cls || key == key_on) break;
-        if (key == key_down) addr = static_cast<uint16_t>(addr + 16);
-        if (key == key_up) addr = static_cast<uint16_t>(addr - 16);
-    }
-    tool_clear(m);
+namespace {
+
+void prompt(machine& m) {
+    m.tools.monitor.screen = monitor_state::screen::command_line;
+    console_printf(m, "*");
+    line_edit_begin(m, m.tools.monitor.editor, "");
 }
 
-void edit_view(machine& m, uint16_t addr) {
-    int n = 2 * (addr % 16);
+// Leaves a view for the prompt, on a cleared screen.
+void close_view(machine& m) {
+    tool_clear(m);
+    prompt(m);
+}
+
+bool leaves_view(uint8_t key) { return key == key_off || key == key_cls || key == key_on; }
+
+void open_dump(machine& m, uint16_t addr) {
+    m.tools.monitor.screen = monitor_state::screen::dump;
+    m.tools.monitor.addr = addr;
+    dump_page(m, addr);
+}
+
+void dump_step(machine& m) {
+    monitor_state& s = m.tools.monitor;
+    const uint8_t key = tool_key_poll(m);
+    if (key == 0) return;
+    if (leaves_view(key)) return close_view(m);
+    if (key == key_down) s.addr = static_cast<uint16_t>(s.addr + 16);
+    if (key == key_up) s.addr = static_cast<uint16_t>(s.addr - 16);
+    dump_page(m, s.addr);
+}
+
+// The cursor's nibble moved off the two lines shown: the lines follow it. The editor stays in
+// RAM, wrapping from 0000 to 7FF0 and back.
+void follow_cursor(monitor_state& s) {
+    if (s.nibble < 0) {
+        s.nibble += 32;
+        s.addr = static_cast<uint16_t>(s.addr - 16);
+    } else if (s.nibble >= 32) {
+        s.nibble -= 32;
+        s.addr = static_cast<uint16_t>(s.addr + 16);
+    }
+    s.addr &= 0x7FF0;
+    s.blink = 0;
+}
+
+void edit_draw(machine& m);
+
+void open_edit(machine& m, uint16_t addr) {
+    monitor_state& s = m.tools.monitor;
+    s.screen = monitor_state::screen::edit;
+    s.addr = addr;
+    s.nibble = 2 * (addr % 16);
+    s.pending_key = 0;
+    follow_cursor(s);
+    edit_draw(m);
+}
+
+// A key the editor took; it acts in the frame after, as the blinking has its frame first.
+void edit_key(machine& m, uint8_t key) {
+    monitor_state& s = m.tools.monitor;
+    const int byte = s.nibble / 2;
+    switch (key) {
+    case key_down: s.nibble += 8; break;
+    case key_up: s.nibble -= 8; break;
+    case key_left: s.nibble -= 1; break;
+    case key_right: s.nibble += 1; break;
+    default: {
+        const int digit = hex_key_value(key);
+        if (digit < 0) break;
+        uint8_t& cell = m.memory[s.addr + byte];
+        cell = s.nibble % 2 == 0 ? static_cast<uint8_t>((cell & 0x0F) | digit << 4)
+                                 : static_cast<uint8_t>((cell & 0xF0) | digit);
+        s.nibble += 1;
+        break;
+    }
+    }
+    follow_cursor(s);
+}
+
+// The editor's picture at the blink's frame: the cursor shows for the first half of each second.
+void edit_draw(machine& m) {
+    monitor_state& s = m.tools.monitor;
     const int refresh = settings.refresh > 0 ? settings.refresh : 1;
-    for (;;) {
-        if (n < 0) {
-            n += 32;
-            addr = static_cast<uint16_t>(addr - 16);
-        } else if (n >= 32) {
-            n -= 32;
-            addr = static_cast<uint16_t>(addr + 16);
-        }
-        // The editor stays in RAM, wrapping from 0000 to 7FF0 and back.
-        addr &= 0x7FF0;
-
-        const int byte = n / 2;
-        uint8_t key = 0;
-        for (int t = 0; key == 0; t = (t + 1) % refresh) {
-            if (t == 0) {
-                dump_page(m, addr);
-                console_locate(m, static_cast<uint8_t>(7 + 3 * (byte % 4) + n % 2),
-                               static_cast<uint8_t>(byte / 4));
-                console_printf(m, "\x10");
-            } else if (t == refresh / 2) {
-                dump_page(m, addr);
-            }
-            key = key_repeat_poll(m);
-            lcd_refresh(m);
-            frame_pace(frame_ms());
-        }
-
-        if (key == key_off || key == key_cls || key == key_on) break;
-        switch (key) {
-        case key_down: n += 8; break;
-        case key_up: n -= 8; break;
-        case key_left: n -= 1; break;
-        case key_right: n += 1; break;
-        default: {
-            const int digit = hex_key_value(key);
-            if (digit < 0) break;
-            uint8_t& cell = m.memory[addr + byte];
-            cell = n % 2 == 0 ? static_cast<uint8_t>((cell & 0x0F) | digit << 4)
-                              : static_cast<uint8_t>((cell & 0xF0) | digit);
-            n += 1;
-            break;
-        }
-        }
+    const int byte = s.nibble / 2;
+    if (s.blink == 0) {
+        dump_page(m, s.addr);
+        console_locate(m, static_cast<uint8_t>(7 + 3 * (byte % 4) + s.nibble % 2), static_cast<uint8_t>(byte / 4));
+        console_printf(m, "\x10");
+    } else if (s.blink == refresh / 2) {
+        dump_page(m, s.addr);
     }
-    tool_clear(m);
 }
 
-void unassemble_view(machine& m, uint16_t addr) {
-    for (;;) {
-        tool_clear(m);
-        uint16_t p = addr;
-        uint16_t second = addr;
-        for (int row = 0; row < settings.text_rows; ++row) {
-            // The instruction's bytes wrap after FFFF; a copy keeps them in one piece.
-            uint8_t code[4];
-            for (int i = 0; i < 4; ++i) code[i] = byte_at(m, p, i);
-            char text[32];
-            const int length = static_cast<int>(z80_disassemble(text, code) - code);
-            console_locate(m, 0, static_cast<uint8_t>(row));
-            console_printf(m, "%04X:%s", p, text);
-            p = static_cast<uint16_t>(p + length);
-            if (row == 0) second = p;
-        }
-        const uint8_t key = tool_get_key(m);
-        if (key == key_cls) break;
-        if (key == key_down) addr = second;
+// Each frame looks at the keys and then draws the next frame's picture; a key taken acts in the
+// frame after.
+void edit_step(machine& m) {
+    monitor_state& s = m.tools.monitor;
+    if (const uint8_t key = s.pending_key; key != 0) {
+        s.pending_key = 0;
+        if (leaves_view(key)) return close_view(m);
+        edit_key(m, key);
+        edit_draw(m);
     }
-    tool_clear(m);
+    s.pending_key = key_repeat_poll(m);
+    if (s.pending_key != 0) return;
+    const int refresh = settings.refresh > 0 ? settings.refresh : 1;
+    s.blink = (s.blink + 1) % refresh;
+    edit_draw(m);
 }
+
+void unassemble_page(machine& m) {
+    monitor_state& s = m.tools.monitor;
+    tool_clear(m);
+    uint16_t p = s.addr;
+    s.second = s.addr;
+    for (int row = 0; row < settings.text_rows; ++row) {
+        // The instruction's bytes wrap after FFFF; a copy keeps them in one piece.
+        uint8_t code[4];
+        for (int i = 0; i < 4; ++i) code[i] = byte_at(m, p, i);
+        char text[32];
+        const int length = static_cast<int>(z80_disassemble(text, code) - code);
+        console_locate(m, 0, static_cast<uint8_t>(row));
+        console_printf(m, "%04X:%s", p, text);
+        p = static_cast<uint16_t>(p + length);
+        if (row == 0) s.second = p;
+    }
+}
+
+void open_unassemble(machine& m, uint16_t addr) {
+    m.tools.monitor.screen = monitor_state::screen::unassemble;
+    m.tools.monitor.addr = addr;
+    unassemble_page(m);
+}
+
+void unassemble_step(machine& m) {
+    monitor_state& s = m.tools.monitor;
+    const uint8_t key = tool_key_poll(m);
+    if (key == 0) return;
+    if (key == key_cls) return close_view(m);
+    if (key == key_down) s.addr = s.second;
+    unassemble_page(m);
+}
+
+void command_line_step(machine& m) {
+    monitor_state& s = m.tools.monitor;
+    const uint8_t key = line_edit_step(m, s.editor);
+    if (key == 0) return;
+    if (key == key_off) {
+        s.screen = monitor_state::screen::closed;
+        return;
+    }
+    if (key == key_return) {
+        if (s.editor.text[0] != '\0') {
+            const line_edit_state typed = s.editor;
+            monitor_command(m, typed.text.data());
+        }
+    } else {
+        console_printf(m, "\n");
+    }
+    // A command that opened a view or started a program comes back to the prompt later.
+    if (s.screen == monitor_state::screen::command_line) prompt(m);
+}
+
+} // namespace
 
 void monitor_command(machine& m, const char* line) {
     int value = 0;
     int second = 0;
-    if (line[0] == 'D' && parse_hex_arg(line, 1, &value))
-        return dump_view(m, address_or(value, default_address));
-    if (line[0] == 'E' && parse_hex_arg(line, 1, &value))
-        return edit_view(m, address_or(value, default_address));
+    if (line[0] == 'D' && parse_hex_arg(line, 1, &value)) return open_dump(m, address_or(value, default_address));
+    if (line[0] == 'E' && parse_hex_arg(line, 1, &value)) return open_edit(m, address_or(value, default_address));
     if (line[0] == 'U' && parse_hex_arg(line, 1, &value))
-        return unassemble_view(m, address_or(value, m.cpu.PC));
+        return open_unassemble(m, address_or(value, m.cpu.PC));
     if (line[0] == 'G' && parse_hex_arg(line, 1, &value) && value >= 0) {
         prepare_program_start(m, static_cast<uint16_t>(value));
-        run_machine(m, 1);
+        frame_begin_run(m, true);
+        m.tools.monitor.screen = monitor_state::screen::program;
         return;
     }
     if (line[0] == 'R') return read_command(m);
@@ -250,21 +330,30 @@ void monitor_command(machine& m, const char* line) {
     console_printf(m, " SYNTAX ERROR\n");
 }
 
-void monitor(machine& m) {
+void monitor_open(machine& m) {
     tool_clear(m);
     console_printf(m, "MACHINE LANGUAGE MONITOR");
-    console_printf(m, "*");
-    char line[256];
-    for (;;) {
-        const uint8_t key = line_input(m, line);
-        if (key == key_off) return;
-        if (key == key_return) {
-            if (line[0] != '\0') monitor_command(m, line);
-        } else {
-            console_printf(m, "\n");
-        }
-        console_printf(m, "*");
+    prompt(m);
+}
+
+bool monitor_step(machine& m) {
+    switch (m.tools.monitor.screen) {
+    case monitor_state::screen::closed: return false;
+    case monitor_state::screen::command_line: command_line_step(m); break;
+    case monitor_state::screen::dump: dump_step(m); break;
+    case monitor_state::screen::edit: edit_step(m); break;
+    case monitor_state::screen::unassemble: unassemble_step(m); break;
+    case monitor_state::screen::program: break;
     }
+    return m.tools.monitor.screen != monitor_state::screen::closed;
+}
+
+bool monitor_running_program(const machine& m) {
+    return m.tools.monitor.screen == monitor_state::screen::program;
+}
+
+void monitor_program_ended(machine& m) {
+    if (monitor_running_program(m)) prompt(m);
 }
 
 } // namespace vexo

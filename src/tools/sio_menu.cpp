@@ -6,7 +6,9 @@
 #include "hw/keys.h"
 #include "hw/sio.h"
 #include "iocs/console.h"
+#include "iocs/dispatch.h"
 #include "tools/file_chooser.h"
+#include "tools/menu.h"
 #include "tools/tool_input.h"
 
 namespace vexo {
@@ -18,39 +20,66 @@ int sio_next_mode(const sio_state& sio, int mode) {
     return mode;
 }
 
-int sio_menu(machine& m) {
-    for (;;) {
-        tool_clear(m);
-        console_printf(m, "       <<< SIO >>>\n\n  In   Out   Switch\n\n\n");
-        console_locate(m, 0, static_cast<uint8_t>(settings.text_rows - 2));
-        switch (m.sio.sio_mode) {
-        case 0: console_printf(m, "MODE:STOP"); break;
-        case 1: console_printf(m, "MODE:IN[%s]", m.sio.sio_in_path.c_str()); break;
-        case 2: console_printf(m, "MODE:OUT[%s]", m.sio.sio_out_path.c_str()); break;
-        default: break;
-        }
-        const uint8_t key = tool_get_key(m);
-        switch (key) {
-        case key_off:
-        case tool_key::basic:
-        case tool_key::text: return 1;
-        case key_cls:
-        case key_on: wait_key_release(m); return 1;
-        case tool_key::s: m.sio.sio_mode = sio_next_mode(m.sio, m.sio.sio_mode); break;
-        case tool_key::i:
-        case tool_key::o: {
-            char name[tool_path_size] = "";
-            if (!choose_file(m, name)) break;
-            if (key == tool_key::i) {
-                sio_open_input(m.sio, name);
-            } else {
-                sio_open_output(m.sio, name);
-            }
-            break;
-        }
-        default: break;
-        }
+namespace {
+
+void draw_sio_screen(machine& m) {
+    m.tools.menu.sio.step = sio_screen_state::step::menu;
+    tool_clear(m);
+    console_printf(m, "       <<< SIO >>>\n\n  In   Out   Switch\n\n\n");
+    console_locate(m, 0, static_cast<uint8_t>(settings.text_rows - 2));
+    switch (m.sio.sio_mode) {
+    case 0: console_printf(m, "MODE:STOP"); break;
+    case 1: console_printf(m, "MODE:IN[%s]", m.sio.sio_in_path.c_str()); break;
+    case 2: console_printf(m, "MODE:OUT[%s]", m.sio.sio_out_path.c_str()); break;
+    default: break;
     }
+}
+
+} // namespace
+
+void sio_screen_open(machine& m) { draw_sio_screen(m); }
+
+bool sio_screen_step(machine& m) {
+    sio_screen_state& s = m.tools.menu.sio;
+    chooser_state& chooser = m.tools.menu.chooser;
+    switch (s.step) {
+    case sio_screen_state::step::releasing: return key_scan(m) != 0;
+    case sio_screen_state::step::choose_in:
+    case sio_screen_state::step::choose_out: {
+        const int chosen = chooser_step(m, chooser);
+        if (chosen == chooser_choosing) return true;
+        if (chosen > 0) {
+            if (s.step == sio_screen_state::step::choose_in) {
+                sio_open_input(m.sio, chooser.text.data());
+            } else {
+                sio_open_output(m.sio, chooser.text.data());
+            }
+        }
+        draw_sio_screen(m);
+        return true;
+    }
+    case sio_screen_state::step::menu: break;
+    }
+    switch (tool_key_poll(m)) {
+    case 0: return true;
+    case key_off:
+    case tool_key::basic:
+    case tool_key::text: return false;
+    case key_cls:
+    case key_on: s.step = sio_screen_state::step::releasing; return true;
+    case tool_key::s: m.sio.sio_mode = sio_next_mode(m.sio, m.sio.sio_mode); break;
+    case tool_key::i:
+        s.step = sio_screen_state::step::choose_in;
+        chooser_open(m, chooser, "");
+        return true;
+    case tool_key::o:
+        s.step = sio_screen_state::step::choose_out;
+        chooser_open(m, chooser, "");
+        return true;
+    default: break;
+    }
+    draw_sio_screen(m);
+    return true;
 }
 
 } // namespace vexo

@@ -3,11 +3,8 @@
 
 namespace vexo {
 
-struct machine;
 struct sio_state;
 
-// Returns 1; the system menu closes after it.
-int sio_menu(machine& m);
 // The next mode of the Switch key: STOP, IN, OUT, STOP, skipping a direction without a file.
 int sio_next_mode(const sio_state& sio, int mode);
 

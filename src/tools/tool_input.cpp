@@ -5,12 +5,8 @@
 #include <cstring>
 
 #include "app/machine.h"
-#include "app/main_loop.h"
 #include "app/model.h"
 #include "app/settings.h"
-#include "cpu/z80.h"
-#include "host/input.h"
-#include "host/render.h"
 #include "hw/keys.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
@@ -73,17 +69,9 @@ void tool_clear(machine& m) {
     console_locate(m, 0, 0);
 }
 
-void wait_key_release(machine& m) {
-    do {
-        poll_input(m);
-        frame_pace(frame_ms());
-    } while (key_scan(m) != 0);
-}
-
 uint8_t key_repeat_poll(machine& m) {
     const int delay = settings.refresh * 200 / 1000;
     const int rate = settings.refresh * 100 / 1000;
-    poll_input(m);
     const uint8_t previous = m.tool_input.last_key;
     const uint8_t current = key_scan(m);
     m.tool_input.last_key = current;
@@ -106,15 +94,9 @@ uint8_t key_repeat_poll(machine& m) {
     return current;
 }
 
-uint8_t tool_get_key(machine& m) {
-    uint8_t key = key_repeat_poll(m);
-    while (key == 0 || key == key_several) {
-        lcd_refresh(m);
-        frame_pace(frame_ms());
-        key = key_repeat_poll(m);
-    }
-    lcd_refresh(m);
-    return key;
+uint8_t tool_key_poll(machine& m) {
+    const uint8_t key = key_repeat_poll(m);
+    return key == key_several ? 0 : key;
 }
 
 char key_to_ascii(uint8_t key, bool caps, bool shift) {
@@ -123,70 +105,86 @@ char key_to_ascii(uint8_t key, bool caps, bool shift) {
     return index < table.size() ? table[index] : '\0';
 }
 
-uint8_t line_edit(machine& m, char* text) {
-    return line_edit(m, text, static_cast<std::size_t>(settings.text_rows * settings.text_columns) + 1);
+namespace {
+
+// The cursor mark after the text, where the next character goes.
+void draw_edit_cursor(machine& m, line_edit_state& s) {
+    s.text[s.length] = '\0';
+    s.col = cursor_col(m);
+    s.row = cursor_row(m);
+    console_printf(m, "_");
 }
 
-uint8_t line_edit(machine& m, char* text, std::size_t capacity) {
-    if (capacity == 0) return key_off;
-    const std::size_t limit = std::min(
-        static_cast<std::size_t>(std::max(settings.text_rows * settings.text_columns, 0)), capacity - 1);
-    const char* end = static_cast<const char*>(std::memchr(text, '\0', capacity - 1));
-    std::size_t length = end ? static_cast<std::size_t>(end - text) : capacity - 1;
-    for (std::size_t i = 0; i < length; ++i) echo(m, text[i]);
+} // namespace
 
-    for (;;) {
-        text[length] = '\0';
-        const uint8_t col = cursor_col(m);
-        const uint8_t row = cursor_row(m);
-        console_printf(m, "_");
-        const uint8_t key = tool_get_key(m) & 0x7F;
-        console_locate(m, col, row);
-        console_printf(m, " ");
-        console_locate(m, col, row);
+void line_edit_begin(machine& m, line_edit_state& s, std::string_view text) {
+    line_edit_begin(m, s, text, static_cast<std::size_t>(settings.text_rows * settings.text_columns) + 1);
+}
 
-        switch (key) {
-        case key_return:
-            if (console_newline(&cursor_col(m), &cursor_row(m))) console_scroll_up(m);
-            return key;
-        case key_off:
-        case key_tab:
-        case key_on: return key;
-        case tool_key::capslock: m.memory[caps_flags_address] ^= caps_lock_bit; break;
-        case key_left:
-        case key_backspace:
-            if (length == 0) return key;
-            erase_back(m);
-            --length;
-            break;
-        case key_cls:
-            for (; length > 0; --length) erase_back(m);
-            break;
-        default: {
-            if (length >= limit) break;
-            const bool caps = (m.memory[caps_flags_address] & caps_lock_bit) != 0;
-            const char ch = key_to_ascii(key, caps, m.ports.shift_key != 0);
-            if (ch == '\0') break;
-            text[length++] = ch;
-            echo(m, ch);
-            break;
-        }
-        }
+void line_edit_begin(machine& m, line_edit_state& s, std::string_view text, std::size_t capacity) {
+    s = {};
+    s.capacity = std::clamp<std::size_t>(capacity, 1, line_edit_capacity);
+    s.limit = std::min(static_cast<std::size_t>(std::max(settings.text_rows * settings.text_columns, 0)),
+                       s.capacity - 1);
+    const std::size_t until_nul = text.find('\0');
+    if (until_nul != std::string_view::npos) text = text.substr(0, until_nul);
+    s.length = std::min(text.size(), s.capacity - 1);
+    std::copy_n(text.data(), s.length, s.text.data());
+    for (std::size_t i = 0; i < s.length; ++i) echo(m, s.text[i]);
+    draw_edit_cursor(m, s);
+}
+
+uint8_t line_edit_step(machine& m, line_edit_state& s) {
+    const uint8_t key = tool_key_poll(m) & 0x7F;
+    if (key == 0) return 0;
+    console_locate(m, s.col, s.row);
+    console_printf(m, " ");
+    console_locate(m, s.col, s.row);
+
+    switch (key) {
+    case key_return:
+        if (console_newline(&cursor_col(m), &cursor_row(m))) console_scroll_up(m);
+        return key;
+    case key_off:
+    case key_tab:
+    case key_on: return key;
+    case tool_key::capslock: m.memory[caps_flags_address] ^= caps_lock_bit; break;
+    case key_left:
+    case key_backspace:
+        if (s.length == 0) return key;
+        erase_back(m);
+        --s.length;
+        break;
+    case key_cls:
+        for (; s.length > 0; --s.length) erase_back(m);
+        break;
+    default: {
+        if (s.length >= s.limit) break;
+        const bool caps = (m.memory[caps_flags_address] & caps_lock_bit) != 0;
+        const char ch = key_to_ascii(key, caps, m.ports.shift_key != 0);
+        if (ch == '\0') break;
+        s.text[s.length++] = ch;
+        echo(m, ch);
+        break;
     }
+    }
+    draw_edit_cursor(m, s);
+    return 0;
 }
 
-uint8_t line_input(machine& m, char* text) {
-    text[0] = '\0';
-    return line_edit(m, text);
-}
-
-int hex_field_input(machine& m, uint8_t col, uint8_t row, const char* label) {
+void hex_field_begin(machine& m, hex_field_state& s, uint8_t col, uint8_t row, const char* label) {
     console_locate(m, col, row);
     console_printf(m, "%*s", settings.text_columns - col, " ");
     console_locate(m, col, row);
     console_printf(m, "%s", label);
-    char text[256];
-    if (line_input(m, text) != key_return) return -1;
+    line_edit_begin(m, s.editor, "");
+}
+
+int hex_field_step(machine& m, hex_field_state& s) {
+    const uint8_t key = line_edit_step(m, s.editor);
+    if (key == 0) return hex_field_editing;
+    if (key != key_return) return -1;
+    const char* text = s.editor.text.data();
     const std::size_t length = std::strlen(text);
     if (length == 0 || length > 4) return -1;
     if (!std::all_of(text, text + length, is_hex_digit)) return -1;

@@ -100,16 +100,40 @@ inline constexpr ascii_table ascii_shift = detail::make_ascii_table({
 });
 
 void tool_clear(machine& m);
-void wait_key_release(machine& m);
+// The tools read the keys once a frame, after the frame's input reached the keyboard matrix.
+// The key value of this frame with auto-repeat: a new key at once, a held one after a delay and
+// then at a rate; 0 when there is nothing new.
 uint8_t key_repeat_poll(machine& m);
-uint8_t tool_get_key(machine& m);
+// key_repeat_poll for the tool screens, which take no notice of several keys at once: 0 then.
+uint8_t tool_key_poll(machine& m);
 char key_to_ascii(uint8_t key, bool caps, bool shift);
-// Edits text in place at the console cursor. The buffer holds at least
-// text_rows x text_columns + 1 bytes; the second form also keeps the text below capacity.
-uint8_t line_edit(machine& m, char* text);
-uint8_t line_edit(machine& m, char* text, std::size_t capacity);
-uint8_t line_input(machine& m, char* text);
-int hex_field_input(machine& m, uint8_t col, uint8_t row, const char* label);
+
+// The one-line editor: edits text in place at the console cursor, one frame at a time.
+inline constexpr std::size_t line_edit_capacity = 261; // bytes a line may take, its NUL included
+struct line_edit_state {
+    std::array<char, line_edit_capacity> text{};
+    std::size_t capacity = 0; // bytes of text the caller gave room for, its NUL included
+    std::size_t limit = 0;    // characters it takes: a screenful at most
+    std::size_t length = 0;
+    uint8_t col = 0, row = 0; // where the "_" of the cursor stands
+};
+// Starts editing the text (cut to what the capacity holds), echoed at the cursor. The capacity
+// is that of the caller's buffer (at most line_edit_capacity); the first form gives a screenful.
+void line_edit_begin(machine& m, line_edit_state& s, std::string_view text);
+void line_edit_begin(machine& m, line_edit_state& s, std::string_view text, std::size_t capacity);
+// One frame of editing: 0 while it goes on, else the key that ended it (RETURN, OFF, TAB, ON, or
+// LEFT and BACKSPACE on an empty line). The text is s.text.
+uint8_t line_edit_step(machine& m, line_edit_state& s);
+
+// A hexadecimal field of up to four digits after a label, typed in the line editor.
+struct hex_field_state {
+    line_edit_state editor;
+};
+void hex_field_begin(machine& m, hex_field_state& s, uint8_t col, uint8_t row, const char* label);
+inline constexpr int hex_field_editing = -2;
+// hex_field_editing while it is typed; then the value, or -1 for anything but 1 to 4 hexadecimal
+// digits ended by RETURN.
+int hex_field_step(machine& m, hex_field_state& s);
 // Reads the leading hexadecimal digits; bits above 30 fall away, so no run of digits overflows.
 int parse_hex(const char* text);
 bool is_hex_digit(char c);

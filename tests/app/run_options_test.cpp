@@ -20,6 +20,7 @@
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "host/input.h"
+#include "host/run_keys.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
 #include "platform/platform.h"
@@ -245,11 +246,11 @@ TEST_F(RunOptions, TurboKeyUnpacesFramesWhileHeld) {
     pace.clock = {[] { return uint32_t{0}; }, [](uint32_t) { ++delays; }};
     pace.pace_mark = 1000; // every frame is due in the future
     EXPECT_EQ(frame_pace(16), 0);
-    EXPECT_EQ(key_press(program_machine, key_turbo), 0);
+    EXPECT_TRUE(run_key_press(key_turbo)) << "the turbo key is the host's";
     EXPECT_FALSE(frames_paced());
     EXPECT_EQ(frame_pace(16), 1);
     EXPECT_EQ(frame_pace(16), 1);
-    key_release(program_machine, key_turbo);
+    EXPECT_TRUE(run_key_release(key_turbo));
     pace.pace_mark = 1000;
     EXPECT_EQ(frame_pace(16), 0);
     EXPECT_EQ(delays, 2);

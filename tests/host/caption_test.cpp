@@ -82,11 +82,13 @@ TEST_F(Caption, PinDisplayByMode) {
         {"UART", pins(2, 0xFF, 0xFF, 0xFF, 0xFF), "UART []"},
         {"mode 3", pins(3, 0, 0, 0, 0), "Unknown"},
     };
+    caption_refresh(m); // the model name, before the lines are watched
     m.config.serial_test = 1;
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         m.ports = c.pins;
-        pin_caption(m);
+        EXPECT_EQ(pin_lines_text(m.ports), c.text);
+        caption_refresh(m);
         EXPECT_EQ(caption.text, c.text);
     }
 }
@@ -95,7 +97,7 @@ TEST_F(Caption, PinDisplayOnlyWithSerialTest) {
     caption_refresh(m);
     const int count = caption.set_count;
     m.ports.pin_mode = 3;
-    pin_caption(m);
+    caption_refresh(m);
     EXPECT_EQ(caption.set_count, count);
     EXPECT_EQ(caption.text, "PC-G850");
 }
@@ -104,7 +106,7 @@ TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
     m.config.serial_test = 1;
     caption_refresh(m);
     m.ports.pin_mode = 2;
-    pin_caption(m);
+    caption_refresh(m);
     EXPECT_EQ(caption.text, "UART []");
     caption_refresh(m);
     EXPECT_EQ(caption.text, "UART []") << "the suffix did not change";
@@ -112,6 +114,32 @@ TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
     m.sio.sio_out_path = "/tmp/o.txt";
     caption_refresh(m);
     EXPECT_EQ(caption.text, "PC-G850 - OUT:0bytes /tmp/o.txt");
+}
+
+// The caption is worked out from the machine once a frame, and handed to SDL only when the
+// text changes.
+TEST_F(Caption, EachFrameSetsOnlyWhatChanged) {
+    caption_refresh(m);
+    m.config.serial_test = 1;
+    m.ports.pin_mode = 2;
+    caption_refresh(m);
+    EXPECT_EQ(caption.text, "UART []");
+    const int count = caption.set_count;
+    for (int frame = 0; frame < 3; ++frame) caption_refresh(m);
+    m.ports.pin_outputs = 0x83; // writes that leave the text as it is
+    caption_refresh(m);
+    EXPECT_EQ(caption.set_count, count);
+
+    // Both change within one frame: the transfer's progress is shown.
+    m.ports.pin_mode = 1;
+    m.sio.sio_mode = 2;
+    m.sio.sio_out_path = "/tmp/o.txt";
+    caption_refresh(m);
+    EXPECT_EQ(caption.text, "PC-G850 - OUT:0bytes /tmp/o.txt");
+    m.ports.pio_dir = 0xFF;
+    caption_refresh(m);
+    EXPECT_EQ(caption.text, "PIO [v v v v v v v v]");
+    EXPECT_EQ(caption.set_count, count + 2);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/machine.h"
+#include "app/main_loop.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/caption.h"
@@ -15,6 +16,11 @@
 #include "hw/keys.h"
 #include "hw/ports.h"
 #include "platform/platform.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {
@@ -138,19 +144,25 @@ TEST_F(Input, TraceTogglesOnRelease) {
 }
 
 TEST_F(Input, PinKeysShowInTheCaption) {
-    settings.serial_test = 1;
+    m.config.serial_test = 1;
     m.ports.pin_mode = 0;
+    caption_refresh(m);
     key_press(m, key_pin1 + 4 * 256); // Din
+    caption_refresh(m);
     EXPECT_EQ(caption.text, "3in 3out [---- ---- --- ---- Din ---]");
     key_release(m, key_pin1 + 4 * 256);
+    caption_refresh(m);
     EXPECT_EQ(caption.text, "3in 3out [---- ---- --- ---- --- ---]");
 }
 
 TEST_F(Input, MenuReleaseInsideTheMenuDoesNothing) {
-    input.in_menu = true;
+    m.lcd.lcd_vram[0] = 0x5A; // the machine's picture, which the menu keeps
+    system_menu_open(m);
+    m.lcd.lcd_vram[0] = 0xA5; // the menu's own drawing
     EXPECT_EQ(key_press(m, key_menu), 0);
     key_release(m, key_menu);
-    EXPECT_TRUE(input.in_menu) << "the running menu keeps its flag";
+    EXPECT_TRUE(system_menu_is_open(m)) << "the open menu stays open";
+    EXPECT_EQ(m.menu_saved.lcd_vram[0], 0x5A) << "and is not opened again over itself";
 }
 
 TEST_F(Input, HostKeysThroughTheMap) {
@@ -276,7 +288,7 @@ TEST_F(InputDeathTest, ClosingTheWindowEndsTheProgram) {
         {
             test::open_window(m, model_g850);
             push_quit();
-            poll_input(m);
+            run_machine(m, run_mode::rom); // the host's loop ends the program at the close
         },
         testing::ExitedWithCode(0), "");
 }

@@ -1,13 +1,18 @@
 // Contrast, colour mixing, the shade ramp and the palette as installed on the surface.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/settings.h"
 #include "host/palette.h"
+#include "host/render.h"
 #include "host/sdl_video.h"
 #include "host/video.h"
 #include "host_fixture.h"
 #include "hw/lcd.h"
+#include "hw/ports.h"
 #include "support/program_machine_names.h"
+#include "tools/menu.h"
 
 namespace vexo {
 namespace {
@@ -87,18 +92,15 @@ TEST(RampColour, QuantisesToLcdScalesShades) {
     // clang-format on
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << "lcd_scales " << c.lcd_scales);
-        settings.lcd_scales = c.lcd_scales;
         for (int step = 0; step < 8; ++step) {
             const int s = c.shades[step];
-            EXPECT_EQ(ramp_colour(off, on, 7, step),
+            EXPECT_EQ(ramp_colour(off, on, 7, step, c.lcd_scales),
                       (lcd_colour{uint8_t(10 * s), uint8_t(20 * s), uint8_t(30 * s)}))
                 << "step " << step;
         }
     }
-    settings.lcd_scales = 2;
-    EXPECT_EQ(ramp_colour(off, on, 1, 0), off);
-    EXPECT_EQ(ramp_colour(off, on, 1, 1), on);
-    settings = {};
+    EXPECT_EQ(ramp_colour(off, on, 1, 0, 2), off);
+    EXPECT_EQ(ramp_colour(off, on, 1, 1, 2), on);
 }
 
 TEST(GreyLevels, OneForTwoLevelDotsElseAnEighthOfASecond) {
@@ -113,8 +115,8 @@ TEST(GreyLevels, OneForTwoLevelDotsElseAnEighthOfASecond) {
 
 TEST(PaletteTable, KeyColoursDependOnZoom) {
     const lcd_mix mix{rgb(0x102030), rgb(0x000000), rgb(0xFFFFFF)};
-    const auto small = palette_table(mix, 1, 1);
-    const auto large = palette_table(mix, 1, 2);
+    const auto small = palette_table(mix, 1, 1, 2);
+    const auto large = palette_table(mix, 1, 2, 2);
     EXPECT_EQ(small[0], rgb(0));
     EXPECT_EQ(small[1], rgb(0x505070));
     EXPECT_EQ(small[2], rgb(0x207060));
@@ -188,6 +190,79 @@ TEST(PaletteRebuild, FollowsReverseAndContrast) {
     palette_rebuild(m->lcd);
     EXPECT_EQ(colour_at(x, y), rgb(0xCCEEBB));
     EXPECT_EQ(colour_at(x, y + 3), rgb(0xCCEEBB));
+    test::reset_host_state();
+}
+
+lcd_colour colour_at(int x, int y) {
+    Uint8 r, g, b;
+    SDL_GetRGB(test::read_pixel(x, y), video.screen->format, &r, &g, &b);
+    return {r, g, b};
+}
+
+// A program may set contrast and reverse video thousands of times in a frame; the window is
+// recoloured once, after the frame, from the state the frame ended in.
+TEST(PaletteRefresh, AtMostOneRebuildPerFrame) {
+    struct case_ {
+        const char* name;
+        std::vector<uint8_t> commands; // sent to the controller's command port, in turn
+        int repeats;
+        int rebuilds;
+        uint32_t lit, clear; // the colours of a lit and a clear dot after the frame
+    };
+    // Level 5 worked out by hand from the configured defaults CCEEBB, AADDBB, 002211.
+    const case_ cases[] = {
+        {"contrast 5, reverse on and off", {0x85, 0xA7, 0xA6}, 3000, 1, 0x88AA82, 0xC0E8BB},
+        {"reverse left on", {0x80, 0xA7, 0x8F}, 3000, 1, 0xAADDBB, 0x002211},
+        {"back where it began", {0xA7, 0x9F, 0xA8, 0xA6, 0xA9, 0x8F}, 3000, 0, 0x002211, 0xAADDBB},
+        {"start line and page only", {0x40, 0xB0}, 3000, 0, 0x002211, 0xAADDBB},
+    };
+    const auto m = test::new_machine();
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::open_window(*m, model_g850);
+        m->lcd.lcd_vram[0] = 0x01; // one dot lit, the rest clear
+        lcd_refresh(*m);
+        const int before = video.palette_builds;
+        for (int i = 0; i < c.repeats; ++i)
+            for (uint8_t command : c.commands) port_out(*m, 0x40, command);
+        EXPECT_EQ(video.palette_builds, before) << "the frame itself builds nothing";
+        lcd_refresh(*m);
+        EXPECT_EQ(video.palette_builds, before + c.rebuilds);
+        const int x = video.layout.lcd_rect.x, y = video.layout.lcd_rect.y;
+        EXPECT_EQ(colour_at(x, y), rgb(c.lit));
+        EXPECT_EQ(colour_at(x, y + 3), rgb(c.clear));
+        lcd_refresh(*m);
+        EXPECT_EQ(video.palette_builds, before + c.rebuilds) << "a frame without commands";
+    }
+    test::reset_host_state();
+}
+
+// While a tool screen shows, the window shades in two levels whatever the configured shading,
+// and the configured shading comes back with the machine's own picture.
+TEST(PaletteRefresh, ToolScreensShadeInTwoLevels) {
+    const auto m = test::new_machine();
+    test::open_window(*m, model_g850);
+    settings.lcd_scales = 0;
+    settings.refresh = 60;
+    m->lcd.lcd_contrast = 22;
+    lcd_refresh(*m);
+    ASSERT_EQ(video.grey_levels, 7);
+
+    menu_enter(*m);
+    const int before = video.palette_builds;
+    EXPECT_EQ(lcd_refresh(*m), 0) << "two-level drawing: nothing changed since the rebuild";
+    EXPECT_EQ(video.palette_builds, before + 1);
+    EXPECT_EQ(video.grey_levels, 1);
+    m->lcd.lcd_vram[0] = 0x01;
+    lcd_refresh(*m);
+    const int x = video.layout.lcd_rect.x, y = video.layout.lcd_rect.y;
+    EXPECT_EQ(colour_at(x, y), rgb(0x002211)) << "the tools' middle contrast, fully on at once";
+
+    menu_leave(*m);
+    EXPECT_EQ(lcd_refresh(*m), 1) << "afterglow again: it updates every frame";
+    EXPECT_EQ(video.palette_builds, before + 2);
+    EXPECT_EQ(video.grey_levels, 7);
+    EXPECT_EQ(m->lcd.lcd_contrast, 22);
     test::reset_host_state();
 }
 

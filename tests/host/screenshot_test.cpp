@@ -15,6 +15,11 @@
 #include "host/sdl_video.h"
 #include "host_fixture.h"
 #include "hw/lcd.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {

@@ -17,6 +17,11 @@
 #include "host_fixture.h"
 #include "hw/keys.h"
 #include "iocs/console.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {

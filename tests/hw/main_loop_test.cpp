@@ -98,7 +98,7 @@ TEST_F(main_loop_test, a_frame_is_one_frame_of_the_clock) {
         ports.power_flag = 0;
         cpu_state.iff = 0;
         cpu_state.halted = 1;
-        EXPECT_EQ(run_machine(program_machine, 0), 0);
+        EXPECT_EQ(run_machine(program_machine, run_mode::rom), 0);
         EXPECT_EQ(ports.strobe_mark, c.budget);
         EXPECT_EQ(fake_time::slept, c.frame_ms);
         EXPECT_EQ(cpu_state.stack_limit, 0xFFFF);
@@ -114,7 +114,7 @@ TEST_F(main_loop_test, a_frame_that_overran_is_paid_off_in_whole_frames) {
                      0x76,                   // HALT            with power_flag 0 and DI: off
                  });
     ports.strobe_mark = 0;
-    run_machine(program_machine, 0);
+    run_machine(program_machine, run_mode::rom);
     EXPECT_EQ(paced_frames(), 3) << "one wait for the first frame, two before the CPU runs again";
     EXPECT_EQ(ports.strobe_mark, 3 * 8);
     EXPECT_EQ(pace.frames, 2u);
@@ -175,7 +175,7 @@ TEST_F(interrupt_test, the_timer_fires_every_period_plus_one_frames) {
         ports.irq_mask = 0x04;
         pace.frames = 0;
         settings.refresh = c.refresh;
-        run_machine(program_machine, 0);
+        run_machine(program_machine, run_mode::rom);
         EXPECT_EQ(pace.frames, c.frames);
         EXPECT_EQ(z80_memory[0x7000], 2);
         EXPECT_EQ(ports.timer_flag, 0) << "toggled twice";
@@ -191,7 +191,7 @@ TEST_F(interrupt_test, the_mask_decides_which_causes_interrupt) {
                     {scripted_event::press, key_shift},
                     {scripted_event::wait, 60}, // past two timer periods
                     {scripted_event::press, key_on}};
-    run_machine(program_machine, 0);
+    run_machine(program_machine, run_mode::rom);
     EXPECT_EQ(ports.irq_request, 0x02) << "neither the keys nor the timer were let through";
     EXPECT_EQ(ports.timer_flag, 0);
     EXPECT_EQ(ports.key_matrix[1], 0x01);
@@ -202,7 +202,7 @@ TEST_F(interrupt_test, the_mask_decides_which_causes_interrupt) {
 TEST_F(interrupt_test, a_key_press_is_offered_when_the_mask_allows_it) {
     ports.irq_mask = 0x01;
     input.script = {{scripted_event::wait, 3}, {scripted_event::press, 30}};
-    run_machine(program_machine, 0);
+    run_machine(program_machine, run_mode::rom);
     EXPECT_EQ(ports.irq_request, 0x01);
     EXPECT_EQ(ports.power_flag, 0);
     EXPECT_EQ(z80_read16(&cpu_state, cpu_state.SP), 0x0002) << "taken in the HALT, returning behind it";
@@ -219,7 +219,7 @@ TEST_F(main_loop_test, a_halt_while_powered_keeps_the_machine_halted_until_a_res
                     {scripted_event::press, 40},
                     {scripted_event::wait, 3},
                     {scripted_event::press, key_reset}};
-    EXPECT_EQ(run_machine(program_machine, 0), 0) << "without a ROM directory a reset ends the run";
+    EXPECT_EQ(run_machine(program_machine, run_mode::rom), 0) << "without a ROM directory a reset ends the run";
     EXPECT_GE(pace.frames, 5u + 1 + 3);
     EXPECT_EQ(cpu_state.im, 1) << "the reset wrote the power-on values";
 }
@@ -239,7 +239,7 @@ TEST_F(main_loop_test, a_request_the_cpu_cannot_take_stays_visible) {
     ports.power_flag = 1;
     ports.irq_mask = 0x01;
     input.script = {{scripted_event::wait, 2}, {scripted_event::press, 40}};
-    run_machine(program_machine, 1);
+    run_machine(program_machine, run_mode::program);
     EXPECT_EQ(cpu_state.D | cpu_state.E, 0) << "the loop ran to its end undisturbed";
     EXPECT_EQ(ports.irq_request, 0x01);
     EXPECT_GT(pace.frames, 8u);
@@ -266,7 +266,7 @@ TEST_F(main_loop_test, a_program_ends_with_its_final_return) {
         cpu_state.SP = 0x7FF6;
         cpu_state.halted = 0;
         ports.power_flag = 1;
-        run_machine(program_machine, c.program_mode);
+        run_machine(program_machine, c.program_mode ? run_mode::program : run_mode::rom);
         EXPECT_EQ(cpu_state.stack_limit, c.stack_limit);
         EXPECT_EQ(cpu_state.PC, c.pc);
     }

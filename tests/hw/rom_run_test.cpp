@@ -204,7 +204,7 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
                         {scripted_event::press, 10},
                         {scripted_event::wait, 2},
                         {scripted_event::release, 10}};
-        EXPECT_EQ(run_machine(program_machine, 0), 0);
+        EXPECT_EQ(run_machine(program_machine, run_mode::rom), 0);
 
         EXPECT_EQ(z80_memory[flag], 1) << "the run ended on the key, not by giving up";
         EXPECT_EQ(z80_memory[key_seen], 0x02);

@@ -29,7 +29,7 @@ class serial_run_test : public hw_test {
         cpu_state.PC = code_origin;
         cpu_state.SP = 0x7FF6;
         ports.power_flag = 1;
-        run_machine(program_machine, 1);
+        run_machine(program_machine, run_mode::program);
     }
 
     static std::vector<uint8_t> some_bytes(std::size_t count, unsigned seed) {

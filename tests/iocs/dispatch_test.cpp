@@ -7,6 +7,11 @@
 #include "iocs_fixture.h"
 #include "support/lcd_text.h"
 #include "support/program_machine_names.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {
@@ -137,7 +142,8 @@ TEST_F(dispatch_key_test, register_display_shows_the_registers_and_waits_for_a_k
         {scripted_event::press, 9},  {scripted_event::release, key_return}, {scripted_event::release, 9},
         {scripted_event::press, 30}, {scripted_event::release, 30},
     };
-    EXPECT_EQ(iocs_dispatch(m, &cpu, 0x0030), 1000);
+    EXPECT_EQ(iocs_dispatch(m, &cpu, 0x0030), z80_service_waits) << "the display waits";
+    EXPECT_EQ(finish_wait(m, &cpu), 1000);
     EXPECT_EQ(input.script.size(), 1u) << "only the fresh press ends the wait";
     const std::vector<std::string> want = {
         padded("PC=0030  AF=12 A5"),

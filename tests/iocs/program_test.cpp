@@ -11,6 +11,11 @@
 #include "iocs/graphics.h"
 #include "iocs_fixture.h"
 #include "support/lcd_text.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the waits of the services driven frame by frame
+}
 
 namespace vexo {
 namespace {
@@ -43,7 +48,7 @@ class program_test : public iocs_test {
         m.cpu.halted = 0;
         m.cpu.cycle_clock = 0;
         m.cpu.cycles_left = 10'000'000;
-        EXPECT_EQ(z80_run(&m.cpu), 1);
+        EXPECT_EQ(run_slice(m), 1);
         return m.cpu.cycle_clock;
     }
 };
@@ -142,7 +147,7 @@ TEST_F(program_test, interrupt_entry_returns_at_once_with_interrupts_on) {
     m.cpu.PC = 0x7000;
     m.cpu.SP = 0x7F00;
     m.cpu.cycles_left = 1000;
-    EXPECT_EQ(z80_run(&m.cpu), 1);
+    EXPECT_EQ(run_slice(m), 1);
     m.ports.irq_mask = 0;
     EXPECT_EQ(z80_irq_im1(&m.cpu), 1);
     EXPECT_EQ(m.cpu.PC, 0x7002);

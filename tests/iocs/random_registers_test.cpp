@@ -13,6 +13,11 @@
 #include "iocs/services.h"
 #include "iocs_fixture.h"
 #include "support/program_machine_names.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the waits of the services driven frame by frame
+}
 
 namespace vexo {
 namespace {
@@ -82,7 +87,7 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
                     type_keys({static_cast<int>(1 + random() % 80)});
                 type_keys({key_return});
                 const lcd_state before = lcd;
-                const int cost = iocs_dispatch(m, &cpu, service);
+                const int cost = drive::dispatch(m, &cpu, service);
                 EXPECT_GE(cost, 0);
                 EXPECT_EQ(m.lcd.lcd_column, before.lcd_column);
                 EXPECT_EQ(m.lcd.lcd_page, before.lcd_page);

@@ -12,6 +12,11 @@
 #include "iocs/services.h"
 #include "iocs_fixture.h"
 #include "support/lcd_text.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {
@@ -70,7 +75,7 @@ TEST_F(services_test, generator_starts_from_its_fixed_state) {
 TEST_F(services_test, first_character_after_start_up_leaves_the_documented_registers) {
     z80_state cpu = marked_registers();
     cpu.A = 'A';
-    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBE5F), 1800);
+    EXPECT_EQ(drive::dispatch(m, &cpu, 0xBE5F), 1800);
     EXPECT_EQ(cpu.af(), 0xFFFE);
     EXPECT_EQ(cpu.B, 0);
     EXPECT_EQ(cpu.C, 0xFF);
@@ -137,7 +142,7 @@ TEST_F(services_test, exit_registers_and_costs) {
         z80_state want = cpu;
         reference_draws draws;
         c.leave(want, draws);
-        EXPECT_EQ(iocs_dispatch(m, &cpu, c.address), c.cost);
+        EXPECT_EQ(drive::dispatch(m, &cpu, c.address), c.cost);
         expect_registers(cpu, want);
         EXPECT_EQ(m.iocs_seed, draws.state) << "the service draws exactly the registers it leaves undefined";
         for (std::size_t row = 0; row < c.screen.size(); ++row)
@@ -165,7 +170,7 @@ TEST_F(services_test, out_of_range_character_calls_do_nothing) {
         cpu.D = c.d;
         cpu.B = c.b;
         const z80_state before = cpu;
-        EXPECT_EQ(iocs_dispatch(m, &cpu, c.address), 100);
+        EXPECT_EQ(drive::dispatch(m, &cpu, c.address), 100);
         expect_registers(cpu, before);
         EXPECT_EQ(m.iocs_seed, iocs_seed_start);
         for (int i = 0; i < lcd_vram_size; ++i)
@@ -178,7 +183,7 @@ TEST_F(services_test, rows_below_the_visible_six_are_accepted) {
     z80_state cpu = marked_registers();
     cpu.A = '1';
     cpu.set_de(0x0700); // row 7, column 0: lcd_vram row 2 with top page 3
-    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBE5F), 1800);
+    EXPECT_EQ(drive::dispatch(m, &cpu, 0xBE5F), 1800);
     EXPECT_EQ(m.lcd.lcd_vram[2 * 145 + 1], 0x42);
     EXPECT_EQ(m.lcd.lcd_vram[2 * 145 + 2], 0x7F);
     EXPECT_EQ(lcd_text_rows(m), std::vector<std::string>(6, padded("")));
@@ -191,7 +196,7 @@ TEST_F(services_test, repeated_character_wraps_and_scrolls) {
     cpu.A = '*';
     cpu.B = 3;
     cpu.set_de(0x0517); // column 23 of the bottom row
-    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBFEE), 5500);
+    EXPECT_EQ(drive::dispatch(m, &cpu, 0xBFEE), 5500);
     EXPECT_EQ(cpu.E, 1);
     EXPECT_EQ(cpu.D, 5);
     EXPECT_EQ(lcd_text_row(m, 4), "bottom" + std::string(17, ' ') + "*");
@@ -206,7 +211,7 @@ TEST_F(services_test, text_counts_its_scrolls) {
     cpu.B = 30;
     cpu.set_hl(0x6000);
     cpu.set_de(0x0500);
-    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBFF1), 1800 * 30 + 100);
+    EXPECT_EQ(drive::dispatch(m, &cpu, 0xBFF1), 1800 * 30 + 100);
     EXPECT_EQ(cpu.C, 1);
     EXPECT_EQ(cpu.E, 5);
     EXPECT_EQ(cpu.D, 5);
@@ -222,7 +227,7 @@ TEST_F(services_test, text_source_wraps_after_ffff) {
     cpu.B = 2;
     cpu.set_hl(0xFFFF);
     cpu.set_de(0x0000);
-    iocs_dispatch(m, &cpu, 0xBFF1);
+    drive::dispatch(m, &cpu, 0xBFF1);
     EXPECT_EQ(cpu.hl(), 0x0000);
     EXPECT_EQ(lcd_text_row(m, 0), padded("xy"));
 }
@@ -235,7 +240,7 @@ TEST_F(services_test, dot_columns_land_in_the_cells_of_each_model) {
     cpu.B = 6;
     cpu.set_hl(0x7000);
     cpu.set_de(0x0002);
-    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBFD0), 6 * 170 + 100);
+    EXPECT_EQ(drive::dispatch(m, &cpu, 0xBFD0), 6 * 170 + 100);
     EXPECT_EQ(cpu.E, 8);
     EXPECT_EQ(cpu.A, 0x81);
     EXPECT_EQ(cpu.hl(), 0x7005);
@@ -251,7 +256,7 @@ TEST_F(services_test, a_long_dot_copy_runs_on_through_the_status_byte_into_the_n
     cpu.B = 10;
     cpu.set_hl(0x7000);
     cpu.set_de(0x0017); // last column of row 0: dots 115..119, then the status byte, then row 1
-    iocs_dispatch(m, &cpu, 0xBFD0);
+    drive::dispatch(m, &cpu, 0xBFD0);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(m.lcd.lcd_vram[std::size_t(115 + i)], i + 1) << i;
     EXPECT_EQ(cpu.E, 33);
@@ -266,7 +271,7 @@ TEST_F(services_test, moving_rows_down) {
     fill_rows();
     z80_state cpu = marked_registers();
     cpu.set_de(0x0002); // E = 2: from text row 2, and the moved part is two cells short of the row
-    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBE65), 5000);
+    EXPECT_EQ(drive::dispatch(m, &cpu, 0xBE65), 5000);
     EXPECT_EQ(lcd_text_row(m, 1), cells(24, 'b'));
     EXPECT_EQ(lcd_text_row(m, 2), padded(""));
     EXPECT_EQ(lcd_text_row(m, 3), cells(22, 'c') + "dd");
@@ -276,9 +281,9 @@ TEST_F(services_test, moving_rows_down) {
     reset_iocs_world();
     fill_rows();
     cpu.set_de(0x0102); // D = 1: the moved part starts one cell in
-    iocs_dispatch(m, &cpu, 0xBE65);
+    drive::dispatch(m, &cpu, 0xBE65);
     EXPECT_EQ(lcd_text_row(m, 2), padded(""));
-    EXPECT_EQ(lcd_text_row(m, 3), "d" + cells(22, 'c') + "d");
+    EXPECT_EQ(lcd_text_row(m, 3), std::string("d") + cells(22, 'c') + "d");
 }
 
 TEST_F(services_key_test, key_scan_service_reports_a_key_in_carry_and_costs_by_model) {
@@ -301,7 +306,7 @@ TEST_F(services_key_test, key_scan_service_reports_a_key_in_carry_and_costs_by_m
         want.BC_alt = draws.r16();
         want.DE_alt = draws.r16();
         want.HL_alt = draws.r16();
-        EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBE53), c.cost);
+        EXPECT_EQ(drive::dispatch(m, &cpu, 0xBE53), c.cost);
         expect_registers(cpu, want);
     }
 }
@@ -337,7 +342,7 @@ TEST_F(services_test, key_to_character) {
         m.memory[key_mode_flags_address] = c.mode;
         z80_state cpu = marked_registers();
         cpu.A = c.key;
-        EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBE56), 500);
+        EXPECT_EQ(drive::dispatch(m, &cpu, 0xBE56), 500);
         EXPECT_EQ(cpu.A, c.want_a);
         EXPECT_EQ(cpu.B, c.want_b);
         EXPECT_EQ(cpu.F, c.want_f);
@@ -402,7 +407,7 @@ TEST_F(services_key_test, waiting_for_a_key_or_a_character) {
         want.BC_alt = draws.r16();
         want.DE_alt = draws.r16();
         want.HL_alt = draws.r16();
-        EXPECT_EQ(iocs_dispatch(m, &cpu, c.address), 100000);
+        EXPECT_EQ(drive::dispatch(m, &cpu, c.address), 100000);
         expect_registers(cpu, want);
     }
 }
@@ -455,7 +460,7 @@ TEST_F(services_key_test, prompt_services_edit_a_and_hl_and_clear_the_screen) {
     want.BC_alt = draws.r16();
     want.DE_alt = draws.r16();
     want.HL_alt = draws.r16();
-    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBD09), 100000);
+    EXPECT_EQ(drive::dispatch(m, &cpu, 0xBD09), 100000);
     expect_registers(cpu, want);
     EXPECT_EQ(lcd_text_rows(m), std::vector<std::string>(6, padded("")));
 
@@ -465,7 +470,7 @@ TEST_F(services_key_test, prompt_services_edit_a_and_hl_and_clear_the_screen) {
     want.BC_alt = draws.r16();
     want.DE_alt = draws.r16();
     want.HL_alt = draws.r16();
-    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBD0F), 100000);
+    EXPECT_EQ(drive::dispatch(m, &cpu, 0xBD0F), 100000);
     expect_registers(cpu, want);
 }
 
@@ -473,7 +478,7 @@ TEST_F(services_test, power_off) {
     m.ports.power_flag = 1;
     z80_state cpu = marked_registers();
     cpu.iff = 3;
-    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xC110), 0);
+    EXPECT_EQ(drive::dispatch(m, &cpu, 0xC110), 0);
     EXPECT_EQ(m.ports.power_flag, 0);
     EXPECT_EQ(cpu.iff, 0);
     EXPECT_EQ(cpu.halted, 1);

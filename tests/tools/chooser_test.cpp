@@ -11,6 +11,11 @@
 #include "hw/keys.h"
 #include "tools/file_chooser.h"
 #include "tools_fixture.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {

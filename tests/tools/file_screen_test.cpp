@@ -12,6 +12,11 @@
 #include "tools/menu.h"
 #include "tools_fixture.h"
 #include "support/program_machine_names.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {

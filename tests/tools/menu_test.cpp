@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/input.h"
+#include "host/palette.h"
 #include "hw/keys.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
@@ -16,6 +17,11 @@
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
 #include "support/program_machine_names.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {
@@ -40,13 +46,17 @@ class SystemMenu : public ToolsFixture {
         EXPECT_EQ(m.lcd.lcd_start_page, 3);
         EXPECT_EQ(console_top_page(m), 4);
         EXPECT_EQ(settings.lcd_scales, 5);
+        EXPECT_FALSE(m.lcd.tool_screen);
+        EXPECT_EQ(shading_scales(m.lcd), 5);
     }
     // The menu key pressed and let go, as the input side sees it, then the keys for the menu.
     static void open_menu(const std::string& keys) {
         type("{menu}" + keys);
         poll_input(program_machine);
         poll_input(program_machine);
-        EXPECT_FALSE(input.in_menu);
+        EXPECT_TRUE(system_menu_is_open(program_machine)) << "the menu key's release opens it";
+        open_tools(program_machine);
+        EXPECT_FALSE(system_menu_is_open(program_machine));
     }
     lcd_state saved_;
 };
@@ -75,7 +85,9 @@ TEST_F(SystemMenu, DrawsWithTheMenusOwnContrastAndShading) {
     machine_display(m);
     menu_enter(m);
     EXPECT_EQ(m.lcd.lcd_contrast, 15);
-    EXPECT_EQ(settings.lcd_scales, 2);
+    EXPECT_TRUE(m.lcd.tool_screen);
+    EXPECT_EQ(shading_scales(m.lcd), 2);
+    EXPECT_EQ(settings.lcd_scales, 5) << "the configured shading is left alone";
     tool_clear(m);
     menu_leave(m);
     expect_display_back(m);
@@ -120,9 +132,10 @@ TEST_F(SystemMenu, MessageWaitsForAFreshKeyAndRestoresTheDisplay) {
     key_press(program_machine, tool_key::a); // still down from before the message
     type("{wait 3}{-a}{wait 10}{menu}{wait 5}{b}{x}");
     show_message(program_machine, "!", "CANNOT OPEN %s", "rom");
+    messages(program_machine);
     EXPECT_EQ(input.script.size(), 2u) << "b ended it, and its release was waited for";
     expect_display_back();
-    EXPECT_FALSE(input.in_menu);
+    EXPECT_FALSE(system_menu_is_open(program_machine)) << "no menu over the message box";
 }
 
 } // namespace

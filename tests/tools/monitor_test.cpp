@@ -19,6 +19,11 @@
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
 #include "support/program_machine_names.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {
@@ -271,7 +276,7 @@ TEST_F(Monitor, RandomTypingNeverBreaksIt) {
     z80_memory[caps_flags_address] = caps_lock_bit;
     monitor(program_machine);
     EXPECT_LT(input.script.size(), 12u * 4) << "the monitor ended before the typing did";
-    EXPECT_FALSE(input.in_menu);
+    EXPECT_FALSE(system_menu_is_open(program_machine));
 }
 
 } // namespace

@@ -12,6 +12,11 @@
 #include "tools/monitor.h"
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
+#include "support/drive.h"
+
+namespace vexo {
+using namespace drive; // the tools and waits driven frame by frame, as calls that wait
+}
 
 namespace vexo {
 namespace {
