@@ -26,7 +26,7 @@
 
 namespace vexo {
 
-config_state config{};
+configuration config{};
 
 namespace {
 
@@ -77,44 +77,45 @@ template <std::size_t N> void copy_field(std::array<char, N>& field, std::string
     field[length] = '\0';
 }
 
-void note_refusal(const char* name, const config_entry& entry) {
-    for (const refused_setting& known : config.refused)
+void note_refusal(configuration& c, const char* name, const config_entry& entry) {
+    for (const refused_setting& known : c.refused)
         if (same_name(known.name, name)) return;
     std::string reason;
     if (entry.refused == config_refusal::value_too_long)
         reason = "the value is longer than " + std::to_string(config_value_limit) + " characters";
     else
-        reason = "line " + std::to_string(entry.line) + " of " + config.file_path + " is longer than " +
+        reason = "line " + std::to_string(entry.line) + " of " + c.file_path + " is longer than " +
                  std::to_string(config_line_read) + " characters";
-    config.refused.push_back({name, std::string(name) + ": " + reason});
+    c.refused.push_back({name, std::string(name) + ": " + reason});
 }
 
 // The first entry of the name, or nullptr when there is none or its value was refused: a
 // refused value on the command line must not let the file's line for the setting through.
-const config_entry* find_entry(const char* name) {
-    for (const config_entry& entry : config.entries) {
+const config_entry* find_entry(configuration& c, const char* name) {
+    for (const config_entry& entry : c.entries) {
         if (!same_name(entry.key.data(), name)) continue;
         if (entry.refused == config_refusal::none) return &entry;
-        note_refusal(name, entry);
+        note_refusal(c, name, entry);
         return nullptr;
     }
     return nullptr;
 }
 
-bool add_entry(int line, std::string_view key, std::string_view value, config_refusal refused) {
-    if (static_cast<int>(config.entries.size()) >= config_entry_limit) return false;
+bool add_entry(configuration& c, int line, std::string_view key, std::string_view value,
+               config_refusal refused) {
+    if (static_cast<int>(c.entries.size()) >= config_entry_limit) return false;
     config_entry entry;
     entry.line = line;
     entry.refused = refused;
     copy_field(entry.key, key);
     if (refused == config_refusal::none) copy_field(entry.value, value);
-    config.entries.push_back(entry);
+    c.entries.push_back(entry);
     return true;
 }
 
 // One read of at most config_line_read characters, as a line of its own. Text after a NUL
 // byte in it is not seen, as for any C string.
-void collect_line(int line_number, const char* line, config_refusal refused) {
+void collect_line(configuration& c, int line_number, const char* line, config_refusal refused) {
     while (is_blank(*line)) ++line;
     if (*line == '\0' || *line == '#' || *line == '\r' || *line == '\n') return;
     const char* key_end = line;
@@ -124,50 +125,49 @@ void collect_line(int line_number, const char* line, config_refusal refused) {
     const char* value_end = value;
     while (*value_end != '\0' && *value_end != '\r' && *value_end != '\n' && *value_end != '#') ++value_end;
     while (value_end > value && is_blank(value_end[-1])) --value_end;
-    add_entry(line_number, std::string_view(line, static_cast<std::size_t>(key_end - line)),
+    add_entry(c, line_number, std::string_view(line, static_cast<std::size_t>(key_end - line)),
               std::string_view(value, static_cast<std::size_t>(value_end - value)), refused);
 }
 
-// Returns the clock setting in kHz, which the model selection needs. The order matters where a
-// default depends on a setting read before: emulate_iocs on rom_dir.
-int read_settings() {
-    settings.debug = config_setting(setting::debug);
-    settings.refresh = config_setting(setting::refresh);
-    settings.sio_in = config_setting_text(setting::sio_in);
-    settings.sio_out = config_setting_text(setting::sio_out);
-    settings.serial_test = config_setting(setting::serial_test);
-    settings.jiskey = config_setting(setting::jiskey);
-    settings.software_key = config_setting(setting::software_key);
-    settings.ram_path = config_setting_text(setting::ram_path);
-    settings.rom_dir = config_setting_text(setting::rom_dir);
-    settings.rom_dir_set = !settings.rom_dir.empty();
-    settings.model_index = config_setting(setting::machine);
-    settings.emulate_iocs = config_setting(setting::emulate_iocs, settings.rom_dir_set ? 0 : 1);
-    settings.lcd_scales = config_setting(setting::lcd_scales);
-    const int clock_khz = config_setting(setting::clock);
-    settings.zoom = config_setting(setting::zoom);
-    settings.lcd_back = static_cast<uint32_t>(config_setting(setting::lcd_back));
-    settings.lcd_off = static_cast<uint32_t>(config_setting(setting::lcd_off));
-    settings.lcd_on = static_cast<uint32_t>(config_setting(setting::lcd_on));
-    settings.close_as_off = config_setting(setting::close_as_off);
-    settings.file_filter = config_setting(setting::file_filter);
-    // Defaults to what it was, so that a test that switched pacing off keeps it off.
-    settings.pace = config_setting(setting::pace, settings.pace ? 1 : 0) != 0;
-    return clock_khz;
+// The order matters where a default depends on a setting read before: emulate_iocs on rom_dir.
+// The model is selected with the clock setting, which is kept in Hz only.
+void read_settings(configuration& c) {
+    settings_state& s = c.settings;
+    s.debug = config_setting(c, setting::debug);
+    s.refresh = config_setting(c, setting::refresh);
+    s.sio_in = config_setting_text(c, setting::sio_in);
+    s.sio_out = config_setting_text(c, setting::sio_out);
+    s.serial_test = config_setting(c, setting::serial_test);
+    s.jiskey = config_setting(c, setting::jiskey);
+    s.software_key = config_setting(c, setting::software_key);
+    s.ram_path = config_setting_text(c, setting::ram_path);
+    s.rom_dir = config_setting_text(c, setting::rom_dir);
+    s.rom_dir_set = !s.rom_dir.empty();
+    const int model_index = config_setting(c, setting::machine);
+    s.emulate_iocs = config_setting(c, setting::emulate_iocs, s.rom_dir_set ? 0 : 1);
+    s.lcd_scales = config_setting(c, setting::lcd_scales);
+    select_machine_model(s, model_index, config_setting(c, setting::clock));
+    s.zoom = config_setting(c, setting::zoom);
+    s.lcd_back = static_cast<uint32_t>(config_setting(c, setting::lcd_back));
+    s.lcd_off = static_cast<uint32_t>(config_setting(c, setting::lcd_off));
+    s.lcd_on = static_cast<uint32_t>(config_setting(c, setting::lcd_on));
+    s.close_as_off = config_setting(c, setting::close_as_off);
+    s.file_filter = config_setting(c, setting::file_filter);
+    // Defaults to what it was, so that a run whose caller switched pacing off keeps it off.
+    s.pace = config_setting(c, setting::pace, s.pace ? 1 : 0) != 0;
 }
 
 // Unbound emulated keys all land in entry 0, which no host key uses.
-void apply_key_bindings() {
+void apply_key_bindings(configuration& c) {
     for (const config_name& key : emulated_key_names) {
-        const int symbol = config_choice(key.name, host_key_names, 0);
-        input.host_key_map[static_cast<std::size_t>(symbol)] = static_cast<uint16_t>(key.value);
+        const int symbol = config_choice(c, key.name, host_key_names, 0);
+        c.host_key_map[static_cast<std::size_t>(symbol)] = static_cast<uint16_t>(key.value);
     }
 }
 
 // Five host keys take over what other keys do, for a Japanese keyboard layout.
-void apply_jiskey() {
-    const std::array<uint16_t, host_key_count> before = input.host_key_map;
-    auto& map = input.host_key_map;
+void apply_jiskey(std::array<uint16_t, host_key_count>& map) {
+    const std::array<uint16_t, host_key_count> before = map;
     map['\\'] = before[']'];
     map[']'] = before['['];
     map['='] = before['^'];
@@ -175,12 +175,10 @@ void apply_jiskey() {
     map['['] = before['@'];
 }
 
-void open_serial_files(machine& m) {
+void open_serial_files(machine& m, settings_state& s) {
     // Both share one mode: when both open, the input file is the one in force.
-    if (!settings.sio_out.empty() && sio_open_output(m.sio, settings.sio_out.c_str()) == 0)
-        settings.sio_out.clear();
-    if (!settings.sio_in.empty() && sio_open_input(m.sio, settings.sio_in.c_str()) == 0)
-        settings.sio_in.clear();
+    if (!s.sio_out.empty() && sio_open_output(m.sio, s.sio_out.c_str()) == 0) s.sio_out.clear();
+    if (!s.sio_in.empty() && sio_open_input(m.sio, s.sio_in.c_str()) == 0) s.sio_in.clear();
 }
 
 } // namespace
@@ -193,47 +191,47 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
-const char* config_text(const char* name, const char* fallback) {
-    const config_entry* entry = find_entry(name);
+const char* config_text(configuration& c, const char* name, const char* fallback) {
+    const config_entry* entry = find_entry(c, name);
     return entry ? entry->value.data() : fallback;
 }
 
-int config_int(const char* name, int fallback) {
-    const config_entry* entry = find_entry(name);
+int config_int(configuration& c, const char* name, int fallback) {
+    const config_entry* entry = find_entry(c, name);
     if (!entry || entry->value[0] == '\0') return fallback;
     return read_decimal(entry->value.data());
 }
 
-int config_hex(const char* name, int fallback) {
-    const config_entry* entry = find_entry(name);
+int config_hex(configuration& c, const char* name, int fallback) {
+    const config_entry* entry = find_entry(c, name);
     uint32_t value = 0;
     if (!entry || !read_hex(entry->value.data(), &value)) return fallback;
     return static_cast<int>(value);
 }
 
-int config_choice(const char* name, std::span<const config_name> table, int fallback) {
-    const config_entry* entry = find_entry(name);
+int config_choice(configuration& c, const char* name, std::span<const config_name> table, int fallback) {
+    const config_entry* entry = find_entry(c, name);
     if (!entry) return fallback;
     for (const config_name& choice : table)
         if (same_name(entry->value.data(), choice.name)) return choice.value;
     return fallback;
 }
 
-std::string expand_path(const std::string& text) {
+std::string expand_path(const configuration& c, const std::string& text) {
     if (text.empty() || text[0] != '~') return text;
-    return (config.tilde_directory.empty() ? program_directory() : config.tilde_directory) + text.substr(1);
+    return (c.tilde_directory.empty() ? program_directory() : c.tilde_directory) + text.substr(1);
 }
 
-int config_setting(setting id) { return config_setting(id, setting_of(id).fallback); }
+int config_setting(configuration& c, setting id) { return config_setting(c, id, setting_of(id).fallback); }
 
-int config_setting(setting id, int fallback) {
+int config_setting(configuration& c, setting id, int fallback) {
     const setting_entry& entry = setting_of(id);
     switch (entry.kind) {
-    case setting_kind::yes_no: return config_choice(entry.name, yes_no_names, fallback);
-    case setting_kind::machine: return config_choice(entry.name, machine_names, fallback);
-    case setting_kind::hex: return config_hex(entry.name, fallback);
+    case setting_kind::yes_no: return config_choice(c, entry.name, yes_no_names, fallback);
+    case setting_kind::machine: return config_choice(c, entry.name, machine_names, fallback);
+    case setting_kind::hex: return config_hex(c, entry.name, fallback);
     case setting_kind::integer: {
-        const int value = config_int(entry.name, fallback);
+        const int value = config_int(c, entry.name, fallback);
         return entry.adjust ? entry.adjust(value) : value;
     }
     case setting_kind::path:
@@ -242,10 +240,10 @@ int config_setting(setting id, int fallback) {
     return fallback; // a text setting has no number
 }
 
-std::string config_setting_text(setting id) {
+std::string config_setting_text(configuration& c, setting id) {
     const setting_entry& entry = setting_of(id);
-    const std::string text = config_text(entry.name, "");
-    return entry.kind == setting_kind::path ? expand_path(text) : text;
+    const std::string text = config_text(c, entry.name, "");
+    return entry.kind == setting_kind::path ? expand_path(c, text) : text;
 }
 
 namespace {
@@ -299,11 +297,11 @@ void read_program_arguments(machine& m, int argc, const char* const* argv) {
     }
 }
 
-int collect_entries(int argc, const char* const* argv, const std::string& file_path) {
-    config.entries.clear();
-    config.entries.reserve(config_entry_limit);
-    config.refused.clear();
-    config.file_path = file_path;
+int collect_entries(configuration& c, int argc, const char* const* argv, const std::string& file_path) {
+    c.entries.clear();
+    c.entries.reserve(config_entry_limit);
+    c.refused.clear();
+    c.file_path = file_path;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i] ? argv[i] : "";
         if (argument.empty() || argument[0] != '-') continue;
@@ -312,7 +310,7 @@ int collect_entries(int argc, const char* const* argv, const std::string& file_p
         const std::string_view value = argument.substr(equals + 1);
         const config_refusal refused =
             value.size() > config_value_limit ? config_refusal::value_too_long : config_refusal::none;
-        if (!add_entry(-i, argument.substr(1, equals - 1), value, refused)) break;
+        if (!add_entry(c, -i, argument.substr(1, equals - 1), value, refused)) break;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(file_path.c_str(), "r"),
                                                                std::fclose);
@@ -320,7 +318,7 @@ int collect_entries(int argc, const char* const* argv, const std::string& file_p
         std::array<char, config_line_read + 1> line{};
         int line_number = 1;
         bool line_begins = true; // the next read starts a line of the file, not the rest of one
-        while (static_cast<int>(config.entries.size()) < config_entry_limit) {
+        while (static_cast<int>(c.entries.size()) < config_entry_limit) {
             // The terminator lands in the last byte only when a read fills the buffer; the text
             // may hold NUL bytes, so its length cannot tell.
             line.back() = 1;
@@ -334,65 +332,73 @@ int collect_entries(int argc, const char* const* argv, const std::string& file_p
                 goes_on = next != EOF && next != '\n' && next != '\r';
                 if (next != EOF) std::ungetc(next, file.get());
             }
-            collect_line(line_number, line.data(),
+            collect_line(c, line_number, line.data(),
                          goes_on && line_begins ? config_refusal::line_too_long : config_refusal::none);
             line_begins = !full;
             if (line_begins) ++line_number;
         }
     }
-    return static_cast<int>(config.entries.size());
+    return static_cast<int>(c.entries.size());
 }
 
-int read_configuration(machine& m, int argc, const char* const* argv, const std::string& file_path) {
+int read_configuration(configuration& c, machine& m, int argc, const char* const* argv,
+                       const std::string& file_path) {
     read_program_arguments(m, argc, argv);
-    const int count = collect_entries(argc, argv, file_path);
-    const std::size_t queued = input.script.size();
-    config.error = read_run_options(argc, argv);
-    const int clock_khz = read_settings();
-    apply_key_bindings();
+    const int count = collect_entries(c, argc, argv, file_path);
+    c.error = read_run_options(c, argc, argv);
+    read_settings(c);
+    apply_key_bindings(c);
     // Every setting has been looked up now. No one is there to be told of a refused value
     // during a headless run, so it is refused as a whole, with nothing typed.
-    if (config.error.empty() && run_options.headless && !config.refused.empty()) {
-        config.error = config.refused.front().message;
-        input.script.erase(input.script.begin() + static_cast<std::ptrdiff_t>(queued), input.script.end());
+    if (c.error.empty() && c.run_options.headless && !c.refused.empty()) {
+        c.error = c.refused.front().message;
+        c.script.clear();
     }
-    select_model(m.config, settings.model_index, clock_khz);
-    select_machine_model(settings.model_index, clock_khz);
-    if (config.error.empty()) open_serial_files(m); // a refused run must not truncate an output file
-    if (settings.jiskey) apply_jiskey();
+    if (c.error.empty()) open_serial_files(m, c.settings); // a refused run must not truncate an output file
+    if (c.settings.jiskey) apply_jiskey(c.host_key_map);
     return count;
 }
 
-void configure_machine(machine& m) {
-    machine_config& c = m.config;
-    c.refresh = settings.refresh;
-    c.rom_present = settings.rom_dir_set;
-    c.emulate_iocs = settings.emulate_iocs;
-    c.lcd_scales = settings.lcd_scales;
-    c.file_filter = settings.file_filter;
-    c.serial_test = settings.serial_test;
-    c.debug = settings.debug;
+void configure_machine(machine& m, const settings_state& s) {
+    machine_config& mc = m.config;
+    mc.model = &machine_model_get(s.model_index);
+    mc.clock_hz = s.clock_hz;
+    mc.refresh = s.refresh;
+    mc.rom_present = s.rom_dir_set;
+    mc.emulate_iocs = s.emulate_iocs;
+    mc.lcd_scales = s.lcd_scales;
+    mc.file_filter = s.file_filter;
+    mc.serial_test = s.serial_test;
+    mc.debug = s.debug;
     machine_bind(m);
-    m.cpu.trace_on = c.debug;
-    m.cpu.iocs_on = c.emulate_iocs;
-    m.cpu.trace_clock_hz = c.clock_hz; // the trace prints times from the clock in effect
-    m.lcd.lcd_contrast = c.model->index == model_g850 ? 0 : 15;
+    m.cpu.trace_on = mc.debug;
+    m.cpu.iocs_on = mc.emulate_iocs;
+    m.cpu.trace_clock_hz = mc.clock_hz; // the trace prints times from the clock in effect
+    m.lcd.lcd_contrast = mc.model->index == model_g850 ? 0 : 15;
 }
 
 int load_config(machine& m, int argc, char** argv) {
     const std::string file = config_file_path();
-    config.tilde_directory = directory_of(file);
-    const int count = read_configuration(m, argc, argv, file);
-    if (!config.error.empty()) {
-        std::fprintf(stderr, "vexo: %s\n", config.error.c_str());
+    configuration c;
+    c.tilde_directory = directory_of(file);
+    c.settings.pace = settings.pace;
+    c.host_key_map = input.host_key_map;
+    const int count = read_configuration(c, m, argc, argv, file);
+    if (!c.error.empty()) {
+        std::fprintf(stderr, "vexo: %s\n", c.error.c_str());
         std::exit(2);
     }
-    for (const refused_setting& refused : config.refused)
+    for (const refused_setting& refused : c.refused)
         std::fprintf(stderr, "vexo: %s\n", refused.message.c_str());
+    settings = c.settings;
+    run_options = c.run_options;
+    input.host_key_map = c.host_key_map;
+    input.script.insert(input.script.end(), c.script.begin(), c.script.end());
+    config = std::move(c);
     // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
     if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    video_setup(m);
-    configure_machine(m); // the first frame shows the colours of the contrast set here
+    configure_machine(m, settings);
+    video_setup(m); // its palette is in the colours of the contrast set here
     return count > 0 ? 1 : 0;
 }
 

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "app/machine.h"
+#include "app/run_options.h"
 #include "app/setting_catalogue.h"
+#include "app/settings.h"
+#include "host/input.h"
 
 namespace vexo {
 
@@ -46,7 +49,10 @@ struct refused_setting {
     std::string message; // the line for the user, without "vexo: ": "screenshot: the value is ..."
 };
 
-struct config_state {
+// Everything one reading of the configuration finds: the entries, what the settings, the run
+// options and the key bindings became, and what was refused. The front-end owns it; a test
+// reads a configuration of its own.
+struct configuration {
     std::vector<config_entry> entries; // command line first, then the file; at most config_entry_limit
     // What "~" at the start of a path stands for: the directory the configuration file was
     // read from; the program's directory when this is empty.
@@ -57,17 +63,30 @@ struct config_state {
     // The file collect_entries read, for the messages about its lines.
     std::string file_path;
     // The settings that were looked up and found refused, in the order they were read, each
-    // once. In a headless run the first becomes config.error; else load_config prints them and
+    // once. In a headless run the first becomes the error; else load_config prints them and
     // the start-up shows each on the LCD.
     std::vector<refused_setting> refused;
+
+    // The settings read. Pacing defaults to what it is here before the reading.
+    settings_state settings;
+    run_options_state run_options;
+    // Host key symbol to emulated key: the bindings are applied over what is here before the
+    // reading.
+    std::array<uint16_t, host_key_count> host_key_map = default_host_key_map();
+    // The keys the key scripts type, in order; nothing when the run is refused.
+    std::vector<scripted_event> script;
 };
 
-extern config_state config;
+// The program's configuration as load_config read it, for the start-up, which shows the refused
+// settings.
+extern configuration config;
 
-// The whole configuration step, with the file of config_file_path(); 1 when at least one
-// entry was collected. Settings that cannot be used end the program with status 2, before SDL
-// starts; so does a refused value in a headless run. In a window run each refused value is
-// printed on stderr and left in config.refused for the start-up to show.
+// The whole configuration step for the program's machine, with the file of config_file_path();
+// 1 when at least one entry was collected. Settings that cannot be used end the program with
+// status 2, before SDL starts; so does a refused value in a headless run. In a window run each
+// refused value is printed on stderr and left in config.refused for the start-up to show. The
+// configuration read becomes the program's: config, settings, run_options, and the host key
+// map and the typed keys of the host's input.
 int load_config(machine& m, int argc, char** argv);
 
 // vexoconfig.txt in the program's own directory when it is there; else the one in the user's
@@ -79,37 +98,38 @@ std::string config_file_path();
 std::string user_config_file_path();
 
 // The parts of load_config, for a configuration file anywhere. read_configuration takes the
-// program file and start address, collects the entries, reads every setting, applies the key
-// bindings, selects the model and clock on the machine and opens the serial files, and returns
-// the number of entries; configure_machine then hands the other run settings to the machine, its
-// CPU and its LCD. When the settings of a scripted run are unusable, config.error says why and
-// the serial files are left unopened. load_config brings up the host window between the two and
-// builds the palette after them.
-int read_configuration(machine& m, int argc, const char* const* argv, const std::string& file_path);
-void configure_machine(machine& m);
+// program file and start address into the machine, collects the entries, reads every setting
+// and the run options, applies the key bindings and opens the serial files of the machine, all
+// into c, and returns the number of entries; configure_machine then hands the settings read to
+// the machine: its configuration, its CPU and its LCD. When the settings of a scripted run are
+// unusable, c.error says why and the serial files are left unopened. load_config brings up the
+// host window after the two.
+int read_configuration(configuration& c, machine& m, int argc, const char* const* argv,
+                       const std::string& file_path);
+void configure_machine(machine& m, const settings_state& s);
 
 // Program file (first argument not beginning with "-") and start address (later ones, hex).
 void read_program_arguments(machine& m, int argc, const char* const* argv);
-// Fills config.entries (and empties config.refused); returns their number.
-int collect_entries(int argc, const char* const* argv, const std::string& file_path);
+// Fills c.entries (and empties c.refused); returns their number.
+int collect_entries(configuration& c, int argc, const char* const* argv, const std::string& file_path);
 
 // Setting names, key names and choice values match ignoring ASCII case.
 bool same_name(std::string_view a, std::string_view b);
 
 // The lookups take the first entry of the name. When its value was refused they return the
-// fallback and add the setting to config.refused.
-const char* config_text(const char* name, const char* fallback);
-int config_int(const char* name, int fallback);
-int config_hex(const char* name, int fallback);
-int config_choice(const char* name, std::span<const config_name> table, int fallback);
-std::string expand_path(const std::string& text);
+// fallback and add the setting to c.refused.
+const char* config_text(configuration& c, const char* name, const char* fallback);
+int config_int(configuration& c, const char* name, int fallback);
+int config_hex(configuration& c, const char* name, int fallback);
+int config_choice(configuration& c, const char* name, std::span<const config_name> table, int fallback);
+std::string expand_path(const configuration& c, const std::string& text);
 
 // A setting read through its catalogue entry, with the lookup of its kind: the number of a
 // yes/no, integer (adjusted as the entry says), hex or machine setting, with the entry's
 // default or the one given (for a default that depends on other settings); the text of a path
 // (expanded) or text setting, empty by default.
-int config_setting(setting id);
-int config_setting(setting id, int fallback);
-std::string config_setting_text(setting id);
+int config_setting(configuration& c, setting id);
+int config_setting(configuration& c, setting id, int fallback);
+std::string config_setting_text(configuration& c, setting id);
 
 } // namespace vexo

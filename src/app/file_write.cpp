@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -212,7 +214,7 @@ std::string write_in_place(const target& where, std::string_view bytes) {
     return why;
 }
 
-// Parses ".vexo-<pid>-<n>.tmp".
+// Parses ".vexo-<pid>-<n>.tmp", n being any decimal number.
 bool temporary_name_pid(std::string_view name, long* pid) {
     constexpr std::string_view head = ".vexo-", tail = ".tmp";
     if (name.size() <= head.size() + tail.size() || name.substr(0, head.size()) != head ||
@@ -242,12 +244,22 @@ void remove_stale_temporaries(const std::string& directory) {
     ::closedir(listing);
 }
 
+// What tells apart the temporary files of one process: random bits, so that two writers need
+// share no counter; the clock where no randomness is to be had, a name taken being tried again.
+uint64_t temporary_suffix() {
+    uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
 // A name of our own beside the target, short whatever the target's name is.
 int create_temporary(const std::string& target_path, unsigned mode, std::string* temporary) {
-    static unsigned counter = 0;
     const std::string base = directory_prefix(target_path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temporary = base + ".vexo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        *temporary =
+            base + ".vexo-" + std::to_string(::getpid()) + "-" + std::to_string(temporary_suffix()) + ".tmp";
         const int fd = file_write.create(temporary->c_str(), mode);
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -1;

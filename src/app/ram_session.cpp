@@ -12,7 +12,6 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -100,7 +99,15 @@ bool copy_into(int from, const std::string& to, mode_t mode, int* error) {
     return fine;
 }
 
-void close_at_exit() { ram_session_close(); }
+// A session still open when the program ends (an exit from anywhere) is closed then: the lock
+// dropped and an empty file of this run's own removed. Made after ram_session, so it goes first.
+struct close_at_end {
+    close_at_end() = default;
+    close_at_end(const close_at_end&) = delete;
+    close_at_end& operator=(const close_at_end&) = delete;
+    ~close_at_end() { ram_session_close(); }
+};
+const close_at_end closer{};
 
 } // namespace
 
@@ -109,8 +116,6 @@ ram_open_status ram_session_open(machine& m, const std::string& path) {
     ram_session = {};
     ram_session.path = path;
     if (path.empty()) return ram_open_status::none;
-    static bool registered = false;
-    if (!registered) registered = std::atexit(close_at_exit) == 0;
 
     // The file the lock is taken on must still be the one at the path once the lock is held:
     // a run ending at that moment replaces it with its new image, which is the one to read.

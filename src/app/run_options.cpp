@@ -111,35 +111,35 @@ bool path_is_writable(const std::string& path) {
     return file_write_problem(path.c_str()).empty();
 }
 
-std::string read_run_options(int argc, const char* const* argv) {
+std::string read_run_options(configuration& c, int argc, const char* const* argv) {
     run_options_state options;
-    options.headless = config_setting(setting::headless) != 0;
+    options.headless = config_setting(c, setting::headless) != 0;
 
-    const std::string frames = config_setting_text(setting::frames);
+    const std::string frames = config_setting_text(c, setting::frames);
     if (!frames.empty() && !parse_frame_limit(frames, &options.frame_limit))
         return "frames " + quoted(frames) + ": give the number of frames to run, 1 or more";
 
-    const std::string gap = config_setting_text(setting::key_gap);
+    const std::string gap = config_setting_text(c, setting::key_gap);
     if (!gap.empty() && !parse_key_gap(gap, &options.key_gap))
         return "key_gap " + quoted(gap) + ": give the frames a typed key stays down, 0 to " +
                std::to_string(max_key_gap);
 
-    options.screenshot_path = config_setting_text(setting::screenshot);
+    options.screenshot_path = config_setting_text(c, setting::screenshot);
     if (!options.screenshot_path.empty() && !path_is_writable(options.screenshot_path))
         return "screenshot " + quoted(options.screenshot_path) + ": cannot write a file there";
-    options.lcd_text_path = config_setting_text(setting::lcd_text);
+    options.lcd_text_path = config_setting_text(c, setting::lcd_text);
     if (!options.lcd_text_path.empty() && !path_is_writable(options.lcd_text_path))
         return "lcd_text " + quoted(options.lcd_text_path) + ": cannot write a file there";
 
     std::vector<scripted_event> events;
     std::string keys;
-    if (!keys_argument(argc, argv, &keys)) keys = config_setting_text(setting::keys);
+    if (!keys_argument(argc, argv, &keys)) keys = config_setting_text(c, setting::keys);
     if (!keys.empty()) {
         const key_script_result script = parse_key_script(keys, options.key_gap, emulated_key_named);
         if (!script.error.empty()) return "keys: " + script.error;
         events = script.events;
     }
-    const std::string keys_file = config_setting_text(setting::keys_file);
+    const std::string keys_file = config_setting_text(c, setting::keys_file);
     if (!keys_file.empty()) {
         std::string text;
         if (!read_script_file(keys_file, &text))
@@ -149,8 +149,8 @@ std::string read_run_options(int argc, const char* const* argv) {
         events.insert(events.end(), script.events.begin(), script.events.end());
     }
 
-    run_options = options;
-    input.script.insert(input.script.end(), events.begin(), events.end());
+    c.run_options = options;
+    c.script.insert(c.script.end(), events.begin(), events.end());
     return {};
 }
 

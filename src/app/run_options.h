@@ -11,6 +11,8 @@
 
 namespace vexo {
 
+struct configuration; // app/config.h
+
 inline constexpr int default_key_gap = setting_of(setting::key_gap).fallback; // frames a typed key stays down
 inline constexpr int max_key_gap = setting_of(setting::key_gap).high;
 // A key script file larger than this is refused rather than read into memory.
@@ -31,9 +33,9 @@ extern run_options_state run_options;
 
 // Reads headless, frames, key_gap, keys, keys_file, screenshot and lcd_text from the collected
 // configuration entries (a -keys= argument is taken whole from argv, not cut to the entry's
-// length) and queues the key script. Returns the message for the user when a setting is
-// unusable; nothing is queued then.
-std::string read_run_options(int argc, const char* const* argv);
+// length) into c.run_options, and adds the key scripts' keys to c.script. Returns the message
+// for the user when a setting is unusable; nothing is kept then.
+std::string read_run_options(configuration& c, int argc, const char* const* argv);
 
 // The parts of read_run_options, for tests: the frame limit of a setting value, and whether a
 // file could be written at the path: "-" (the standard output), an existing device or FIFO open

@@ -50,8 +50,9 @@ struct settings_state {
 
 extern settings_state settings;
 
-// Copies the model's values and the clock in effect into the running settings, until the tools
-// read the machine's configuration.
+// Copies the model's values and the clock in effect into the settings given, or the running
+// ones, until the tools read the machine's configuration.
+void select_machine_model(settings_state& s, int model_index, int clock_setting_khz);
 void select_machine_model(int model_index, int clock_setting_khz);
 
 // Milliseconds per frame: 1000 / refresh.

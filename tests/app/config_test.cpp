@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,35 +10,29 @@
 #include "app/config_names.h"
 #include "app/machine.h"
 #include "app/model.h"
+#include "app/run_options.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "cpu/trace.h"
 #include "cpu/z80.h"
 #include "host/input.h"
+#include "hw/keys.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
 #include "platform/platform.h"
-#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {
 
 using testing_support::temp_dir;
 
+// Each test reads a configuration of its own into conf, for a machine of its own, m.
 class Config : public ::testing::Test {
   protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-
-    static void reset() {
-        settings = {};
-        config = {};
-        program_machine.config = {};
-        boot = {};
-        input = {};
-        cpu_state = {.mem = z80_memory.data()};
-        lcd = {};
-        sio = {};
+    void reset() {
+        conf = {};
+        m = machine{};
+        machine_bind(m);
     }
 
     // Runs the configuration with this file content and these arguments.
@@ -52,18 +47,21 @@ class Config : public ::testing::Test {
         std::vector<const char*> argv;
         for (const std::string& a : arguments) argv.push_back(a.c_str());
         argv.push_back(nullptr);
-        const int count = read_configuration(program_machine, static_cast<int>(arguments.size()), argv.data(), path);
-        configure_machine(program_machine);
+        const int count = read_configuration(conf, m, static_cast<int>(arguments.size()), argv.data(), path);
+        configure_machine(m, conf.settings);
         return count;
     }
 
     std::vector<std::pair<std::string, std::string>> entries() const {
         std::vector<std::pair<std::string, std::string>> out;
-        for (const config_entry& e : config.entries) out.emplace_back(e.key.data(), e.value.data());
+        for (const config_entry& e : conf.entries) out.emplace_back(e.key.data(), e.value.data());
         return out;
     }
 
     temp_dir dir;
+    configuration conf;
+    std::unique_ptr<machine> owned = std::make_unique<machine>();
+    machine& m = *owned;
 };
 
 using entry_list = std::vector<std::pair<std::string, std::string>>;
@@ -88,14 +86,39 @@ TEST_F(Config, CollectsArgumentsFirstThenFileLines) {
                                      {"lcd_on", ""},
                                      {"rom_dir=x", ""},
                                      {"ram_path", "/a b/c.txt"}}));
-    EXPECT_EQ(config.entries[0].line, -1);
-    EXPECT_EQ(config.entries[3].line, 4);
+    EXPECT_EQ(conf.entries[0].line, -1);
+    EXPECT_EQ(conf.entries[3].line, 4);
+}
+
+// What is read stays in the configuration read: the program's own settings, run options, key
+// map, typed keys and configuration are as they were.
+TEST_F(Config, ReadingLeavesTheProgramsStateAlone) {
+    const settings_state settings_before = settings;
+    const run_options_state run_before = run_options;
+    const std::size_t typed_before = input.script.size();
+    const auto map_before = input.host_key_map;
+    const std::size_t entries_before = config.entries.size();
+    EXPECT_EQ(configure("machine e200\nzoom 5\noff escape\n", {"-headless=yes", "-keys=ab", "-frames=9"}), 6);
+    EXPECT_EQ(conf.settings.model_index, model_e200);
+    EXPECT_EQ(conf.settings.zoom, 5);
+    EXPECT_TRUE(conf.run_options.headless);
+    EXPECT_EQ(conf.run_options.frame_limit, 9u);
+    EXPECT_EQ(conf.script.size(), 6u) << "two keys, each pressed, held and let go";
+    EXPECT_EQ(conf.host_key_map[27], key_off);
+
+    EXPECT_EQ(settings.model_index, settings_before.model_index);
+    EXPECT_EQ(settings.zoom, settings_before.zoom);
+    EXPECT_EQ(run_options.headless, run_before.headless);
+    EXPECT_EQ(run_options.frame_limit, run_before.frame_limit);
+    EXPECT_EQ(input.script.size(), typed_before);
+    EXPECT_EQ(input.host_key_map, map_before);
+    EXPECT_EQ(config.entries.size(), entries_before);
 }
 
 TEST_F(Config, NoFileAndNoSettingsFindsNothing) {
     EXPECT_EQ(configure_without_file({"prog.txt", "-notasetting"}), 0);
-    EXPECT_EQ(settings.model_index, model_g850);
-    EXPECT_EQ(settings.zoom, 3);
+    EXPECT_EQ(conf.settings.model_index, model_g850);
+    EXPECT_EQ(conf.settings.zoom, 3);
 }
 
 TEST_F(Config, LongLinesAreReadInPiecesOfAtMost159Characters) {
@@ -105,17 +128,17 @@ TEST_F(Config, LongLinesAreReadInPiecesOfAtMost159Characters) {
     const std::string cut_value = "zoom " + std::string(config_line_read - 6, ' ') + "57\n";
     const std::string file = dir.write("vexoconfig.txt", long_line + cut_value);
     run(file, {});
-    ASSERT_EQ(config.entries.size(), 4u);
-    EXPECT_EQ(std::string(config.entries[0].key.data()), std::string(31, 'x'));
-    EXPECT_EQ(settings.refresh, 45);
-    EXPECT_EQ(settings.zoom, 3);
-    EXPECT_EQ(std::string(config.entries[3].key.data()), "7");
+    ASSERT_EQ(conf.entries.size(), 4u);
+    EXPECT_EQ(std::string(conf.entries[0].key.data()), std::string(31, 'x'));
+    EXPECT_EQ(conf.settings.refresh, 45);
+    EXPECT_EQ(conf.settings.zoom, 3);
+    EXPECT_EQ(std::string(conf.entries[3].key.data()), "7");
     // Pieces keep the number of the line they were read from.
-    EXPECT_EQ(config.entries[1].line, 1);
-    EXPECT_EQ(config.entries[3].line, 2);
-    ASSERT_EQ(config.refused.size(), 1u);
-    EXPECT_EQ(config.refused[0].name, "zoom");
-    EXPECT_EQ(config.refused[0].message, "zoom: line 2 of " + file + " is longer than 159 characters");
+    EXPECT_EQ(conf.entries[1].line, 1);
+    EXPECT_EQ(conf.entries[3].line, 2);
+    ASSERT_EQ(conf.refused.size(), 1u);
+    EXPECT_EQ(conf.refused[0].name, "zoom");
+    EXPECT_EQ(conf.refused[0].message, "zoom: line 2 of " + file + " is longer than 159 characters");
 }
 
 TEST_F(Config, StopsAt255Entries) {
@@ -124,13 +147,13 @@ TEST_F(Config, StopsAt255Entries) {
     file += "refresh 45\n"; // entry 255 with the six from the command line
     file += "zoom 5\n";     // entry 256: never collected
     EXPECT_EQ(configure(file.c_str(), {"-a=1", "-b=1", "-c=1", "-d=1", "-e=1", "-f=1"}), 255);
-    EXPECT_EQ(settings.refresh, 45);
-    EXPECT_EQ(settings.zoom, 3);
+    EXPECT_EQ(conf.settings.refresh, 45);
+    EXPECT_EQ(conf.settings.zoom, 3);
 
     std::vector<std::string> many;
     for (int i = 0; i < 300; ++i) many.push_back("-k" + std::to_string(i) + "=1");
     EXPECT_EQ(configure("refresh 45\n", many), 255);
-    EXPECT_EQ(settings.refresh, 60);
+    EXPECT_EQ(conf.settings.refresh, 60);
 }
 
 TEST_F(Config, OverlongNamesAreCutAndOverlongValuesRefused) {
@@ -138,14 +161,14 @@ TEST_F(Config, OverlongNamesAreCutAndOverlongValuesRefused) {
     const std::string long_value = std::string(300, 'v');
     configure((long_name + " " + long_value + "\n").c_str(), {"-" + long_name + "=" + long_value});
     // The file line is read as three pieces: 159, 159 and 24 characters.
-    ASSERT_EQ(config.entries.size(), 4u);
-    for (int i : {0, 1}) EXPECT_EQ(std::string(config.entries[i].key.data()), std::string(31, 'n'));
-    EXPECT_EQ(config.entries[0].refused, config_refusal::value_too_long);
-    EXPECT_EQ(config.entries[1].refused, config_refusal::line_too_long);
-    for (int i : {0, 1}) EXPECT_STREQ(config.entries[i].value.data(), "") << "nothing cut is kept";
-    EXPECT_EQ(std::string(config.entries[2].key.data()), std::string(31, 'v'));
-    EXPECT_EQ(config.entries[2].refused, config_refusal::none);
-    EXPECT_TRUE(config.refused.empty()) << "no setting has that name";
+    ASSERT_EQ(conf.entries.size(), 4u);
+    for (int i : {0, 1}) EXPECT_EQ(std::string(conf.entries[i].key.data()), std::string(31, 'n'));
+    EXPECT_EQ(conf.entries[0].refused, config_refusal::value_too_long);
+    EXPECT_EQ(conf.entries[1].refused, config_refusal::line_too_long);
+    for (int i : {0, 1}) EXPECT_STREQ(conf.entries[i].value.data(), "") << "nothing cut is kept";
+    EXPECT_EQ(std::string(conf.entries[2].key.data()), std::string(31, 'v'));
+    EXPECT_EQ(conf.entries[2].refused, config_refusal::none);
+    EXPECT_TRUE(conf.refused.empty()) << "no setting has that name";
 }
 
 // A value is used whole or not at all: one that would be cut keeps the setting's default.
@@ -244,27 +267,27 @@ TEST_F(Config, LongValuesAreTakenWholeOrRefused) {
         else if (!c.refusal.empty())
             expected.push_back(std::string(c.setting) + ": " + c.refusal);
         std::vector<std::string> messages;
-        for (const refused_setting& r : config.refused) messages.push_back(r.message);
+        for (const refused_setting& r : conf.refused) messages.push_back(r.message);
         EXPECT_EQ(messages, expected);
-        EXPECT_EQ(config_text(c.setting, "(default)"), c.value);
+        EXPECT_EQ(config_text(conf, c.setting, "(default)"), c.value);
         if (!expected.empty()) {
-            EXPECT_EQ(config.refused.size(), 1u) << "each refused setting once, however often it is read";
+            EXPECT_EQ(conf.refused.size(), 1u) << "each refused setting once, however often it is read";
         }
     }
 }
 
 TEST_F(Config, RefusedValuesLeaveTheirSettingsAtTheirDefaults) {
-    const std::array<uint16_t, host_key_count> default_map = input.host_key_map;
+    const std::array<uint16_t, host_key_count> default_map = conf.host_key_map;
     configure("machine e200\noff escape\n" + std::string("zoom 4 #") + std::string(160, ' ') + "\n",
               {"-machine=g815" + std::string(300, ' '), "-off=" + std::string(300, 'e'),
                "-ram_path=" + std::string(260, 'r'), "-debug=" + std::string(300, 'y')});
-    EXPECT_EQ(settings.model_index, model_g850) << "not the file's e200";
-    EXPECT_EQ(input.host_key_map[27], default_map[27]) << "escape stays unbound";
-    EXPECT_EQ(settings.ram_path, "");
-    EXPECT_EQ(settings.debug, 0);
-    EXPECT_EQ(settings.zoom, 3);
+    EXPECT_EQ(conf.settings.model_index, model_g850) << "not the file's e200";
+    EXPECT_EQ(conf.host_key_map[27], default_map[27]) << "escape stays unbound";
+    EXPECT_EQ(conf.settings.ram_path, "");
+    EXPECT_EQ(conf.settings.debug, 0);
+    EXPECT_EQ(conf.settings.zoom, 3);
     std::vector<std::string> names;
-    for (const refused_setting& r : config.refused) names.push_back(r.name);
+    for (const refused_setting& r : conf.refused) names.push_back(r.name);
     EXPECT_EQ(names, (std::vector<std::string>{"debug", "ram_path", "machine", "zoom", "off"}))
         << "in the order the settings are read";
 }
@@ -275,9 +298,9 @@ TEST_F(Config, BinaryGarbageAsConfigurationFileIsHarmless) {
     for (char& c : garbage) c = static_cast<char>(random());
     // NUL bytes end the text of a read but not the reading.
     EXPECT_LE(configure(garbage), 255);
-    EXPECT_GE(settings.refresh, 1);
-    EXPECT_LE(settings.refresh, 360);
-    EXPECT_GE(settings.zoom, 1);
+    EXPECT_GE(conf.settings.refresh, 1);
+    EXPECT_LE(conf.settings.refresh, 360);
+    EXPECT_GE(conf.settings.zoom, 1);
 }
 
 TEST_F(Config, LookupsReadValuesByTheirKind) {
@@ -291,22 +314,22 @@ TEST_F(Config, LookupsReadValuesByTheirKind) {
               "nothex   zz\n"
               "choice   YeS\n"
               "NUMBER   7\n");
-    EXPECT_EQ(config_int("number", 5), -12);
-    EXPECT_EQ(config_int("NuMbEr", 5), -12); // names ignore case, the first entry wins
-    EXPECT_EQ(config_int("letters", 5), 0);
-    EXPECT_EQ(config_int("empty", 5), 5);
-    EXPECT_EQ(config_int("missing", 5), 5);
-    EXPECT_EQ(config_int("huge", 5), INT_MAX);
-    EXPECT_EQ(config_int("tiny", 5), INT_MIN);
-    EXPECT_EQ(config_hex("hex", 5), 0xFF);
-    EXPECT_EQ(config_hex("prefixed", 5), 0x1F);
-    EXPECT_EQ(config_hex("nothex", 5), 5);
-    EXPECT_EQ(config_hex("empty", 5), 5);
-    EXPECT_EQ(config_choice("choice", yes_no_names, 7), 1);
-    EXPECT_EQ(config_choice("letters", yes_no_names, 7), 7);
-    EXPECT_EQ(config_choice("missing", yes_no_names, 7), 7);
-    EXPECT_STREQ(config_text("empty", "x"), "");
-    EXPECT_STREQ(config_text("missing", "x"), "x");
+    EXPECT_EQ(config_int(conf, "number", 5), -12);
+    EXPECT_EQ(config_int(conf, "NuMbEr", 5), -12); // names ignore case, the first entry wins
+    EXPECT_EQ(config_int(conf, "letters", 5), 0);
+    EXPECT_EQ(config_int(conf, "empty", 5), 5);
+    EXPECT_EQ(config_int(conf, "missing", 5), 5);
+    EXPECT_EQ(config_int(conf, "huge", 5), INT_MAX);
+    EXPECT_EQ(config_int(conf, "tiny", 5), INT_MIN);
+    EXPECT_EQ(config_hex(conf, "hex", 5), 0xFF);
+    EXPECT_EQ(config_hex(conf, "prefixed", 5), 0x1F);
+    EXPECT_EQ(config_hex(conf, "nothex", 5), 5);
+    EXPECT_EQ(config_hex(conf, "empty", 5), 5);
+    EXPECT_EQ(config_choice(conf, "choice", yes_no_names, 7), 1);
+    EXPECT_EQ(config_choice(conf, "letters", yes_no_names, 7), 7);
+    EXPECT_EQ(config_choice(conf, "missing", yes_no_names, 7), 7);
+    EXPECT_STREQ(config_text(conf, "empty", "x"), "");
+    EXPECT_STREQ(config_text(conf, "missing", "x"), "x");
 }
 
 TEST_F(Config, SettingsTakeTheirDefaultsAndClamps) {
@@ -358,7 +381,7 @@ TEST_F(Config, SettingsTakeTheirDefaultsAndClamps) {
         SCOPED_TRACE(c.name);
         reset();
         configure(c.file, c.arguments);
-        EXPECT_EQ(settings.*c.field, c.expected);
+        EXPECT_EQ(conf.settings.*c.field, c.expected);
     }
 }
 
@@ -366,57 +389,57 @@ TEST_F(Config, ColoursAndPaths) {
     configure("lcd_on 000000\nlcd_off\nlcd_back 123abc\n  rom_dir   ~/roms   # my roms\nram_path ~ram.txt\n"
               "sio_in /x\n",
               {"-sio_in=/y", "-ram_path=/abs/ram.txt"});
-    EXPECT_EQ(settings.lcd_on, 0x000000u);
-    EXPECT_EQ(settings.lcd_off, 0xAADDBBu);
-    EXPECT_EQ(settings.lcd_back, 0x123ABCu);
-    EXPECT_EQ(settings.rom_dir, program_directory() + "/roms");
-    EXPECT_TRUE(settings.rom_dir_set);
-    EXPECT_EQ(settings.ram_path, "/abs/ram.txt");
+    EXPECT_EQ(conf.settings.lcd_on, 0x000000u);
+    EXPECT_EQ(conf.settings.lcd_off, 0xAADDBBu);
+    EXPECT_EQ(conf.settings.lcd_back, 0x123ABCu);
+    EXPECT_EQ(conf.settings.rom_dir, program_directory() + "/roms");
+    EXPECT_TRUE(conf.settings.rom_dir_set);
+    EXPECT_EQ(conf.settings.ram_path, "/abs/ram.txt");
 
     reset();
     configure("rom_dir /y\nram_path ~ram.txt\n", {"-rom_dir=/x"});
-    EXPECT_EQ(settings.rom_dir, "/x");
-    EXPECT_EQ(settings.ram_path, program_directory() + "ram.txt"); // no separator is added
-    EXPECT_EQ(expand_path("/a/~b"), "/a/~b");
-    EXPECT_EQ(expand_path(""), "");
+    EXPECT_EQ(conf.settings.rom_dir, "/x");
+    EXPECT_EQ(conf.settings.ram_path, program_directory() + "ram.txt"); // no separator is added
+    EXPECT_EQ(expand_path(conf, "/a/~b"), "/a/~b");
+    EXPECT_EQ(expand_path(conf, ""), "");
 }
 
 TEST_F(Config, SerialFilesThatCannotOpenAreForgotten) {
     const std::string missing_dir = dir.file("no-such-dir");
     configure(("sio_in " + missing_dir + "/in.bin\nsio_out " + missing_dir + "/out.bin\n").c_str());
-    EXPECT_EQ(settings.sio_in, "");
-    EXPECT_EQ(settings.sio_out, "");
-    EXPECT_EQ(sio.sio_mode, 0);
+    EXPECT_EQ(conf.settings.sio_in, "");
+    EXPECT_EQ(conf.settings.sio_out, "");
+    EXPECT_EQ(m.sio.sio_mode, 0);
 
     // Both open: they share one mode, and the input file, opened last, is the one in force.
     reset();
     const std::string in = dir.write("in.bin", "data");
     const std::string out = dir.file("out.bin");
     configure(("sio_in " + in + "\nsio_out " + out + "\n").c_str());
-    EXPECT_EQ(settings.sio_in, in);
-    EXPECT_EQ(settings.sio_out, out);
-    EXPECT_EQ(sio.sio_mode, 1);
+    EXPECT_EQ(conf.settings.sio_in, in);
+    EXPECT_EQ(conf.settings.sio_out, out);
+    EXPECT_EQ(m.sio.sio_mode, 1);
 }
 
 TEST_F(Config, MachineGetsTraceIocsAndContrast) {
     configure("debug 1\nemulate_iocs 0\nmachine e200\n");
-    EXPECT_EQ(cpu_state.trace_clock_hz, 4000000);
-    EXPECT_EQ(cpu_state.mem, z80_memory.data());
-    EXPECT_EQ(cpu_state.trace_on, 1);
-    EXPECT_EQ(cpu_state.iocs_on, 0);
-    EXPECT_EQ(lcd.lcd_contrast, 15);
+    EXPECT_EQ(m.cpu.trace_clock_hz, 4000000);
+    EXPECT_EQ(m.cpu.mem, m.memory.data());
+    EXPECT_EQ(m.cpu.trace_on, 1);
+    EXPECT_EQ(m.cpu.iocs_on, 0);
+    EXPECT_EQ(m.lcd.lcd_contrast, 15);
     reset();
-    lcd.lcd_contrast = 9;
+    m.lcd.lcd_contrast = 9;
     configure("");
-    EXPECT_EQ(cpu_state.trace_on, 0);
-    EXPECT_EQ(cpu_state.iocs_on, 1);
-    EXPECT_EQ(lcd.lcd_contrast, 0);
+    EXPECT_EQ(m.cpu.trace_on, 0);
+    EXPECT_EQ(m.cpu.iocs_on, 1);
+    EXPECT_EQ(m.lcd.lcd_contrast, 0);
 }
 
 TEST_F(Config, TheMachineGetsItsModelClockAndRunSettings) {
     configure("machine e200\nclock 6000\nrefresh 45\nlcd_scales 0\nserial_test y\nfile_filter n\n"
               "rom_dir /roms\ndebug y\n");
-    const machine_config& c = program_machine.config;
+    const machine_config& c = m.config;
     EXPECT_EQ(c.model, &machine_model_get(model_e200));
     EXPECT_EQ(c.clock_hz, 6000000);
     EXPECT_EQ(c.refresh, 45);
@@ -426,14 +449,14 @@ TEST_F(Config, TheMachineGetsItsModelClockAndRunSettings) {
     EXPECT_TRUE(c.rom_present);
     EXPECT_EQ(c.emulate_iocs, 0) << "a ROM directory switches the native services off";
     EXPECT_EQ(c.debug, 1);
-    EXPECT_EQ(cpu_state.trace_clock_hz, 6000000);
+    EXPECT_EQ(m.cpu.trace_clock_hz, 6000000);
 
     reset();
     configure("");
-    EXPECT_EQ(program_machine.config.model, &machine_model_get(model_g850));
-    EXPECT_EQ(program_machine.config.clock_hz, 9000000);
-    EXPECT_FALSE(program_machine.config.rom_present);
-    EXPECT_EQ(program_machine.config.emulate_iocs, 1);
+    EXPECT_EQ(m.config.model, &machine_model_get(model_g850));
+    EXPECT_EQ(m.config.clock_hz, 9000000);
+    EXPECT_FALSE(m.config.rom_present);
+    EXPECT_EQ(m.config.emulate_iocs, 1);
 }
 
 TEST_F(Config, ProgramFileAndStartAddress) {
@@ -453,20 +476,20 @@ TEST_F(Config, ProgramFileAndStartAddress) {
     for (const argument_case& c : cases) {
         SCOPED_TRACE(c.program);
         reset();
-        boot.start_address = 0x1111;
+        m.boot.start_address = 0x1111;
         configure_without_file(c.arguments);
-        EXPECT_EQ(boot.program_path, c.program);
-        EXPECT_EQ(boot.start_address, c.start);
+        EXPECT_EQ(m.boot.program_path, c.program);
+        EXPECT_EQ(m.boot.start_address, c.start);
     }
 }
 
 TEST_F(Config, KeyBindingsWriteTheHostKeyMap) {
     std::array<uint16_t, host_key_count> before{};
     for (std::size_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint16_t>(1000 + i);
-    input.host_key_map = before;
+    conf.host_key_map = before;
     configure("off escape\non escape\ncapslock capslock\nmenu F12\nreset f11\n11pin8 lctrl\n"
               "2ndf tab\nbasic nosuchkey\n( [\n) ]\n");
-    const auto& map = input.host_key_map;
+    const auto& map = conf.host_key_map;
     EXPECT_EQ(map[27], 81);  // "on" comes after "off"
     EXPECT_EQ(map[301], 27); // the emulated capslock key
     EXPECT_EQ(map[293], 3072);
@@ -484,7 +507,7 @@ TEST_F(Config, KeyBindingsWriteTheHostKeyMap) {
 
 TEST_F(Config, JiskeyMovesFiveHostKeys) {
     // From the default map: [ is "(", ] is ")", the backslash "/", = "=", and : ^ @ are unbound.
-    auto& map = input.host_key_map;
+    auto& map = conf.host_key_map;
     ASSERT_EQ(map['['], 70);
     ASSERT_EQ(map[']'], 64);
     configure("jiskey 1\n");

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -231,6 +232,19 @@ file_write_ops ops_noting_the_temporary_mode() {
         struct stat made {};
         if (fd >= 0 && fstat(fd, &made) == 0) temporary_mode_seen = made.st_mode & 07777;
         return fd;
+    };
+    return ops;
+}
+
+// The paths the temporary file was tried at; the first three are taken already.
+std::vector<std::string> names_tried;
+
+file_write_ops ops_finding_names_taken() {
+    file_write_ops ops = default_file_write_ops();
+    ops.create = [](const char* path, unsigned mode) {
+        names_tried.push_back(path);
+        if (names_tried.size() <= 3) return errno = EEXIST, -1;
+        return default_file_write_ops().create(path, mode);
     };
     return ops;
 }
@@ -542,6 +556,27 @@ TEST_F(FileWrite, EachKindOfTargetIsWrittenAsItNeeds) {
         {"the directory cannot be synced after the rename: the write stands",
          [&](const std::string& base) { return write_old(base + "/old.txt", 0644); }, "",
          [&](const std::string&, const std::string& path) { expect_payload(path); }, directory_sync_fails},
+        {"names taken are passed over: each try is a new name of this process's, which the clean-up reads",
+         [](const std::string& base) {
+             names_tried.clear();
+             return base + "/new.txt";
+         },
+         "",
+         [&](const std::string& base, const std::string& path) {
+             expect_payload(path);
+             ASSERT_EQ(names_tried.size(), 4u);
+             const std::string head = base + "/.vexo-" + std::to_string(getpid()) + "-";
+             for (const std::string& name : names_tried) {
+                 SCOPED_TRACE(name);
+                 ASSERT_EQ(name.rfind(head, 0), 0u);
+                 ASSERT_GT(name.size(), head.size() + 4);
+                 EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
+                 const std::string number = name.substr(head.size(), name.size() - head.size() - 4);
+                 EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos);
+             }
+             EXPECT_EQ(std::set<std::string>(names_tried.begin(), names_tried.end()).size(), 4u);
+         },
+         ops_finding_names_taken()},
         {"temporary files of ended runs are removed, those of live processes kept",
          [&](const std::string& base) {
              dead = dead_pid();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ namespace {
 
 using testing_support::temp_dir;
 
+// The reading of the run options goes into a configuration of the test's own, conf, for a machine
+// of its own, m; the run itself (its frame limit, its turbo key) works on the program's.
 class RunOptions : public ::testing::Test {
   protected:
     void SetUp() override { reset(); }
@@ -37,9 +40,10 @@ class RunOptions : public ::testing::Test {
         reset();
         sio = {};
     }
-    static void reset() {
+    void reset() {
+        conf = {};
+        m = machine{};
         settings = {};
-        config = {};
         input = {};
         run_options = {};
         lcd = {};
@@ -51,47 +55,50 @@ class RunOptions : public ::testing::Test {
         std::vector<const char*> argv;
         for (const std::string& a : arguments) argv.push_back(a.c_str());
         argv.push_back(nullptr);
-        read_configuration(program_machine, static_cast<int>(arguments.size()), argv.data(),
+        read_configuration(conf, m, static_cast<int>(arguments.size()), argv.data(),
                            dir.write("vexoconfig.txt", file));
-        return config.error;
+        return conf.error;
     }
 
     std::vector<std::pair<scripted_event::kind_type, int>> script() const {
         std::vector<std::pair<scripted_event::kind_type, int>> out;
-        for (const scripted_event& e : input.script) out.emplace_back(e.kind, e.value);
+        for (const scripted_event& e : conf.script) out.emplace_back(e.kind, e.value);
         return out;
     }
 
     temp_dir dir;
+    configuration conf;
+    std::unique_ptr<machine> owned = std::make_unique<machine>();
+    machine& m = *owned;
 };
 
 using ev = scripted_event;
 
 TEST_F(RunOptions, DefaultsLeaveAnOrdinaryRunAsItIs) {
     EXPECT_EQ(configure({}), "");
-    EXPECT_FALSE(run_options.headless);
-    EXPECT_EQ(run_options.frame_limit, 0u);
-    EXPECT_EQ(run_options.key_gap, default_key_gap);
-    EXPECT_EQ(run_options.screenshot_path, "");
-    EXPECT_EQ(run_options.lcd_text_path, "");
-    EXPECT_TRUE(input.script.empty());
-    EXPECT_TRUE(settings.pace);
+    EXPECT_FALSE(conf.run_options.headless);
+    EXPECT_EQ(conf.run_options.frame_limit, 0u);
+    EXPECT_EQ(conf.run_options.key_gap, default_key_gap);
+    EXPECT_EQ(conf.run_options.screenshot_path, "");
+    EXPECT_EQ(conf.run_options.lcd_text_path, "");
+    EXPECT_TRUE(conf.script.empty());
+    EXPECT_TRUE(conf.settings.pace);
     EXPECT_TRUE(frames_paced());
 }
 
 TEST_F(RunOptions, ReadsEverySettingAndQueuesTheScripts) {
-    config.tilde_directory = dir.path().string();
+    conf.tilde_directory = dir.path().string();
     dir.write("script.txt", "{return}\n");
     const std::string error = configure({"-headless=yes", "-frames=250", "-pace=no", "-keys=a{wait 4}"},
                                         "key_gap 1\nscreenshot ~/shot.png\nlcd_text " +
                                             dir.file("screen.txt") + "\nkeys_file ~/script.txt\n");
     EXPECT_EQ(error, "");
-    EXPECT_TRUE(run_options.headless);
-    EXPECT_EQ(run_options.frame_limit, 250u);
-    EXPECT_EQ(run_options.key_gap, 1);
-    EXPECT_FALSE(settings.pace);
-    EXPECT_EQ(run_options.screenshot_path, dir.file("shot.png")); // "~" is the configuration's directory
-    EXPECT_EQ(run_options.lcd_text_path, dir.file("screen.txt"));
+    EXPECT_TRUE(conf.run_options.headless);
+    EXPECT_EQ(conf.run_options.frame_limit, 250u);
+    EXPECT_EQ(conf.run_options.key_gap, 1);
+    EXPECT_FALSE(conf.settings.pace);
+    EXPECT_EQ(conf.run_options.screenshot_path, dir.file("shot.png")); // "~" is the configuration's directory
+    EXPECT_EQ(conf.run_options.lcd_text_path, dir.file("screen.txt"));
     // keys first, then the file; each typed key is down for key_gap frames.
     EXPECT_EQ(script(), (std::vector<std::pair<ev::kind_type, int>>{{ev::press, 9},
                                                                     {ev::wait, 1},
@@ -113,9 +120,9 @@ TEST_F(RunOptions, NamesVexosOwnKeysInScripts) {
 TEST_F(RunOptions, TakesAKeysArgumentWholeWhateverItsLength) {
     const std::string long_script(1000, 'a'); // longer than any other value may be
     EXPECT_EQ(configure({"-headless=yes", "-key_gap=0", "-keys=" + long_script}, "keys b\n"), "");
-    EXPECT_EQ(input.script.size(), 2000u);
-    EXPECT_EQ(input.script.back().value, 9);
-    EXPECT_TRUE(config.refused.empty());
+    EXPECT_EQ(conf.script.size(), 2000u);
+    EXPECT_EQ(conf.script.back().value, 9);
+    EXPECT_TRUE(conf.refused.empty());
 }
 
 TEST_F(RunOptions, RefusesUnusableSettingsWithOneMessage) {
@@ -154,7 +161,7 @@ TEST_F(RunOptions, RefusesUnusableSettingsWithOneMessage) {
         c.arguments.push_back("-sio_out=" + sio_out);
         c.arguments.push_back("-keys_file=" + dir.write("ok.txt", "abc"));
         EXPECT_EQ(configure(c.arguments, c.file), c.message);
-        EXPECT_TRUE(input.script.empty()) << "nothing of a refused run is typed";
+        EXPECT_TRUE(conf.script.empty()) << "nothing of a refused run is typed";
         EXPECT_FALSE(std::filesystem::exists(sio_out)) << "nor are its files opened";
     }
     // A script file's mistake names the file.
@@ -279,12 +286,11 @@ TEST(UserConfigFile, FollowsXdgConfigHomeThenHome) {
 }
 
 TEST(ExpandPath, TildeIsTheConfigurationsDirectory) {
-    config = {};
-    EXPECT_EQ(expand_path("~/roms"), program_directory() + "/roms");
-    config.tilde_directory = "/home/u/.config/vexo";
-    EXPECT_EQ(expand_path("~/roms"), "/home/u/.config/vexo/roms");
-    EXPECT_EQ(expand_path("/abs/~x"), "/abs/~x");
-    config = {};
+    configuration c;
+    EXPECT_EQ(expand_path(c, "~/roms"), program_directory() + "/roms");
+    c.tilde_directory = "/home/u/.config/vexo";
+    EXPECT_EQ(expand_path(c, "~/roms"), "/home/u/.config/vexo/roms");
+    EXPECT_EQ(expand_path(c, "/abs/~x"), "/abs/~x");
 }
 
 TEST(Help, InfoArgumentsPrintInsteadOfRunning) {

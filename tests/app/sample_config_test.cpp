@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,45 +33,47 @@ std::string sample_text() {
 }
 
 // Everything a setting can change, side by side.
-std::vector<std::string> observed() {
-    const settings_state& s = settings;
+std::vector<std::string> observed(const configuration& c) {
+    const settings_state& s = c.settings;
     std::vector<std::string> v;
     for (int value : {s.debug, s.refresh, s.serial_test, s.jiskey, s.software_key, int(s.rom_dir_set),
                       s.model_index, s.emulate_iocs, s.lcd_scales, s.clock_hz, s.zoom, int(s.lcd_back),
                       int(s.lcd_off), int(s.lcd_on), s.close_as_off, s.file_filter})
         v.push_back(std::to_string(value));
     for (const std::string* text : {&s.sio_in, &s.sio_out, &s.ram_path, &s.rom_dir}) v.push_back(*text);
-    const run_options_state& r = run_options;
-    for (uint64_t value : {uint64_t{s.pace}, uint64_t{r.headless}, r.frame_limit, uint64_t(r.key_gap), uint64_t{input.script.size()}})
+    const run_options_state& r = c.run_options;
+    for (uint64_t value : {uint64_t{s.pace}, uint64_t{r.headless}, r.frame_limit, uint64_t(r.key_gap), uint64_t{c.script.size()}})
         v.push_back(std::to_string(value));
     v.push_back(r.screenshot_path);
     v.push_back(r.lcd_text_path);
     return v;
 }
 
-std::vector<std::string> configured_with(const std::string& text, const temp_dir& dir) {
-    settings = {};
-    input = {};
-    run_options = {};
+// The configuration the text alone gives, read for a machine of its own.
+configuration configured_with(const std::string& text, const temp_dir& dir) {
+    configuration c;
+    const auto m = std::make_unique<machine>();
     const char* argv[] = {"vexo", nullptr};
-    read_configuration(program_machine, 1, argv, dir.write("vexoconfig.txt", text));
-    return observed();
+    read_configuration(c, *m, 1, argv, dir.write("vexoconfig.txt", text));
+    return c;
 }
 
 TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLock) {
     const std::string sample = sample_text();
     if (sample.empty()) GTEST_SKIP() << "VEXO_SOURCE is set by ctest";
     temp_dir dir;
-    const std::vector<std::string> defaults = configured_with("", dir);
-    const auto default_map = input.host_key_map;
+    const configuration unconfigured = configured_with("", dir);
+    const std::vector<std::string> defaults = observed(unconfigured);
+    const auto& default_map = unconfigured.host_key_map;
 
-    EXPECT_EQ(configured_with(sample, dir), defaults);
-    ASSERT_EQ(config.entries.size(), 1u);
-    EXPECT_STREQ(config.entries[0].key.data(), "capslock");
+    const configuration sampled = configured_with(sample, dir);
+    EXPECT_EQ(observed(sampled), defaults);
+    ASSERT_EQ(sampled.entries.size(), 1u);
+    EXPECT_STREQ(sampled.entries[0].key.data(), "capslock");
     auto expected_map = default_map;
-    expected_map[0] = input.host_key_map[0]; // where the unbound keys went
-    expected_map[301] = 27;                  // host Caps Lock presses the emulated capslock key
-    EXPECT_EQ(input.host_key_map, expected_map);
+    expected_map[0] = sampled.host_key_map[0]; // where the unbound keys went
+    expected_map[301] = 27;                    // host Caps Lock presses the emulated capslock key
+    EXPECT_EQ(sampled.host_key_map, expected_map);
 
     // Each setting is shown as "# name default"; those lines, switched on, change nothing.
     std::istringstream lines(sample);
@@ -87,10 +90,7 @@ TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLock) {
             }
     }
     EXPECT_EQ(documented.size(), setting_catalogue.size()) << uncommented;
-    EXPECT_EQ(configured_with(uncommented, dir), defaults) << uncommented;
-    settings = {};
-    input = {};
-    config = {};
+    EXPECT_EQ(observed(configured_with(uncommented, dir)), defaults) << uncommented;
 }
 
 // The sample file comments each setting as the catalogue does: "# name default", then the
@@ -101,7 +101,7 @@ TEST(SampleConfig, CommentsEachSettingAsTheCatalogue) {
     for (const setting_entry& s : setting_catalogue) {
         SCOPED_TRACE(s.name);
         std::string block = "\n# " + std::string(s.name);
-        if (!s.default_varies && *s.shown) block += " " + std::string(s.shown);
+        if (!s.default_varies && *s.shown) block.append(" ").append(s.shown);
         block += "\n";
         std::istringstream lines(s.sample);
         for (std::string line; std::getline(lines, line);) block += "#     " + line + "\n";

@@ -51,14 +51,13 @@ const std::set<int>& key_codes() {
     return codes;
 }
 
-void reset_program_state() {
-    config = {};
-    config.tilde_directory = scratch().path().string();
-    settings = {};
-    run_options = {};
-    input = {};
+// A configuration of its own, read from the scratch directory; the program's machine afresh.
+configuration fresh_configuration() {
     sio = {};
     boot = {};
+    configuration c;
+    c.tilde_directory = scratch().path().string();
+    return c;
 }
 
 template <std::size_t N> bool terminated(const std::array<char, N>& field) {
@@ -71,10 +70,10 @@ std::string_view argument_value(const char* argument) {
     return text.substr(text.find('=') + 1);
 }
 
-void check_entries(const std::vector<const char*>& argv) {
-    FUZZ_CHECK(config.entries.size() <= static_cast<std::size_t>(config_entry_limit), "%zu entries",
-               config.entries.size());
-    for (const config_entry& entry : config.entries) {
+void check_entries(const configuration& c, const std::vector<const char*>& argv) {
+    FUZZ_CHECK(c.entries.size() <= static_cast<std::size_t>(config_entry_limit), "%zu entries",
+               c.entries.size());
+    for (const config_entry& entry : c.entries) {
         FUZZ_CHECK(terminated(entry.key) && terminated(entry.value), "an entry field without its terminator");
         if (entry.line < 0) {
             const std::string_view given = argument_value(argv.at(static_cast<std::size_t>(-entry.line)));
@@ -92,28 +91,31 @@ void check_entries(const std::vector<const char*>& argv) {
         if (entry.refused != config_refusal::none)
             FUZZ_CHECK(entry.value[0] == '\0', "a refused value was kept");
     }
-    for (std::size_t i = 0; i < config.refused.size(); ++i)
-        for (std::size_t j = i + 1; j < config.refused.size(); ++j)
-            FUZZ_CHECK(!same_name(config.refused[i].name, config.refused[j].name), "%s refused twice",
-                       config.refused[i].name.c_str());
-    if (config.error.empty() && !config.refused.empty())
-        FUZZ_CHECK(!run_options.headless, "a headless run went on with %s refused",
-                   config.refused.front().name.c_str());
+    for (std::size_t i = 0; i < c.refused.size(); ++i)
+        for (std::size_t j = i + 1; j < c.refused.size(); ++j)
+            FUZZ_CHECK(!same_name(c.refused[i].name, c.refused[j].name), "%s refused twice",
+                       c.refused[i].name.c_str());
+    if (c.error.empty() && !c.refused.empty())
+        FUZZ_CHECK(!c.run_options.headless, "a headless run went on with %s refused",
+                   c.refused.front().name.c_str());
 }
 
-void check_settings(bool refused) {
-    FUZZ_CHECK(settings.refresh >= 1 && settings.refresh <= 360, "refresh %d", settings.refresh);
-    FUZZ_CHECK(settings.zoom >= 1, "zoom %d", settings.zoom);
-    FUZZ_CHECK(settings.lcd_scales != 1, "lcd_scales 1");
-    FUZZ_CHECK(settings.model_index >= 0 && settings.model_index <= 2, "model %d", settings.model_index);
-    FUZZ_CHECK(settings.clock_hz > 0, "clock %d Hz", settings.clock_hz);
-    FUZZ_CHECK(frame_ms() >= 2 && frame_ms() <= 1000, "frame of %d ms", frame_ms());
-    FUZZ_CHECK(settings.rom_dir_set == !settings.rom_dir.empty(), "rom_dir_set");
-    for (uint16_t code : input.host_key_map)
+void check_settings(const configuration& c) {
+    const bool refused = !c.error.empty();
+    const settings_state& s = c.settings;
+    FUZZ_CHECK(s.refresh >= 1 && s.refresh <= 360, "refresh %d", s.refresh);
+    FUZZ_CHECK(s.zoom >= 1, "zoom %d", s.zoom);
+    FUZZ_CHECK(s.lcd_scales != 1, "lcd_scales 1");
+    FUZZ_CHECK(s.model_index >= 0 && s.model_index <= 2, "model %d", s.model_index);
+    FUZZ_CHECK(s.clock_hz > 0, "clock %d Hz", s.clock_hz);
+    const int frame_ms = 1000 / s.refresh;
+    FUZZ_CHECK(frame_ms >= 2 && frame_ms <= 1000, "frame of %d ms", frame_ms);
+    FUZZ_CHECK(s.rom_dir_set == !s.rom_dir.empty(), "rom_dir_set");
+    for (uint16_t code : c.host_key_map)
         FUZZ_CHECK(key_codes().count(code) == 1, "key code %d in the map", code);
-    FUZZ_CHECK(run_options.key_gap >= 0 && run_options.key_gap <= max_key_gap, "key gap %d",
-               run_options.key_gap);
-    for (const scripted_event& event : input.script) {
+    FUZZ_CHECK(c.run_options.key_gap >= 0 && c.run_options.key_gap <= max_key_gap, "key gap %d",
+               c.run_options.key_gap);
+    for (const scripted_event& event : c.script) {
         if (event.kind == scripted_event::wait)
             FUZZ_CHECK(event.value > 0, "a wait of %d frames", event.value);
         else
@@ -125,7 +127,7 @@ void check_settings(bool refused) {
         FUZZ_CHECK(sio.sio_length > 0 && sio.sio_length < sio_buffer_size, "serial input of %d bytes",
                    sio.sio_length);
     if (refused) {
-        FUZZ_CHECK(input.script.empty(), "a refused run queued %zu keys", input.script.size());
+        FUZZ_CHECK(c.script.empty(), "a refused run queued %zu keys", c.script.size());
         FUZZ_CHECK(sio.sio_mode == 0, "a refused run opened a serial file");
     }
 }
@@ -146,18 +148,18 @@ void run(const uint8_t* data, std::size_t size) {
     for (const std::string& line : lines) argv.push_back(line.c_str());
     const int argc = static_cast<int>(argv.size());
 
-    reset_program_state();
-    collect_entries(argc, argv.data(), file);
+    configuration entries_only = fresh_configuration();
+    collect_entries(entries_only, argc, argv.data(), file);
     for (const char* name : path_settings)
-        if (!stays_inside(config_text(name, ""))) return;
+        if (!stays_inside(config_text(entries_only, name, ""))) return;
 
-    reset_program_state();
-    const int count = read_configuration(program_machine, argc, argv.data(), file);
-    FUZZ_CHECK(count == static_cast<int>(config.entries.size()), "%d entries reported, %zu held", count,
-               config.entries.size());
-    configure_machine(program_machine);
-    check_entries(argv);
-    check_settings(!config.error.empty());
+    configuration c = fresh_configuration();
+    const int count = read_configuration(c, program_machine, argc, argv.data(), file);
+    FUZZ_CHECK(count == static_cast<int>(c.entries.size()), "%d entries reported, %zu held", count,
+               c.entries.size());
+    configure_machine(program_machine, c.settings);
+    check_entries(c, argv);
+    check_settings(c);
 }
 
 } // namespace
