@@ -44,7 +44,8 @@ void fresh_machine(int model) {
     program_machine.lcd = {};
     settings = {};
     settings.pace = false;
-    select_machine_model(model, 0);
+    program_machine.config = {};
+    select_model(program_machine.config, model);
     pace = {};
     program_machine.boot = {};
     input.script.clear();
@@ -149,7 +150,7 @@ int frame_figures() {
             (kind == 0 ? rom_like_loop(model) : plain_loop()).load();
             seconds[kind] = run_frames(frames);
             const double per_frame_ms = seconds[kind] * 1000.0 / static_cast<double>(pace.frames);
-            const double budget = settings.clock_hz / settings.refresh;
+            const double budget = program_machine.config.clock_hz / program_machine.config.refresh;
             std::printf("%-8s %-22s %8llu %10.4f %12.1f %9.2f%%\n", machine_model_get(model).name,
                         kind == 0 ? "key scan + LCD writes" : "plain instructions",
                         static_cast<unsigned long long>(pace.frames), per_frame_ms,

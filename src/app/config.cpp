@@ -146,7 +146,8 @@ void read_settings(configuration& c) {
     const int model_index = config_setting(c, setting::machine);
     s.emulate_iocs = config_setting(c, setting::emulate_iocs, s.rom_dir_set ? 0 : 1);
     s.lcd_scales = config_setting(c, setting::lcd_scales);
-    select_machine_model(s, model_index, config_setting(c, setting::clock));
+    s.model_index = machine_model_get(model_index).index;
+    s.clock_hz = clock_hz_for(machine_model_get(model_index), config_setting(c, setting::clock));
     s.zoom = config_setting(c, setting::zoom);
     s.lcd_back = static_cast<uint32_t>(config_setting(c, setting::lcd_back));
     s.lcd_off = static_cast<uint32_t>(config_setting(c, setting::lcd_off));

@@ -30,30 +30,11 @@ struct settings_state {
     int close_as_off = setting_of(setting::close_as_off).fallback;
     int file_filter = setting_of(setting::file_filter).fallback;
 
-    // Copied from the selected model (PC-G850 values until a model is selected), until the tools
-    // read the machine's configuration; the machine itself reads its own model.
-    int key_hold_cycles = 130;
-    int cell_width = 6;
-    int cell_height = 8;
-    int text_columns = 24;
-    int text_rows = 6;
-    int vram_stride = 145;
-    int lcd_lines = 64;
-    int iocs_columns = 24;
-    int vram_rows = 8;
-    int lcd_width = 144; // cell_width * text_columns
-    int lcd_height = 48; // text_rows * 8
-
     // Frames wait for real time; tests and unthrottled runs switch this off.
     bool pace = setting_of(setting::pace).fallback != 0;
 };
 
 extern settings_state settings;
-
-// Copies the model's values and the clock in effect into the settings given, or the running
-// ones, until the tools read the machine's configuration.
-void select_machine_model(settings_state& s, int model_index, int clock_setting_khz);
-void select_machine_model(int model_index, int clock_setting_khz);
 
 // Milliseconds per frame: 1000 / refresh.
 inline int frame_ms() { return 1000 / (settings.refresh > 0 ? settings.refresh : 1); }

@@ -128,20 +128,7 @@ TEST(ModelSelection, PointsTheMachineAtTheModelAndSetsItsClock) {
         EXPECT_EQ(model.vram_rows, c.vram_rows);
         EXPECT_EQ(model.key_hold_cycles, c.key_hold_cycles);
         EXPECT_EQ(model.cell_width, c.cell_width);
-
-        // The program's settings get the same values, for the code that still reads them there.
-        settings = {};
-        select_machine_model(c.index, c.clock_khz);
-        EXPECT_EQ(settings.model_index, c.index);
-        EXPECT_EQ(settings.clock_hz, c.clock_hz);
-        EXPECT_EQ(settings.lcd_width, c.lcd_width);
-        EXPECT_EQ(settings.lcd_height, c.lcd_height);
-        EXPECT_EQ(settings.vram_stride, c.vram_stride);
-        EXPECT_EQ(settings.vram_rows, c.vram_rows);
-        EXPECT_EQ(settings.key_hold_cycles, c.key_hold_cycles);
-        EXPECT_EQ(settings.cell_width, c.cell_width);
     }
-    settings = {};
 }
 
 TEST(ModelSelection, AMachineStartsAsAPcG850AtItsOwnClock) {

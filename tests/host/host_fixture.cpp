@@ -39,8 +39,6 @@ void open_window(machine& m, int model_index, int zoom, bool software_key, int b
     m = machine{};
     machine_bind(m);
     select_model(m.config, model_index);
-    // The tools the host opens from its keys still read the model from the program's settings.
-    select_machine_model(model_index, 0);
     settings.zoom = zoom;
     settings.software_key = software_key ? 1 : 0;
     m.lcd.lcd_contrast = 15;

@@ -189,11 +189,7 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
 
         use_model(program_machine, m.model);
         program_machine.config.rom_present = true;
-        // The frame loop still reads the model's clock and the ROM from the program's settings.
-        select_machine_model(m.model, 0);
         settings.pace = false;
-        settings.rom_dir = dir;
-        settings.rom_dir_set = true;
         ASSERT_EQ(load_rom(program_machine, dir.c_str()), 1);
         ASSERT_EQ(rom.rom_bank_count, 3);
         machine_reset(program_machine);

@@ -26,18 +26,11 @@ inline void reset_host_side() {
     input = {};
 }
 
-// The machine's configuration selects the model; the dispatcher and the services still read it
-// from the program's settings, which get the model's values as well.
-inline void use_model(machine& m, int index) {
-    select_model(m.config, index);
-    select_machine_model(index, 0);
-}
+// The machine's configuration selects the model.
+inline void use_model(machine& m, int index) { select_model(m.config, index); }
 
-// A ROM present for the machine and for the dispatcher, which reads the program's settings.
-inline void use_rom(machine& m, bool present) {
-    m.config.rom_present = present;
-    settings.rom_dir_set = present;
-}
+// A ROM present for the machine: the services leave calls into it to the ROM's code.
+inline void use_rom(machine& m, bool present) { m.config.rom_present = present; }
 
 inline const char* model_name(int index) {
     return index == model_e200 ? "PC-E200" : index == model_g815 ? "PC-G815" : "PC-G850";

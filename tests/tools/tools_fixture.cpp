@@ -78,7 +78,6 @@ std::vector<std::string> ToolsFixture::snapshot(machine& m) {
 
 void ToolsFixture::use_model(machine& m, int model_index) {
     select_model(m.config, model_index);
-    select_machine_model(model_index, 0);
 }
 
 void ToolsFixture::reset_keys() {
