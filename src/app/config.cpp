@@ -19,14 +19,12 @@
 #include "cpu/trace.h"
 #include "cpu/z80.h"
 #include "host/input.h"
-#include "host/video.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
 #include "platform/platform.h"
 
 namespace vexo {
 
-configuration config{};
 
 namespace {
 
@@ -254,12 +252,12 @@ bool holds_file(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
+} // namespace
+
 std::string directory_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
-
-} // namespace
 
 std::string user_config_file_path() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -376,31 +374,6 @@ void configure_machine(machine& m, const settings_state& s) {
     m.cpu.iocs_on = mc.emulate_iocs;
     m.cpu.trace_clock_hz = mc.clock_hz; // the trace prints times from the clock in effect
     m.lcd.lcd_contrast = mc.model->index == model_g850 ? 0 : 15;
-}
-
-int load_config(machine& m, int argc, char** argv) {
-    const std::string file = config_file_path();
-    configuration c;
-    c.tilde_directory = directory_of(file);
-    c.settings.pace = settings.pace;
-    c.host_key_map = input.host_key_map;
-    const int count = read_configuration(c, m, argc, argv, file);
-    if (!c.error.empty()) {
-        std::fprintf(stderr, "vexo: %s\n", c.error.c_str());
-        std::exit(2);
-    }
-    for (const refused_setting& refused : c.refused)
-        std::fprintf(stderr, "vexo: %s\n", refused.message.c_str());
-    settings = c.settings;
-    run_options = c.run_options;
-    input.host_key_map = c.host_key_map;
-    input.script.insert(input.script.end(), c.script.begin(), c.script.end());
-    config = std::move(c);
-    // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
-    if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    configure_machine(m, settings);
-    video_setup(m); // its palette is in the colours of the contrast set here
-    return count > 0 ? 1 : 0;
 }
 
 } // namespace vexo

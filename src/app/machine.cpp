@@ -13,8 +13,6 @@
 
 namespace vexo {
 
-machine program_machine{};
-
 namespace {
 
 struct port_write {

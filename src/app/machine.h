@@ -64,7 +64,7 @@ inline void machine_bind(machine& m) {
 }
 
 // The machine of the program's front-end (the window or the headless run), which the start-up
-// configures and runs.
+// configures and runs; the front-end defines it, the machine's own code never names it.
 extern machine program_machine;
 
 // A new random seed, the CPU reset, the base image over 0x0000-0x003F, no key held.

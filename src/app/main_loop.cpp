@@ -10,7 +10,7 @@
 
 #include "app/frame.h"
 #include "app/machine.h"
-#include "app/run_options.h"
+#include "app/run_end.h"
 #include "app/settings.h"
 #include "host/input.h"
 #include "host/render.h"

@@ -1,8 +1,6 @@
 // Settings of scripted and headless runs, the frame limit, and what a run leaves behind.
 #include "app/run_options.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -13,18 +11,8 @@
 #include "app/file_write.h"
 #include "app/images.h"
 #include "app/key_script.h"
-#include "app/machine.h"
-#include "app/ram_session.h"
-#include "app/settings.h"
-#include "host/input.h"
-#include "host/lcd_text.h"
-#include "host/render.h"
-#include "host/screenshot.h"
-#include "hw/sio.h"
 
 namespace vexo {
-
-run_options_state run_options{};
 
 namespace {
 
@@ -78,20 +66,6 @@ std::string quoted(std::string_view text) {
     out.append(text);
     out.push_back('"');
     return out;
-}
-
-// A file the run leaves behind, "-" being the standard output; a failure is told on stderr.
-bool write_run_output(const char* what, const std::string& path, const std::string& bytes) {
-    std::string why = "nothing to write";
-    if (!bytes.empty() && path == "-") {
-        std::fflush(stdout); // after whatever the run printed there
-        why = write_descriptor(STDOUT_FILENO, bytes);
-    } else if (!bytes.empty()) {
-        why = write_file(path.c_str(), bytes);
-    }
-    if (why.empty()) return true;
-    std::fprintf(stderr, "vexo: cannot write %s %s: %s\n", what, path.c_str(), why.c_str());
-    return false;
 }
 
 } // namespace
@@ -152,41 +126,6 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
     c.run_options = options;
     c.script.insert(c.script.end(), events.begin(), events.end());
     return {};
-}
-
-void count_frame() {
-    if (run_options.frame_limit != 0 && run_options.frames_counted >= run_options.frame_limit) end_run();
-    ++run_options.frames_counted;
-}
-
-bool frames_paced() { return settings.pace && !run_options.turbo_held; }
-
-bool finish_run() {
-    // The last reception's bytes, which no frame has written yet; a failure is reported there.
-    bool written = sio_flush(program_machine.sio);
-    if (const std::string problem = ram_session_save(program_machine); !problem.empty()) {
-        std::fprintf(stderr, "vexo: %s\n", problem.c_str());
-        written = false;
-    }
-    if (!run_options.screenshot_path.empty() || !run_options.lcd_text_path.empty())
-        lcd_refresh(program_machine);
-    if (!run_options.screenshot_path.empty() &&
-        !write_run_output("the screenshot", run_options.screenshot_path, screenshot_png()))
-        written = false;
-    if (!run_options.lcd_text_path.empty() &&
-        !write_run_output("the LCD text", run_options.lcd_text_path, lcd_text(program_machine)))
-        written = false;
-    ram_session_close();
-    return written;
-}
-
-void end_run() {
-    static bool ending = false;
-    if (!ending) {
-        ending = true;
-        std::exit(finish_run() ? 0 : 1);
-    }
-    std::exit(1);
 }
 
 } // namespace vexo

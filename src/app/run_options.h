@@ -29,8 +29,6 @@ struct run_options_state {
     bool turbo_held = false;
 };
 
-extern run_options_state run_options;
-
 // Reads headless, frames, key_gap, keys, keys_file, screenshot and lcd_text from the collected
 // configuration entries (a -keys= argument is taken whole from argv, not cut to the entry's
 // length) into c.run_options, and adds the key scripts' keys to c.script. Returns the message
@@ -43,15 +41,5 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
 bool parse_frame_limit(std::string_view text, uint64_t* out);
 bool path_is_writable(const std::string& path);
 
-// Called by frame_pace once per frame: ends the run when the frame limit is reached.
-void count_frame();
-// Whether frames wait for real time now: the pace setting, unless turbo is held.
-bool frames_paced();
-
-// What a run leaves behind when it ends: the RAM image, then the screenshot and the LCD text.
-// Returns false when one of them could not be written.
-bool finish_run();
-// Ends the process the way a power-off ends a run: finish_run, then exit status 0.
-[[noreturn]] void end_run();
 
 } // namespace vexo

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <string>
 
-#include "app/config.h"
+#include "app/load_config.h"
 #include "app/help.h"
 #include "app/images.h"
 #include "app/machine.h"
 #include "app/main_loop.h"
 #include "app/ram_session.h"
-#include "app/run_options.h"
+#include "app/run_end.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "hw/ports.h"
@@ -21,6 +21,8 @@
 #include "tools/menu.h"
 
 namespace vexo {
+
+machine program_machine{};
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "app/load_config.h"
 #include "app/config_names.h"
 #include "app/machine.h"
 #include "app/model.h"
-#include "app/run_options.h"
+#include "app/run_end.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "cpu/trace.h"

@@ -21,7 +21,7 @@
 #include "app/file_write.h"
 #include "app/images.h"
 #include "app/ram_session.h"
-#include "app/run_options.h"
+#include "app/run_end.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "cpu/z80.h"

@@ -16,7 +16,7 @@
 #include "app/images.h"
 #include "app/main_loop.h"
 #include "app/ram_session.h"
-#include "app/run_options.h"
+#include "app/run_end.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "host/input.h"

@@ -13,7 +13,7 @@
 #include "app/config.h"
 #include "app/config_names.h"
 #include "app/help.h"
-#include "app/run_options.h"
+#include "app/run_end.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "host/input.h"

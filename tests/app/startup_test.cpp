@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "app/load_config.h"
 #include "app/images.h"
 #include "app/machine.h"
 #include "app/settings.h"

@@ -20,7 +20,7 @@
 #include "app/config.h"
 #include "app/config_names.h"
 #include "app/machine.h"
-#include "app/run_options.h"
+#include "app/run_end.h"
 #include "app/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "host/input.h"

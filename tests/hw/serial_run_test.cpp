@@ -3,7 +3,7 @@
 #include <random>
 
 #include "app/file_write.h"
-#include "app/run_options.h"
+#include "app/run_end.h"
 #include "hw_test.h"
 #include "z80_program.h"
 #include "support/program_machine_names.h"

@@ -1,0 +1,43 @@
+// The program's configuration step: the configuration read becomes the program's settings, run
+// options and host key map, and the window opens.
+#include "app/load_config.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/machine.h"
+#include "app/run_end.h"
+#include "app/settings.h"
+#include "host/input.h"
+#include "host/video.h"
+
+namespace vexo {
+
+configuration config{};
+
+int load_config(machine& m, int argc, char** argv) {
+    const std::string file = config_file_path();
+    configuration c;
+    c.tilde_directory = directory_of(file);
+    c.settings.pace = settings.pace;
+    c.host_key_map = input.host_key_map;
+    const int count = read_configuration(c, m, argc, argv, file);
+    if (!c.error.empty()) {
+        std::fprintf(stderr, "vexo: %s\n", c.error.c_str());
+        std::exit(2);
+    }
+    for (const refused_setting& refused : c.refused)
+        std::fprintf(stderr, "vexo: %s\n", refused.message.c_str());
+    settings = c.settings;
+    run_options = c.run_options;
+    input.host_key_map = c.host_key_map;
+    input.script.insert(input.script.end(), c.script.begin(), c.script.end());
+    config = std::move(c);
+    // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
+    if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    configure_machine(m, settings);
+    video_setup(m); // its palette is in the colours of the contrast set here
+    return count > 0 ? 1 : 0;
+}
+
+} // namespace vexo
