@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
 #include "app/machine.h"
+#include "app/model.h"
 #include "iocs/console.h"
 #include "tools/menu.h"
 #include "tools/monitor.h"
@@ -85,6 +87,46 @@ TEST_F(TwoMachines, EachMenuSavesAndRestoresItsOwnMachinesPicture) {
     menu_leave(*a);
     EXPECT_EQ(screen(*a), (rows{"MACHINE A", "", "", "", "", ""}));
     EXPECT_EQ(screen(*b), (rows{"MACHINE B", "", "", "", "", ""}));
+
+    expect_program_machine_untouched();
+}
+
+// Each frame of a run hands a machine its own keys: two monitors, a PC-E200's and a PC-G850's,
+// typed at in turns, one key change a frame each, in one loop.
+TEST_F(TwoMachines, TwoMonitorsOfTwoModelsRunFrameByFrameInOneLoop) {
+    const auto a = own_machine();
+    const auto b = own_machine();
+    select_model(a->config, model_e200);
+    select_model(b->config, model_g850);
+    for (machine* m : {a.get(), b.get()}) {
+        m->memory[caps_flags_address] |= caps_lock_bit;
+        m->memory[0x100] = 0x5A;
+        machine_start(*m, run_mode::monitor);
+    }
+    const auto frames_typing = [](const std::string& text) {
+        std::vector<frame_input> frames;
+        for (const char c : text) {
+            const int code = c == '\n' ? key_return : tool_test_key(std::string(1, c));
+            frame_input down, up;
+            down.press(code);
+            up.release(code);
+            frames.push_back(down);
+            frames.push_back(up);
+        }
+        return frames;
+    };
+    const std::vector<frame_input> for_a = frames_typing("user1fff\nd100\n");
+    const std::vector<frame_input> for_b = frames_typing("d100\n");
+    for (std::size_t frame = 0; frame < std::max(for_a.size(), for_b.size()) + 2; ++frame) {
+        EXPECT_EQ(machine_frame(*a, frame < for_a.size() ? for_a[frame] : frame_input{}).ended, run_end::running);
+        EXPECT_EQ(machine_frame(*b, frame < for_b.size() ? for_b[frame] : frame_input{}).ended, run_end::running);
+    }
+    EXPECT_EQ(screen(*a), (rows{"0100 : 5A 00 00 00  Z...", "(5A)   00 00 00 00  ....", "       00 00 00 00  ....",
+                                "       00 00 00 00  ...."}))
+        << "the PC-E200's four rows show one line of the dump";
+    EXPECT_EQ(screen(*b)[4], "0110 : 00 00 00 00  ....") << "the PC-G850's six show the next line's start";
+    EXPECT_EQ(a->memory[user_area_top_address + 1], 0x20);
+    EXPECT_EQ(b->memory[user_area_top_address + 1], 0x00);
 
     expect_program_machine_untouched();
 }
