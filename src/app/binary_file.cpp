@@ -25,10 +25,10 @@ unsigned read_binary(const char* path, uint8_t* destination, unsigned maximum) {
     return total;
 }
 
-int write_binary(const char* path, const uint8_t* data, int length) {
+int write_binary(const char* path, const uint8_t* data, int length, const file_write_ops& ops) {
     if (length < 0 || (data == nullptr && length > 0)) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-    return write_file_replacing(path, bytes) ? length : 0;
+    return write_file_replacing(path, bytes, ops) ? length : 0;
 }
 
 } // namespace vexo

@@ -18,26 +18,23 @@
 
 namespace vexo {
 
-file_write_ops default_file_write_ops() {
-    return {
-        [](const char* path, unsigned mode) {
-            return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-        },
-        [](int fd, const void* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); },
-        [](int fd) { return ::fsync(fd); },
-        [](int fd) { return ::close(fd); },
-        [](const char* from, const char* to) { return std::rename(from, to); },
-        [](const char* directory) {
-            const int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0) return -1;
-            const int synced = ::fsync(fd);
-            ::close(fd);
-            return synced;
-        },
-    };
-}
-
-file_write_ops file_write = default_file_write_ops();
+// Constant-initialised, so the steps sit in read-only memory and nothing can change them.
+constinit const file_write_ops system_file_write = {
+    [](const char* path, unsigned mode) {
+        return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    },
+    [](int fd, const void* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); },
+    [](int fd) { return ::fsync(fd); },
+    [](int fd) { return ::close(fd); },
+    [](const char* from, const char* to) { return std::rename(from, to); },
+    [](const char* directory) {
+        const int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        const int synced = ::fsync(fd);
+        ::close(fd);
+        return synced;
+    },
+};
 
 namespace {
 
@@ -168,9 +165,9 @@ class pipe_signal_held {
     bool was_pending_ = false;
 };
 
-std::string write_all(int fd, std::string_view bytes) {
+std::string write_all(int fd, std::string_view bytes, const file_write_ops& ops) {
     while (!bytes.empty()) {
-        const long written = file_write.write(fd, bytes.data(), bytes.size());
+        const long written = ops.write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A descriptor left non-blocking by whoever opened it: wait until it takes more.
@@ -188,14 +185,14 @@ std::string write_all(int fd, std::string_view bytes) {
 }
 
 // A sync that a device or pipe cannot do is not a failure of the write.
-std::string sync_in_place(int fd) {
-    if (file_write.sync(fd) == 0) return {};
+std::string sync_in_place(int fd, const file_write_ops& ops) {
+    if (ops.sync(fd) == 0) return {};
     if (errno == EINVAL || errno == EROFS || errno == ENOTSUP || errno == EOPNOTSUPP) return {};
     return reason_of(errno);
 }
 
 // Writes into what is there: a device, a FIFO.
-std::string write_in_place(const target& where, std::string_view bytes) {
+std::string write_in_place(const target& where, std::string_view bytes, const file_write_ops& ops) {
     const bool fifo = S_ISFIFO(where.status.st_mode);
     // A FIFO without a reader would block the open until one comes; fail at once instead.
     const int fd = ::open(where.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
@@ -207,10 +204,10 @@ std::string write_in_place(const target& where, std::string_view bytes) {
     }
     if (why.empty()) {
         const pipe_signal_held held;
-        why = write_all(fd, bytes);
+        why = write_all(fd, bytes, ops);
     }
-    if (why.empty()) why = sync_in_place(fd);
-    if (file_write.close(fd) != 0 && why.empty()) why = reason_of(errno);
+    if (why.empty()) why = sync_in_place(fd, ops);
+    if (ops.close(fd) != 0 && why.empty()) why = reason_of(errno);
     return why;
 }
 
@@ -255,12 +252,13 @@ uint64_t temporary_suffix() {
 }
 
 // A name of our own beside the target, short whatever the target's name is.
-int create_temporary(const std::string& target_path, unsigned mode, std::string* temporary) {
+int create_temporary(const std::string& target_path, unsigned mode, std::string* temporary,
+                     const file_write_ops& ops) {
     const std::string base = directory_prefix(target_path);
     for (int attempt = 0; attempt < 100; ++attempt) {
         *temporary =
             base + ".vexo-" + std::to_string(::getpid()) + "-" + std::to_string(temporary_suffix()) + ".tmp";
-        const int fd = file_write.create(temporary->c_str(), mode);
+        const int fd = ops.create(temporary->c_str(), mode);
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -1;
     }
@@ -268,14 +266,14 @@ int create_temporary(const std::string& target_path, unsigned mode, std::string*
 }
 
 // Writes a new file beside the target and renames it over the target.
-std::string replace_regular(const target& where, std::string_view bytes) {
+std::string replace_regular(const target& where, std::string_view bytes, const file_write_ops& ops) {
     const std::string directory = directory_of(where.path);
     remove_stale_temporaries(directory);
     // The file is created with the final mode (umask narrows a new one), so it is never more
     // open than the result; an old file's exact mode and owner are then put back.
     const unsigned mode = where.exists ? where.status.st_mode & 07777 : 0666;
     std::string temporary;
-    const int fd = create_temporary(where.path, mode, &temporary);
+    const int fd = create_temporary(where.path, mode, &temporary, ops);
     if (fd < 0) return reason_of(errno);
     struct stat made {};
     if (where.exists && ::fstat(fd, &made) == 0) {
@@ -288,43 +286,43 @@ std::string replace_regular(const target& where, std::string_view bytes) {
             kept = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && kept;
         static_cast<void>(kept);
     }
-    std::string why = write_all(fd, bytes);
-    if (why.empty() && file_write.sync(fd) != 0) why = reason_of(errno);
-    if (file_write.close(fd) != 0 && why.empty()) why = reason_of(errno);
-    if (why.empty() && file_write.rename(temporary.c_str(), where.path.c_str()) != 0) why = reason_of(errno);
+    std::string why = write_all(fd, bytes, ops);
+    if (why.empty() && ops.sync(fd) != 0) why = reason_of(errno);
+    if (ops.close(fd) != 0 && why.empty()) why = reason_of(errno);
+    if (why.empty() && ops.rename(temporary.c_str(), where.path.c_str()) != 0) why = reason_of(errno);
     if (!why.empty()) {
         ::unlink(temporary.c_str());
         return why;
     }
     // The new name is in place; a directory that cannot be synced does not undo that.
-    file_write.sync_directory(directory.c_str());
+    ops.sync_directory(directory.c_str());
     return {};
 }
 
 } // namespace
 
-std::string write_file(const char* path, std::string_view bytes) {
+std::string write_file(const char* path, std::string_view bytes, const file_write_ops& ops) {
     if (path == nullptr || *path == '\0') return "no file name given";
     target where;
     const std::string why = resolve(path, &where);
     if (!why.empty()) return why;
-    if (where.descriptor >= 0) return write_descriptor(where.descriptor, bytes);
-    if (!where.exists || S_ISREG(where.status.st_mode)) return replace_regular(where, bytes);
+    if (where.descriptor >= 0) return write_descriptor(where.descriptor, bytes, ops);
+    if (!where.exists || S_ISREG(where.status.st_mode)) return replace_regular(where, bytes, ops);
     if (S_ISDIR(where.status.st_mode)) return reason_of(EISDIR);
-    return write_in_place(where, bytes);
+    return write_in_place(where, bytes, ops);
 }
 
-bool write_file_replacing(const char* path, std::string_view bytes) {
-    return write_file(path, bytes).empty();
+bool write_file_replacing(const char* path, std::string_view bytes, const file_write_ops& ops) {
+    return write_file(path, bytes, ops).empty();
 }
 
-std::string write_descriptor(int fd, std::string_view bytes) {
+std::string write_descriptor(int fd, std::string_view bytes, const file_write_ops& ops) {
     std::string why;
     {
         const pipe_signal_held held;
-        why = write_all(fd, bytes);
+        why = write_all(fd, bytes, ops);
     }
-    return why.empty() ? sync_in_place(fd) : why;
+    return why.empty() ? sync_in_place(fd, ops) : why;
 }
 
 std::string file_write_problem(const char* path) {

@@ -10,7 +10,8 @@
 
 namespace vexo {
 
-// The steps of a write, replaceable so that a test can make any of them fail.
+// The steps of a write. Each write is given the steps it takes, so that a test can make a step
+// of its own writes fail while every other write in the process goes on as usual.
 struct file_write_ops {
     int (*create)(const char* path, unsigned mode);            // a new file: descriptor, or -1
     long (*write)(int fd, const void* data, std::size_t size); // bytes written, or -1
@@ -20,20 +21,22 @@ struct file_write_ops {
     int (*sync_directory)(const char* directory);              // 0 when the rename reached the disk
 };
 
-file_write_ops default_file_write_ops();
-extern file_write_ops file_write;
+// The system's own steps, which every write takes unless it is given others.
+extern const file_write_ops system_file_write;
 
 // Empty on success, else why the file could not be written ("read-only file system",
 // "is a directory", "no reader on the FIFO", ...), in words for a one-line message. On failure
 // a regular file is left as it was.
-std::string write_file(const char* path, std::string_view bytes);
+std::string write_file(const char* path, std::string_view bytes,
+                       const file_write_ops& ops = system_file_write);
 
 // true when the file at path now holds exactly these bytes; false leaves it as it was.
-bool write_file_replacing(const char* path, std::string_view bytes);
+bool write_file_replacing(const char* path, std::string_view bytes,
+                          const file_write_ops& ops = system_file_write);
 
 // Writes the bytes to a descriptor that is open already (the standard output), where it stands.
 // Empty on success, else why not, as write_file.
-std::string write_descriptor(int fd, std::string_view bytes);
+std::string write_descriptor(int fd, std::string_view bytes, const file_write_ops& ops = system_file_write);
 
 // Empty when write_file could be tried at path (a regular file's directory takes new files, a
 // device or FIFO is open to writing), else why not, in the same words. Nothing is created.

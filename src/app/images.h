@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/file_write.h"
+
 namespace vexo {
 
 struct machine;
@@ -57,13 +59,15 @@ int hex_read_stream(std::FILE* file, uint8_t* destination, uint16_t* out_lowest,
 bool read_ram_image(machine& m, std::FILE* file, hex_error* error);
 // memory[start .. start + length - 1] as 16-byte records and the end record; memory must hold
 // start + length bytes. Returns length, or 0 when the file could not be written.
-int hex_write_file(const char* path, const uint8_t* memory, int start, int length);
+int hex_write_file(const char* path, const uint8_t* memory, int start, int length,
+                   const file_write_ops& ops = system_file_write);
 // The text hex_write_file writes; empty for a range it refuses.
 std::string hex_text(const uint8_t* memory, int start, int length);
 // With a destination: up to maximum bytes from the start of the file, the count read. Without:
 // the file's length, at most maximum. 0 when the file cannot be opened.
 unsigned read_binary(const char* path, uint8_t* destination, unsigned maximum);
 // The bytes as the whole file; returns length, or 0 when the file could not be written.
-int write_binary(const char* path, const uint8_t* data, int length);
+int write_binary(const char* path, const uint8_t* data, int length,
+                 const file_write_ops& ops = system_file_write);
 
 } // namespace vexo

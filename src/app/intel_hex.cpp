@@ -279,9 +279,10 @@ std::string hex_text(const uint8_t* memory, int start, int length) {
     return text;
 }
 
-int hex_write_file(const char* path, const uint8_t* memory, int start, int length) {
+int hex_write_file(const char* path, const uint8_t* memory, int start, int length,
+                   const file_write_ops& ops) {
     if (path == nullptr || *path == '\0' || memory == nullptr || start < 0 || length < 0) return 0;
-    return write_file_replacing(path, hex_text(memory, start, length)) ? length : 0;
+    return write_file_replacing(path, hex_text(memory, start, length), ops) ? length : 0;
 }
 
 } // namespace vexo

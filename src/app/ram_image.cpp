@@ -30,7 +30,7 @@ bool load_ram_image(machine& m, const char* path) {
 }
 
 int save_ram_image(const machine& m, const char* path) {
-    return hex_write_file(path, m.memory.data(), 0x0040, 0x7FC0);
+    return hex_write_file(path, m.memory.data(), 0x0040, 0x7FC0, *m.sio.file_ops);
 }
 
 } // namespace vexo

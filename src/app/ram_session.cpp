@@ -198,7 +198,8 @@ bool ram_session_keep_damaged(machine& m) {
 
 std::string ram_session_save(const machine& m) {
     if (ram_session.path.empty() || !ram_session.save_at_end) return {};
-    const std::string why = write_file(ram_session.path.c_str(), hex_text(m.memory.data(), 0x0040, 0x7FC0));
+    const std::string why =
+        write_file(ram_session.path.c_str(), hex_text(m.memory.data(), 0x0040, 0x7FC0), *m.sio.file_ops);
     if (why.empty()) {
         ram_session.created = false;
         return {};

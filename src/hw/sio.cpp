@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/file_write.h"
 #include "app/images.h"
 #include "platform/platform.h"
 
@@ -62,9 +61,11 @@ uint8_t next_input_step(sio_state& sio) {
     return lines;
 }
 
-// Replaces the output file with bytes; the reason it could not, or nothing.
-std::string write_output(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return write_file(path.c_str(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+// Replaces the output file with the pending bytes; the reason it could not, or nothing.
+std::string write_output(const sio_state& sio) {
+    const std::vector<uint8_t>& pending = sio.sio_pending;
+    const std::string_view bytes(reinterpret_cast<const char*>(pending.data()), pending.size());
+    return write_file(sio.sio_out_path.c_str(), bytes, *sio.file_ops);
 }
 
 // Whatever waits for the output file is written before another file takes its place.
@@ -79,7 +80,7 @@ void settle_output(sio_state& sio) {
 bool sio_flush(sio_state& sio) {
     if (!sio.sio_pending_due) return true;
     sio.sio_pending_due = false;
-    const std::string reason = write_output(sio.sio_out_path, sio.sio_pending);
+    const std::string reason = write_output(sio);
     if (reason.empty()) {
         sio.sio_pending.clear();
         return true;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/file_write.h"
+
 namespace vexo {
 
 inline constexpr int sio_buffer_size = 131072;
@@ -21,6 +23,9 @@ struct sio_state {
     // file: a stream of short receptions then costs one write a frame, not one each.
     std::vector<uint8_t> sio_pending;
     bool sio_pending_due = false; // false after a failed write, until another reception ends
+    // The steps the output file is written with; the tools write the machine's files with
+    // them too.
+    const file_write_ops* file_ops = &system_file_write;
 };
 
 

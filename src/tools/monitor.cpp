@@ -322,7 +322,7 @@ void monitor_command(machine& m, const char* line) {
     // empty file over the old one, or read past the end of memory.
     if (line[0] == 'W' && parse_hex_pair(line, 1, &value, &second) && value >= 0 && second > value &&
         second <= 0x10000) {
-        if (hex_write_file(m.sio.sio_out_path.c_str(), m.memory.data(), value, second - value) == 0)
+        if (hex_write_file(m.sio.sio_out_path.c_str(), m.memory.data(), value, second - value, *m.sio.file_ops) == 0)
             console_printf(m, "WRITE ERROR\n");
         return;
     }

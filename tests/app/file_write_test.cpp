@@ -34,12 +34,9 @@ using testing_support::temp_dir;
 
 class FileWrite : public ::testing::Test {
   protected:
-    void SetUp() override {
-        file_write = default_file_write_ops();
-        z80_memory = {};
-    }
+    void SetUp() override { z80_memory = {}; }
     void TearDown() override {
-        file_write = default_file_write_ops();
+        sio.file_ops = &system_file_write;
         z80_memory = {};
     }
     temp_dir dir;
@@ -53,35 +50,35 @@ struct fault {
 
 std::vector<fault> faults() {
     std::vector<fault> list;
-    file_write_ops ops = default_file_write_ops();
+    file_write_ops ops = system_file_write;
     ops.create = [](const char*, unsigned) { return errno = EACCES, -1; };
     list.push_back({"create", ops});
-    ops = default_file_write_ops();
+    ops = system_file_write;
     // Half of the bytes go out, then the disk is full.
     ops.write = [](int fd, const void* data, std::size_t size) -> long {
         static bool half_done = false;
         if (!half_done && size > 1) {
             half_done = true;
-            return default_file_write_ops().write(fd, data, size / 2);
+            return system_file_write.write(fd, data, size / 2);
         }
         half_done = false;
         errno = ENOSPC;
         return -1;
     };
     list.push_back({"short write, then no space", ops});
-    ops = default_file_write_ops();
+    ops = system_file_write;
     ops.write = [](int, const void*, std::size_t) -> long { return 0; };
     list.push_back({"write makes no progress", ops});
-    ops = default_file_write_ops();
+    ops = system_file_write;
     ops.sync = [](int) { return errno = EIO, -1; };
     list.push_back({"sync", ops});
-    ops = default_file_write_ops();
+    ops = system_file_write;
     ops.close = [](int fd) {
-        default_file_write_ops().close(fd);
+        system_file_write.close(fd);
         return errno = EIO, -1;
     };
     list.push_back({"close", ops});
-    ops = default_file_write_ops();
+    ops = system_file_write;
     ops.rename = [](const char*, const char*) { return errno = EXDEV, -1; };
     list.push_back({"rename", ops});
     return list;
@@ -94,12 +91,12 @@ TEST_F(FileWrite, EveryFailedStepLeavesTheOldFileAndReportsZero) {
         const std::string ram = dir.write("ram.txt", old_content);
         const std::string bin = dir.write("out.bin", "old");
         z80_memory[0x1234] = 0x99;
-        file_write = f.ops;
+        sio.file_ops = &f.ops;
         EXPECT_EQ(save_ram_image(program_machine, ram.c_str()), 0);
+        sio.file_ops = &system_file_write;
         const uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
-        EXPECT_EQ(write_binary(bin.c_str(), bytes, 6), 0);
-        EXPECT_EQ(hex_write_file(dir.file("new.txt").c_str(), bytes, 0, 6), 0);
-        file_write = default_file_write_ops();
+        EXPECT_EQ(write_binary(bin.c_str(), bytes, 6, f.ops), 0);
+        EXPECT_EQ(hex_write_file(dir.file("new.txt").c_str(), bytes, 0, 6, f.ops), 0);
         EXPECT_EQ(temp_dir::read(ram), old_content);
         EXPECT_EQ(temp_dir::read(bin), "old");
         EXPECT_EQ(dir.entry_count(), 2u) << "a temporary file was left behind, or new.txt appeared";
@@ -139,11 +136,11 @@ TEST_F(RamImageSave, FailingAtAnyStepAtTheEndOfARunKeepsTheImageBefore) {
         const auto ram = z80_memory;
         ASSERT_EQ(ram_session_open(program_machine, path), ram_open_status::loaded);
         z80_memory = ram; // what the run made of RAM
-        file_write = f.ops;
+        sio.file_ops = &f.ops;
         testing::internal::CaptureStderr();
         const bool reported_fine = finish_run();
         const std::string err = testing::internal::GetCapturedStderr();
-        file_write = default_file_write_ops();
+        sio.file_ops = &system_file_write;
         EXPECT_FALSE(reported_fine);
         EXPECT_EQ(err.rfind("vexo: cannot save the RAM image " + path + ": ", 0), 0u) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -158,11 +155,13 @@ TEST_F(RamImageSave, FailingAtAnyStepAtTheEndOfARunKeepsTheImageBefore) {
 TEST_F(RamImageSave, ACrashInTheMiddleOfTheSaveLeavesTheOldImage) {
     EXPECT_EXIT(
         {
-            file_write.write = [](int fd, const void* data, std::size_t size) -> long {
-                default_file_write_ops().write(fd, data, size / 2);
+            file_write_ops crashing = system_file_write;
+            crashing.write = [](int fd, const void* data, std::size_t size) -> long {
+                system_file_write.write(fd, data, size / 2);
                 std::raise(SIGKILL);
                 return -1;
             };
+            sio.file_ops = &crashing;
             save_ram_image(program_machine, path.c_str());
         },
         testing::KilledBySignal(SIGKILL), "");
@@ -201,14 +200,15 @@ TEST_F(FileWrite, ReplacesTheFileAndKeepsItsPermissions) {
 }
 
 TEST_F(FileWrite, InterruptedWritesAreResumed) {
-    file_write.write = [](int fd, const void* data, std::size_t size) -> long {
+    file_write_ops interrupted = system_file_write;
+    interrupted.write = [](int fd, const void* data, std::size_t size) -> long {
         static int calls = 0;
         if (++calls % 2) return errno = EINTR, -1;
-        return default_file_write_ops().write(fd, data, size < 7 ? size : 7); // a few bytes at a time
+        return system_file_write.write(fd, data, size < 7 ? size : 7); // a few bytes at a time
     };
     const std::string path = dir.file("out.bin");
     const uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-    EXPECT_EQ(write_binary(path.c_str(), bytes, 20), 20);
+    EXPECT_EQ(write_binary(path.c_str(), bytes, 20, interrupted), 20);
     EXPECT_EQ(temp_dir::read(path), std::string(reinterpret_cast<const char*>(bytes), 20));
 }
 
@@ -226,9 +226,9 @@ TEST_F(FileWrite, RelativePathsWriteIntoTheCurrentDirectory) {
 unsigned temporary_mode_seen = 0;
 
 file_write_ops ops_noting_the_temporary_mode() {
-    file_write_ops ops = default_file_write_ops();
+    file_write_ops ops = system_file_write;
     ops.create = [](const char* path, unsigned mode) {
-        const int fd = default_file_write_ops().create(path, mode);
+        const int fd = system_file_write.create(path, mode);
         struct stat made {};
         if (fd >= 0 && fstat(fd, &made) == 0) temporary_mode_seen = made.st_mode & 07777;
         return fd;
@@ -240,11 +240,11 @@ file_write_ops ops_noting_the_temporary_mode() {
 std::vector<std::string> names_tried;
 
 file_write_ops ops_finding_names_taken() {
-    file_write_ops ops = default_file_write_ops();
+    file_write_ops ops = system_file_write;
     ops.create = [](const char* path, unsigned mode) {
         names_tried.push_back(path);
         if (names_tried.size() <= 3) return errno = EEXIST, -1;
-        return default_file_write_ops().create(path, mode);
+        return system_file_write.create(path, mode);
     };
     return ops;
 }
@@ -333,10 +333,8 @@ struct target_case {
 // write_file in this process, or in a child for a size limit or another user. Returns false
 // when the case cannot be run here (root that cannot become another user).
 bool run_case(const target_case& c, const std::string& path, const std::string& bytes, std::string* reason) {
-    file_write = c.ops;
     if (!c.unprivileged && c.size_limit == 0) {
-        *reason = write_file(path.c_str(), bytes);
-        file_write = default_file_write_ops();
+        *reason = write_file(path.c_str(), bytes, c.ops);
         return true;
     }
     int channel[2];
@@ -352,7 +350,7 @@ bool run_case(const target_case& c, const std::string& path, const std::string& 
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         if (c.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-        const std::string answer = write_file(path.c_str(), bytes);
+        const std::string answer = write_file(path.c_str(), bytes, c.ops);
         const bool sent =
             write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
         _exit(sent ? 0 : 1);
@@ -365,7 +363,6 @@ bool run_case(const target_case& c, const std::string& path, const std::string& 
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    file_write = default_file_write_ops();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1) << "the child could not report";
     return !(WIFEXITED(status) && WEXITSTATUS(status) == 2);
 }

@@ -72,6 +72,13 @@ void read_forms(const std::string& path) {
     }
 }
 
+// The written file only has to be read back: waiting for the disk would only slow the run.
+const file_write_ops unsynced_write = [] {
+    file_write_ops ops = system_file_write;
+    ops.sync = [](int) { return 0; };
+    return ops;
+}();
+
 // The first bytes of the input as memory, written from an address the input gives and read
 // back: every byte where it was, and the length as the result.
 void round_trip(const uint8_t* data, std::size_t size, const std::string& path) {
@@ -80,8 +87,8 @@ void round_trip(const uint8_t* data, std::size_t size, const std::string& path) 
     const int length = std::min<int>(static_cast<int>(size) - 2, 0x8000 - start);
     std::vector<uint8_t> memory(0x10000, 0);
     std::copy(data + 2, data + 2 + length, memory.begin() + start);
-    FUZZ_CHECK(hex_write_file(path.c_str(), memory.data(), start, length) == length, "write of %d bytes",
-               length);
+    FUZZ_CHECK(hex_write_file(path.c_str(), memory.data(), start, length, unsynced_write) == length,
+               "write of %d bytes", length);
     std::vector<uint8_t> back(0x10000, 0);
     uint16_t lowest = 0;
     const int span = hex_read(path.c_str(), back.data(), &lowest, 0x10000);
@@ -98,12 +105,6 @@ void round_trip(const uint8_t* data, std::size_t size, const std::string& path) 
 
 } // namespace
 } // namespace vexo::fuzz
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The written file only has to be read back: waiting for the disk would only slow the run.
-    vexo::file_write.sync = [](int) { return 0; };
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     auto& scratch = vexo::fuzz::scratch();

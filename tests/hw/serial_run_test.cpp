@@ -179,13 +179,15 @@ TEST_F(serial_run_test, receptions_one_byte_each_write_the_file_at_most_once_a_f
     std::copy(bytes.begin(), bytes.end(), z80_memory.begin() + data_area);
     m.config.clock_hz = 600000; // 10000 T-states a frame: the transfer takes several frames
     write_count = 0;
-    file_write.create = [](const char* name, unsigned mode) {
+    file_write_ops counting = system_file_write;
+    counting.create = [](const char* name, unsigned mode) {
         ++write_count;
-        return default_file_write_ops().create(name, mode);
+        return system_file_write.create(name, mode);
     };
+    m.sio.file_ops = &counting;
     run_program(sender(static_cast<uint16_t>(bytes.size()), true));
     finish_run();
-    file_write = default_file_write_ops();
+    m.sio.file_ops = &system_file_write;
     EXPECT_EQ(read_file(path), (std::vector<uint8_t>{bytes.back()}));
     ASSERT_GT(pace.frames, 4u);
     EXPECT_GT(write_count, 1);

@@ -16,6 +16,16 @@ constexpr uint8_t xout = 0x08;
 
 int write_count = 0; // files the output stream has written, when a test counts them
 
+// The system's steps, counting in write_count the files they make.
+const file_write_ops counting_writes = [] {
+    file_write_ops ops = system_file_write;
+    ops.create = [](const char* path, unsigned mode) {
+        ++write_count;
+        return system_file_write.create(path, mode);
+    };
+    return ops;
+}();
+
 class sio_test : public hw_test {
   protected:
     sio_test() = default;
@@ -44,19 +54,10 @@ class sio_test : public hw_test {
         return bytes;
     }
 
-    void TearDown() override {
-        file_write = default_file_write_ops();
-        hw_test::TearDown();
-    }
-
-    // Counts the files written from now on in write_count, and returns it (0).
-    static int count_writes() {
+    // Counts the files the machine writes from now on in write_count, and returns it (0).
+    int count_writes() {
         write_count = 0;
-        file_write = default_file_write_ops();
-        file_write.create = [](const char* path, unsigned mode) {
-            ++write_count;
-            return default_file_write_ops().create(path, mode);
-        };
+        m.sio.file_ops = &counting_writes;
         return write_count;
     }
 
@@ -325,11 +326,13 @@ TEST_F(sio_frame_test, a_failed_write_is_reported_once_and_tried_again_after_the
     ASSERT_EQ(sio_open_output(m.sio, path.c_str()), 1);
     send({0x55, 0x56});
     count_writes();
-    file_write.create = [](const char*, unsigned) {
+    file_write_ops disk_full = system_file_write;
+    disk_full.create = [](const char*, unsigned) {
         ++write_count;
         errno = ENOSPC;
         return -1;
     };
+    m.sio.file_ops = &disk_full;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(sio_flush(m.sio));
     for (int frame = 0; frame < 10; ++frame) frame_pace(16);
