@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/load_config.h"
 #include "app/help.h"
 #include "app/images.h"
+#include "app/load_config.h"
 #include "app/machine.h"
 #include "app/main_loop.h"
 #include "app/ram_session.h"
@@ -56,9 +56,10 @@ bool report_ram_image(machine& m, ram_open_status status) {
     }
     // The file stays what it is: this run does not write it.
     std::fprintf(stderr, "vexo: %s; it will not be saved at the end of this run\n", what().c_str());
-    show_message(m, "!", status == ram_open_status::in_use    ? "RAM IMAGE IN USE, NOT SAVED"
-                      : status == ram_open_status::damaged ? "RAM IMAGE DAMAGED, NOT SAVED"
-                                                           : "CANNOT READ RAM IMAGE, NOT SAVED");
+    show_message(m, "!",
+                 status == ram_open_status::in_use    ? "RAM IMAGE IN USE, NOT SAVED"
+                 : status == ram_open_status::damaged ? "RAM IMAGE DAMAGED, NOT SAVED"
+                                                      : "CANNOT READ RAM IMAGE, NOT SAVED");
     return true;
 }
 

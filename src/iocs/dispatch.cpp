@@ -96,8 +96,7 @@ uint8_t key_scan(const machine& m) {
     if (m.ports.on_key != 0) return key_on;
     const auto& matrix = m.ports.key_matrix;
     std::size_t first = 0;
-    while (first < matrix.size() && matrix[first] == 0)
-        ++first;
+    while (first < matrix.size() && matrix[first] == 0) ++first;
     if (first == matrix.size()) return 0;
 
     int value = key_several;

@@ -119,7 +119,9 @@ int service_wait_step(machine& m, z80_state* cpu) {
     case kind::registers: {
         const uint8_t key = key_wait_step(m, s.key);
         if (key == 0) return -1;
-        cost = s.kind == kind::key ? key_done(m, cpu, key) : s.kind == kind::character ? char_done(m, cpu, key) : 1000;
+        cost = s.kind == kind::key         ? key_done(m, cpu, key)
+               : s.kind == kind::character ? char_done(m, cpu, key)
+                                           : 1000;
         break;
     }
     case kind::prompt_a:
@@ -176,7 +178,8 @@ int iocs_move_rows_down(machine& m, z80_state* cpu) {
     const int length = lcd_width_of(*m.config.model) - from_row * m.config.model->cell_width;
     for (auto i = static_cast<uint8_t>(m.config.model->vram_rows - 1); i != from_row; --i) {
         const int to = console_vram_row(m, i) * m.config.model->vram_stride + start;
-        const int from = console_vram_row(m, static_cast<uint8_t>(i - 1)) * m.config.model->vram_stride + start;
+        const int from =
+            console_vram_row(m, static_cast<uint8_t>(i - 1)) * m.config.model->vram_stride + start;
         vram_move(m.lcd, to, from, length);
     }
     console_clear_row(m, from_row);
@@ -192,9 +195,9 @@ int iocs_put_dots(machine& m, z80_state* cpu) {
     const int count = cpu->B;
     const uint16_t source = cpu->hl();
     // A long copy runs on into the row's status byte and the next row, as in the machine.
-    const int at = console_vram_row(m, cpu->D) * m.config.model->vram_stride + cpu->E * m.config.model->cell_width;
-    for (int k = 0; k < count; ++k)
-        vram_store(m.lcd, at + k, m.memory[static_cast<uint16_t>(source + k)]);
+    const int at =
+        console_vram_row(m, cpu->D) * m.config.model->vram_stride + cpu->E * m.config.model->cell_width;
+    for (int k = 0; k < count; ++k) vram_store(m.lcd, at + k, m.memory[static_cast<uint16_t>(source + k)]);
     cpu->A = m.memory[source];
     cpu->E = static_cast<uint8_t>(cpu->E + count);
     cpu->set_hl(static_cast<uint16_t>(source + count - 1));
@@ -217,8 +220,7 @@ int iocs_repeat_char(machine& m, z80_state* cpu) {
     const int count = cpu->B;
     const uint8_t code = cpu->A;
     console_put_glyph(m, cpu->E, cpu->D, code);
-    for (int k = 1; k < count; ++k)
-        console_put_next(m, &cpu->E, &cpu->D, code);
+    for (int k = 1; k < count; ++k) console_put_next(m, &cpu->E, &cpu->D, code);
     cpu->B = 0;
     cpu->A = 0;
     cpu->F = iocs_random8(m);
@@ -279,7 +281,8 @@ uint8_t key_wait_step(const machine& m, key_wait_state& s) {
     return value;
 }
 
-void hex_prompt_begin(machine& m, hex_prompt_state& s, const uint8_t* value, int size, uint8_t col, uint8_t row) {
+void hex_prompt_begin(machine& m, hex_prompt_state& s, const uint8_t* value, int size, uint8_t col,
+                      uint8_t row) {
     s = {};
     s.word = size == 2;
     s.value[0] = value[0];

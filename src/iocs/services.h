@@ -12,7 +12,7 @@ namespace vexo {
 struct machine;
 
 // RAM locations the services read; programs set them before calling.
-inline constexpr uint16_t caps_flags_address = 0x7901;     // caps_lock_bit; the tools use it too
+inline constexpr uint16_t caps_flags_address = 0x7901; // caps_lock_bit; the tools use it too
 inline constexpr uint8_t caps_lock_bit = 0x02;
 inline constexpr uint16_t key_mode_flags_address = 0x78F0; // bit 3: raw key values from BE56
 
@@ -55,7 +55,8 @@ struct hex_prompt_state {
     int count = 0;     // digits in the field; the value shown fills it
     bool fresh = true; // nothing typed yet: the first key replaces the value shown
 };
-void hex_prompt_begin(machine& m, hex_prompt_state& s, const uint8_t* value, int size, uint8_t col, uint8_t row);
+void hex_prompt_begin(machine& m, hex_prompt_state& s, const uint8_t* value, int size, uint8_t col,
+                      uint8_t row);
 // One frame; true when RETURN has ended it, with the value in s.value.
 bool hex_prompt_step(machine& m, hex_prompt_state& s);
 

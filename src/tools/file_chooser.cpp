@@ -122,7 +122,8 @@ uint8_t pick_step(machine& m, chooser_state& s) {
         break;
     case key_space:
     case key_return:
-        if (const int index = s.top + s.cur; index < count) s.chosen = std::string(s.list.data() + s.names[index]);
+        if (const int index = s.top + s.cur; index < count)
+            s.chosen = std::string(s.list.data() + s.names[index]);
         return key;
     case key_off:
     case key_tab:

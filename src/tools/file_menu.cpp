@@ -31,7 +31,9 @@ void draw_file_screen(machine& m) {
 void write_range(machine& m, const char* name) {
     file_screen_state& s = m.tools.menu.file;
     // A range that ends before it starts is refused rather than written as an empty file.
-    const int written = s.end < s.start ? 0 : hex_write_file(name, m.memory.data(), s.start, s.end - s.start + 1, *m.sio.file_ops);
+    const int written = s.end < s.start ? 0
+                                        : hex_write_file(name, m.memory.data(), s.start, s.end - s.start + 1,
+                                                         *m.sio.file_ops);
     if (written == 0) {
         std::snprintf(s.status.data(), s.status.size(), "WRITE ERROR");
     } else {

@@ -69,7 +69,8 @@ struct tools_state {
 };
 
 // Queues a message box; it shows, over everything, from the next frame on.
-void show_message(machine& m, const char* mark, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void show_message(machine& m, const char* mark, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 // One frame of the front message box; false when no message is left.
 bool message_step(machine& m);
 // One frame of the message box's mark: shown for the first half second, blank for the rest.

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/frame.h"
 #include "app/images.h"
 #include "app/machine.h"
-#include "app/frame.h"
 #include "app/settings.h"
 #include "cpu/disasm.h"
 #include "cpu/z80.h"
@@ -225,7 +225,8 @@ void edit_draw(machine& m) {
     const int byte = s.nibble / 2;
     if (s.blink == 0) {
         dump_page(m, s.addr);
-        console_locate(m, static_cast<uint8_t>(7 + 3 * (byte % 4) + s.nibble % 2), static_cast<uint8_t>(byte / 4));
+        console_locate(m, static_cast<uint8_t>(7 + 3 * (byte % 4) + s.nibble % 2),
+                       static_cast<uint8_t>(byte / 4));
         console_printf(m, "\x10");
     } else if (s.blink == refresh / 2) {
         dump_page(m, s.addr);
@@ -307,8 +308,10 @@ void command_line_step(machine& m) {
 void monitor_command(machine& m, const char* line) {
     int value = 0;
     int second = 0;
-    if (line[0] == 'D' && parse_hex_arg(line, 1, &value)) return open_dump(m, address_or(value, default_address));
-    if (line[0] == 'E' && parse_hex_arg(line, 1, &value)) return open_edit(m, address_or(value, default_address));
+    if (line[0] == 'D' && parse_hex_arg(line, 1, &value))
+        return open_dump(m, address_or(value, default_address));
+    if (line[0] == 'E' && parse_hex_arg(line, 1, &value))
+        return open_edit(m, address_or(value, default_address));
     if (line[0] == 'U' && parse_hex_arg(line, 1, &value))
         return open_unassemble(m, address_or(value, m.cpu.PC));
     if (line[0] == 'G' && parse_hex_arg(line, 1, &value) && value >= 0) {
@@ -322,7 +325,8 @@ void monitor_command(machine& m, const char* line) {
     // empty file over the old one, or read past the end of memory.
     if (line[0] == 'W' && parse_hex_pair(line, 1, &value, &second) && value >= 0 && second > value &&
         second <= 0x10000) {
-        if (hex_write_file(m.sio.sio_out_path.c_str(), m.memory.data(), value, second - value, *m.sio.file_ops) == 0)
+        if (hex_write_file(m.sio.sio_out_path.c_str(), m.memory.data(), value, second - value,
+                           *m.sio.file_ops) == 0)
             console_printf(m, "WRITE ERROR\n");
         return;
     }

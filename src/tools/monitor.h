@@ -23,10 +23,10 @@ struct monitor_state {
         program,      // G: the program runs until its final RET
     } screen = screen::closed;
     line_edit_state editor;
-    uint16_t addr = 0;   // the views' address
-    uint16_t second = 0; // unassemble: the address of the second instruction shown
-    int nibble = 0;      // edit: the nibble of the cursor on the two lines shown, 0..31
-    int blink = 0;       // edit: frames into the cursor's blink period
+    uint16_t addr = 0;       // the views' address
+    uint16_t second = 0;     // unassemble: the address of the second instruction shown
+    int nibble = 0;          // edit: the nibble of the cursor on the two lines shown, 0..31
+    int blink = 0;           // edit: frames into the cursor's blink period
     uint8_t pending_key = 0; // edit: the key taken in the last frame, acted on in this one
 };
 

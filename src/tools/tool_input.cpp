@@ -118,14 +118,16 @@ void draw_edit_cursor(machine& m, line_edit_state& s) {
 } // namespace
 
 void line_edit_begin(machine& m, line_edit_state& s, std::string_view text) {
-    line_edit_begin(m, s, text, static_cast<std::size_t>(m.config.model->text_rows * m.config.model->text_columns) + 1);
+    line_edit_begin(m, s, text,
+                    static_cast<std::size_t>(m.config.model->text_rows * m.config.model->text_columns) + 1);
 }
 
 void line_edit_begin(machine& m, line_edit_state& s, std::string_view text, std::size_t capacity) {
     s = {};
     s.capacity = std::clamp<std::size_t>(capacity, 1, line_edit_capacity);
-    s.limit = std::min(static_cast<std::size_t>(std::max(m.config.model->text_rows * m.config.model->text_columns, 0)),
-                       s.capacity - 1);
+    s.limit = std::min(
+        static_cast<std::size_t>(std::max(m.config.model->text_rows * m.config.model->text_columns, 0)),
+        s.capacity - 1);
     const std::size_t until_nul = text.find('\0');
     if (until_nul != std::string_view::npos) text = text.substr(0, until_nul);
     s.length = std::min(text.size(), s.capacity - 1);

@@ -19,7 +19,6 @@ struct tool_input_state {
     int repeat_rate_count = 0;
 };
 
-
 // Key values the tools react to besides those named in hw/keys.h.
 namespace tool_key {
 inline constexpr uint8_t w = key_w, r = key_r, a = key_a, s = key_s, d = key_d, f = key_f, g = key_g,

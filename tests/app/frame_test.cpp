@@ -82,7 +82,8 @@ TEST(Frame, AKeyWaitSpansFramesWithTheCpuStoppedAtTheCall) {
     EXPECT_EQ(machine_frame(*m, pressing(key_a)).cpu_ran, true);
     EXPECT_EQ(m->memory[0x7200], key_a);
     EXPECT_EQ(m->cpu.PC, 0xBCFD) << "the second wait began in the same frame";
-    EXPECT_EQ(m->cpu.cycle_clock - clock, 100000 + 13 + 17) << "the service's cost, the store and the next call";
+    EXPECT_EQ(m->cpu.cycle_clock - clock, 100000 + 13 + 17)
+        << "the service's cost, the store and the next call";
     machine_frame(*m, releasing(key_a));
     machine_frame(*m, pressing(key_s));
     // The second service's cost outruns what was left of the frame: the program ends in the next.

@@ -70,10 +70,13 @@ bool frames_until(machine& m, const std::function<bool()>& step) {
 }
 
 void open_tools(machine& m) {
-    run(m, [&] {
-        if (!m.tools.messages.empty()) return !message_step(m);
-        return !system_menu_step(m);
-    }, false);
+    run(
+        m,
+        [&] {
+            if (!m.tools.messages.empty()) return !message_step(m);
+            return !system_menu_step(m);
+        },
+        false);
 }
 
 uint8_t tool_get_key(machine& m) {
@@ -98,7 +101,8 @@ uint8_t line_edit(machine& m, char* text, std::size_t capacity) {
 }
 
 uint8_t line_edit(machine& m, char* text) {
-    return line_edit(m, text, static_cast<std::size_t>(m.config.model->text_rows * m.config.model->text_columns) + 1);
+    return line_edit(m, text,
+                     static_cast<std::size_t>(m.config.model->text_rows * m.config.model->text_columns) + 1);
 }
 
 uint8_t line_input(machine& m, char* text) {
@@ -151,7 +155,8 @@ uint8_t pick_name(machine& m, const char** chosen, const char* list) {
 
 int system_menu(machine& m) {
     system_menu_open(m);
-    run(m, [&] { return !system_menu_step(m); }, false);
+    run(
+        m, [&] { return !system_menu_step(m); }, false);
     return 0;
 }
 
@@ -216,7 +221,8 @@ int run_slice(machine& m) {
 }
 
 void messages(machine& m) {
-    run(m, [&] { return !message_step(m); }, false);
+    run(
+        m, [&] { return !message_step(m); }, false);
 }
 
 } // namespace vexo::drive
