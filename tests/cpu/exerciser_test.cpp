@@ -54,9 +54,17 @@ cpm::outcome run_exerciser(const std::string& path) {
     return result;
 }
 
+// Missing exerciser files skip the test on a developer's machine; in CI (CI set) they are a
+// failure, so that a check that never ran is never taken for one that passed.
+#define SKIP_OR_FAIL_WITHOUT(path, name)                                                                     \
+    if ((path).empty()) {                                                                                    \
+        if (std::getenv("CI") != nullptr) FAIL() << name " not found (set VEXO_EXERCISER_DIR or VEXO_SHARED)"; \
+        GTEST_SKIP() << name " not found (set VEXO_EXERCISER_DIR or VEXO_SHARED): skipped";                  \
+    }
+
 TEST(Exerciser, PreliminaryTestsComplete) {
     std::string path = exerciser_file("prelim.com");
-    if (path.empty()) GTEST_SKIP() << "prelim.com not found (set VEXO_EXERCISER_DIR or VEXO_SHARED): skipped";
+    SKIP_OR_FAIL_WITHOUT(path, "prelim.com");
     cpm::outcome result = run_exerciser(path);
     EXPECT_TRUE(result.finished);
     EXPECT_NE(cpm::current.output.find("Preliminary tests complete"), std::string::npos)
@@ -68,7 +76,7 @@ TEST(Exerciser, PreliminaryTestsComplete) {
 // those of a core with exactly these rules. Every other group must pass.
 TEST(Exerciser, DocumentedInstructionsPassWithTheTwoKnownDifferences) {
     std::string path = exerciser_file("zexdoc.cim");
-    if (path.empty()) GTEST_SKIP() << "zexdoc.cim not found (set VEXO_EXERCISER_DIR or VEXO_SHARED): skipped";
+    SKIP_OR_FAIL_WITHOUT(path, "zexdoc.cim");
     cpm::outcome result = run_exerciser(path);
     EXPECT_TRUE(result.finished);
     const std::vector<std::string> expected_errors = {
