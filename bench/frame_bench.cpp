@@ -4,6 +4,9 @@
 //                                writes) unpaced, beside a loop of plain instructions
 //   frame_bench --idle-scan S    S seconds in real time of a machine polling its keyboard
 //   frame_bench --idle-halt S    S seconds in real time of a machine halted between interrupts
+//   frame_bench --lcd-commands   a window (the dummy video driver) at zoom 3 and 16: a loop of
+//                                LCD commands that change contrast and reverse video, beside a
+//                                loop of plain instructions
 //
 // The idle runs are meant to be measured from outside, with /usr/bin/time.
 #include <chrono>
@@ -20,6 +23,8 @@
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/input.h"
+#include "host/sdl_video.h"
+#include "host/video.h"
 #include "hw/keys.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
@@ -32,7 +37,9 @@ using namespace vexo;
 struct program {
     std::vector<uint8_t> bytes;
     uint16_t here() const { return static_cast<uint16_t>(bytes.size()); }
-    void emit(std::initializer_list<uint8_t> code) { bytes.insert(bytes.end(), code); }
+    void emit(std::initializer_list<uint8_t> code) {
+        for (const uint8_t byte : code) bytes.push_back(byte);
+    }
     void jr_back(uint8_t opcode, uint16_t label) {
         emit({opcode, static_cast<uint8_t>(label - (here() + 2))});
     }
@@ -212,13 +219,85 @@ int idle(const char* kind, int seconds) {
     return 0;
 }
 
+// Contrast and reverse video changed three times in a loop, for ever: each command used to rebuild
+// the palette and repaint the window.
+// clang-format off
+program lcd_command_loop() {
+    program p;
+    const uint16_t top = p.here();
+    p.emit({0x3E, 0x85, 0xD3, 0x40,    // top:       LD A,85h / OUT (40h),A   contrast 5
+            0x3E, 0xA7, 0xD3, 0x40,    //            LD A,A7h / OUT (40h),A   reverse video
+            0x3E, 0xA6, 0xD3, 0x40});  //            LD A,A6h / OUT (40h),A   normal video
+    p.jr_back(0x18, top);              //            JR top
+    return p;
+}
+// clang-format on
+
+// Every byte of the PC-G850's picture rewritten, the pattern inverted each time round: every cell
+// differs from one frame to the next, as after a palette change.
+// clang-format off
+program lcd_rewrite_loop() {
+    program p;
+    p.emit({0x3E, 0x55});               //            LD A,55h
+    const uint16_t top = p.here();
+    p.emit({0x2F,                       // top:       CPL
+            0x57,                       //            LD D,A
+            0x0E, 0xB0});               //            LD C,B0h          page 0
+    const uint16_t page = p.here();
+    p.emit({0x79, 0xD3, 0x40,           // page:      LD A,C / OUT (40h),A
+            0x3E, 0x00, 0xD3, 0x40,     //            LD A,00h / OUT (40h),A   column 0
+            0x3E, 0x10, 0xD3, 0x40,     //            LD A,10h / OUT (40h),A
+            0x7A,                       //            LD A,D
+            0x06, 144});                //            LD B,144
+    const uint16_t column = p.here();
+    p.emit({0xD3, 0x41});               // column:    OUT (41h),A
+    p.jr_back(0x10, column);            //            DJNZ column
+    p.emit({0x0C,                       //            INC C
+            0x79, 0xFE, 0xB6});         //            LD A,C / CP B6h   six pages
+    p.jr_back(0x20, page);              //            JR NZ,page
+    p.emit({0x7A});                     //            LD A,D
+    p.jr_back(0x18, top);               //            JR top
+    return p;
+}
+// clang-format on
+
+int lcd_commands() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    constexpr int frames = 120;
+    std::printf("%-6s %-22s %8s %10s %10s\n", "zoom", "workload", "frames", "ms/frame", "palettes");
+    const char* const names[] = {"LCD commands", "plain instructions", "every cell rewritten"};
+    for (const int zoom : {3, 16}) {
+        double seconds[3] = {};
+        for (int kind = 0; kind < 3; ++kind) {
+            fresh_machine(2);
+            settings.zoom = zoom;
+            if (video_setup(program_machine) != 0) {
+                std::fprintf(stderr, "frame_bench: no window at zoom %d\n", zoom);
+                return 1;
+            }
+            (kind == 0 ? lcd_command_loop() : kind == 1 ? plain_loop() : lcd_rewrite_loop()).load();
+            const int builds = video.palette_builds;
+            seconds[kind] = run_frames(frames);
+            std::printf("%-6d %-22s %8llu %10.4f %10d\n", zoom, names[kind],
+                        static_cast<unsigned long long>(pace.frames),
+                        seconds[kind] * 1000.0 / static_cast<double>(pace.frames), video.palette_builds - builds);
+        }
+        std::printf("zoom %d: LCD commands / plain instructions per frame: %.2f; / every cell rewritten: %.2f\n", zoom,
+                    seconds[0] / seconds[1], seconds[0] / seconds[2]);
+    }
+    std::printf("(palettes: palettes built during the run; a palette that differs at a frame's end is built once\n"
+                " for that frame and the whole window repainted in it, as a frame that changes every cell)\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--lcd-commands") == 0) return lcd_commands();
     if (argc == 3 && (std::strcmp(argv[1], "--idle-scan") == 0 || std::strcmp(argv[1], "--idle-halt") == 0))
         return idle(argv[1], std::atoi(argv[2]));
     if (argc != 1) {
-        std::fprintf(stderr, "usage: frame_bench [--idle-scan SECONDS | --idle-halt SECONDS]\n");
+        std::fprintf(stderr, "usage: frame_bench [--idle-scan SECONDS | --idle-halt SECONDS | --lcd-commands]\n");
         return 2;
     }
     return frame_figures();

@@ -78,8 +78,25 @@ void lcd_clear() {
         std::memcpy(pixel_address(w.x, y), video.background_row.data(),
                     std::size_t{w.w} * video.bytes_per_pixel);
     unlock_screen();
-    update_whole_screen();
+    renderer.whole_window_pending = true;
 }
+
+namespace {
+
+// The SDL update of a run: the rectangles it drew (none at all when it drew none, unless
+// `always`), or the whole window once after a repaint.
+int update_after_run(int count, SDL_Rect* rects, bool always) {
+    if (renderer.whole_window_pending) {
+        renderer.whole_window_pending = false;
+        update_whole_screen();
+        return 1;
+    }
+    if (count == 0 && !always) return 0;
+    update_screen_rects(count, rects);
+    return 1;
+}
+
+} // namespace
 
 int render_two_level(const lcd_state& lcd) {
     if (video.screen == nullptr) return 0;
@@ -146,9 +163,7 @@ int render_two_level(const lcd_state& lcd) {
     }
 
     unlock_screen();
-    if (count == 0) return 0;
-    update_screen_rects(count, rects);
-    return 1;
+    return update_after_run(count, rects, false);
 }
 
 int render_afterglow(const lcd_state& lcd) {
@@ -210,7 +225,7 @@ int render_afterglow(const lcd_state& lcd) {
 
     renderer.ring_position = (renderer.ring_position + 1) % n;
     unlock_screen();
-    update_screen_rects(count, rects);
+    update_after_run(count, rects, true);
     return 1;
 }
 

@@ -12,7 +12,8 @@ int lcd_refresh(const machine& m);
 // The palette and the caption derived from the machine as the frame left it; each is rebuilt
 // or handed to SDL only when it differs from the last frame's.
 void window_refresh(const machine& m);
-// Fills the LCD panel with the background, updates the whole window, forces a full redraw.
+// Fills the LCD panel with the background and forces a full redraw; the next run of a renderer
+// draws every cell and updates the whole window, once.
 void lcd_clear();
 // Dots in the off or on colour; 0 when nothing changed (no SDL update is made then).
 int render_two_level(const lcd_state& lcd);

@@ -19,6 +19,7 @@ inline constexpr int dot_counter_count = symbol_count + 8 * max_vram_stride * 8;
 
 struct render_state {
     uint8_t last_start_line = 255; // 255: the next two-level run redraws everything
+    bool whole_window_pending = false; // the window was repainted: the next run updates all of it once
     // Cell bytes at their screen text row, status bytes at the memory row that was read.
     std::array<uint8_t, lcd_vram_size> shadow_vram{};
 
