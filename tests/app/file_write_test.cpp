@@ -13,33 +13,32 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 
-#include "app/machine.h"
 #include "app/file_write.h"
 #include "app/images.h"
+#include "app/machine.h"
 #include "app/ram_session.h"
 #include "app/run_end.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "cpu/z80.h"
-#include "support/program_machine_names.h"
+#include "support/front_end.h"
 
 namespace vexo {
 namespace {
 
 using testing_support::temp_dir;
 
+// Each test saves and loads a machine of its own, m.
 class FileWrite : public ::testing::Test {
   protected:
-    void SetUp() override { z80_memory = {}; }
-    void TearDown() override {
-        sio.file_ops = &system_file_write;
-        z80_memory = {};
-    }
+    void SetUp() override { machine_bind(m); }
     temp_dir dir;
+    machine m;
 };
 
 // Each step of a write failing in turn, the way a full disk or a broken medium fails it.
@@ -90,10 +89,10 @@ TEST_F(FileWrite, EveryFailedStepLeavesTheOldFileAndReportsZero) {
         SCOPED_TRACE(f.name);
         const std::string ram = dir.write("ram.txt", old_content);
         const std::string bin = dir.write("out.bin", "old");
-        z80_memory[0x1234] = 0x99;
-        sio.file_ops = &f.ops;
-        EXPECT_EQ(save_ram_image(program_machine, ram.c_str()), 0);
-        sio.file_ops = &system_file_write;
+        m.memory[0x1234] = 0x99;
+        m.sio.file_ops = &f.ops;
+        EXPECT_EQ(save_ram_image(m, ram.c_str()), 0);
+        m.sio.file_ops = &system_file_write;
         const uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
         EXPECT_EQ(write_binary(bin.c_str(), bytes, 6, f.ops), 0);
         EXPECT_EQ(hex_write_file(dir.file("new.txt").c_str(), bytes, 0, 6, f.ops), 0);
@@ -108,21 +107,21 @@ class RamImageSave : public FileWrite {
   protected:
     void SetUp() override {
         FileWrite::SetUp();
-        for (std::size_t a = 0; a < 0x8000; ++a) z80_memory[a] = static_cast<uint8_t>(a * 7 + 1);
+        for (std::size_t a = 0; a < 0x8000; ++a) m.memory[a] = static_cast<uint8_t>(a * 7 + 1);
         path = dir.file("ram.txt");
-        ASSERT_EQ(save_ram_image(program_machine, path.c_str()), 0x7FC0);
+        ASSERT_EQ(save_ram_image(m, path.c_str()), 0x7FC0);
         saved = temp_dir::read(path);
-        for (std::size_t a = 0; a < 0x8000; ++a) z80_memory[a] = static_cast<uint8_t>(a * 3);
+        for (std::size_t a = 0; a < 0x8000; ++a) m.memory[a] = static_cast<uint8_t>(a * 3);
     }
     // The file holds the image saved first, every line of it.
-    void expect_first_image() const {
+    void expect_first_image() {
         EXPECT_EQ(temp_dir::read(path), saved);
-        const auto now = z80_memory;
-        z80_memory = {};
-        load_ram_image(program_machine, path.c_str());
+        const auto now = m.memory;
+        m.memory = {};
+        load_ram_image(m, path.c_str());
         for (std::size_t a = 0x40; a < 0x8000; ++a)
-            ASSERT_EQ(z80_memory[a], static_cast<uint8_t>(a * 7 + 1)) << std::hex << a;
-        z80_memory = now;
+            ASSERT_EQ(m.memory[a], static_cast<uint8_t>(a * 7 + 1)) << std::hex << a;
+        m.memory = now;
     }
     std::string path;
     std::string saved;
@@ -131,23 +130,26 @@ class RamImageSave : public FileWrite {
 // The save at the end of a run, failing at each step: the image of the run before is still
 // there, whole, and the failure is reported in one line and in the run's result.
 TEST_F(RamImageSave, FailingAtAnyStepAtTheEndOfARunKeepsTheImageBefore) {
+    // The end of a run saves the program's machine: it runs with this test's RAM.
     for (const fault& f : faults()) {
         SCOPED_TRACE(f.name);
-        const auto ram = z80_memory;
+        program_machine = m;
+        machine_bind(program_machine);
+        const auto ram = program_machine.memory;
         ASSERT_EQ(ram_session_open(program_machine, path), ram_open_status::loaded);
-        z80_memory = ram; // what the run made of RAM
-        sio.file_ops = &f.ops;
+        program_machine.memory = ram; // what the run made of RAM
+        program_machine.sio.file_ops = &f.ops;
         testing::internal::CaptureStderr();
         const bool reported_fine = finish_run();
         const std::string err = testing::internal::GetCapturedStderr();
-        sio.file_ops = &system_file_write;
+        reset_program_machine();
         EXPECT_FALSE(reported_fine);
         EXPECT_EQ(err.rfind("vexo: cannot save the RAM image " + path + ": ", 0), 0u) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         expect_first_image();
         EXPECT_EQ(dir.entry_count(), 1u) << "a temporary file was left behind";
     }
-    ram_session = {};
+    reset_front_end();
 }
 
 // A crash half way through writing: the new bytes are only in the temporary file, which the
@@ -161,8 +163,8 @@ TEST_F(RamImageSave, ACrashInTheMiddleOfTheSaveLeavesTheOldImage) {
                 std::raise(SIGKILL);
                 return -1;
             };
-            sio.file_ops = &crashing;
-            save_ram_image(program_machine, path.c_str());
+            m.sio.file_ops = &crashing;
+            save_ram_image(m, path.c_str());
         },
         testing::KilledBySignal(SIGKILL), "");
     expect_first_image();
@@ -180,7 +182,7 @@ TEST_F(RamImageSave, AFullDiskPartWayThroughFailsTheSave) {
             getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = 40000;
             setrlimit(RLIMIT_FSIZE, &limit);
-            std::_Exit(save_ram_image(program_machine, path.c_str()) == 0 ? 0 : 1);
+            std::_Exit(save_ram_image(m, path.c_str()) == 0 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     expect_first_image();
@@ -616,29 +618,31 @@ TEST_F(FileWrite, EachKindOfTargetIsWrittenAsItNeeds) {
 
 TEST(RamImage, SavedFromAddress0x40As2045LinesAndLoadedBack) {
     temp_dir dir;
-    for (std::size_t a = 0; a < 0x8000; ++a) z80_memory[a] = static_cast<uint8_t>(a * 13 + 5);
+    const auto owned = std::make_unique<machine>();
+    machine& m = *owned;
+    machine_bind(m);
+    for (std::size_t a = 0; a < 0x8000; ++a) m.memory[a] = static_cast<uint8_t>(a * 13 + 5);
     const std::string path = dir.file("ram.txt");
-    EXPECT_EQ(save_ram_image(program_machine, path.c_str()), 0x7FC0);
+    EXPECT_EQ(save_ram_image(m, path.c_str()), 0x7FC0);
     const std::string text = temp_dir::read(path);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2045);
     EXPECT_EQ(text.substr(0, 9), ":10004000");
     EXPECT_EQ(text.substr(text.size() - 12), ":00000001FF\n");
 
-    const auto saved = z80_memory;
-    z80_memory = {};
-    load_ram_image(program_machine, path.c_str());
-    EXPECT_TRUE(std::equal(z80_memory.begin() + 0x40, z80_memory.begin() + 0x8000, saved.begin() + 0x40));
-    EXPECT_EQ(z80_memory[0x3F], 0); // the restart area is never saved
+    const auto saved = m.memory;
+    m.memory = {};
+    load_ram_image(m, path.c_str());
+    EXPECT_TRUE(std::equal(m.memory.begin() + 0x40, m.memory.begin() + 0x8000, saved.begin() + 0x40));
+    EXPECT_EQ(m.memory[0x3F], 0); // the restart area is never saved
 
     // Records for the ROM windows are not stored; a missing image changes nothing.
     dir.write("rom-area.txt", ":0280000011224B\n:00000001FF\n");
-    load_ram_image(program_machine, dir.file("rom-area.txt").c_str());
-    EXPECT_EQ(z80_memory[0x8000], 0);
-    load_ram_image(program_machine, dir.file("missing.txt").c_str());
-    load_ram_image(program_machine, "");
-    EXPECT_TRUE(std::equal(z80_memory.begin() + 0x40, z80_memory.begin() + 0x8000, saved.begin() + 0x40));
-    EXPECT_EQ(save_ram_image(program_machine, ""), 0);
-    z80_memory = {};
+    load_ram_image(m, dir.file("rom-area.txt").c_str());
+    EXPECT_EQ(m.memory[0x8000], 0);
+    load_ram_image(m, dir.file("missing.txt").c_str());
+    load_ram_image(m, "");
+    EXPECT_TRUE(std::equal(m.memory.begin() + 0x40, m.memory.begin() + 0x8000, saved.begin() + 0x40));
+    EXPECT_EQ(save_ram_image(m, ""), 0);
 }
 
 } // namespace

@@ -8,11 +8,9 @@
 #include "app/images.h"
 #include "app/machine.h"
 #include "app/model.h"
-#include "app/settings.h"
 #include "app/temp_dir.h"
 #include "cpu/z80.h"
 #include "hw/ports.h"
-#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {
@@ -29,20 +27,19 @@ int record_write(machine&, uint8_t port, uint8_t value) {
     return 0;
 }
 
+// Each test works on a machine of its own, m.
 class Machine : public ::testing::Test {
   protected:
     void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset() {
-        settings = {};
-        program_machine.config = {};
-        boot = {};
-        ports = {};
-        cpu_state = {.mem = z80_memory.data()};
-        z80_memory = {};
+    void TearDown() override { recorded.clear(); }
+    // A fresh machine, bound, and no port write recorded, for each case of a table.
+    void reset() {
+        m = machine{};
+        machine_bind(m);
         recorded.clear();
     }
     temp_dir dir;
+    machine m;
 };
 
 const std::vector<port_write> every_model = {
@@ -75,15 +72,15 @@ TEST_F(Machine, PowerOnWritesEachModelsPortsInOrder) {
     for (const model_case& c : cases) {
         SCOPED_TRACE(c.model);
         reset();
-        select_model(program_machine.config, c.model);
-        z80_memory[0x790D] = 3; // the console's top page, cleared before the G850 uses it
-        z80_memory[0x779C] = 20;
-        cpu_state.im = 2;
-        power_on_ports_through(program_machine, record_write);
+        select_model(m.config, c.model);
+        m.memory[0x790D] = 3; // the console's top page, cleared before the G850 uses it
+        m.memory[0x779C] = 20;
+        m.cpu.im = 2;
+        power_on_ports_through(m, record_write);
         EXPECT_EQ(recorded, c.writes);
-        EXPECT_EQ(cpu_state.im, 1);
-        EXPECT_EQ(z80_memory[0x790D], 0);
-        EXPECT_EQ(z80_memory[0x779C], 20);
+        EXPECT_EQ(m.cpu.im, 1);
+        EXPECT_EQ(m.memory[0x790D], 0);
+        EXPECT_EQ(m.memory[0x779C], 20);
     }
 }
 
@@ -94,69 +91,69 @@ TEST_F(Machine, G850ContrastOutsideItsRangeBecomes15) {
     for (const contrast_case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.stored));
         reset();
-        z80_memory[0x779C] = c.stored;
-        power_on_ports_through(program_machine, record_write);
-        EXPECT_EQ(z80_memory[0x779C], c.kept);
+        m.memory[0x779C] = c.stored;
+        power_on_ports_through(m, record_write);
+        EXPECT_EQ(m.memory[0x779C], c.kept);
         ASSERT_GT(recorded.size(), every_model.size() + 2);
         EXPECT_EQ(recorded[every_model.size() + 2], (port_write{0x40, static_cast<uint8_t>(0x80 + c.kept)}));
     }
     // Other models leave the byte alone.
     reset();
-    select_model(program_machine.config, model_e200);
-    z80_memory[0x779C] = 5;
-    power_on_ports(program_machine);
-    EXPECT_EQ(z80_memory[0x779C], 5);
+    select_model(m.config, model_e200);
+    m.memory[0x779C] = 5;
+    power_on_ports(m);
+    EXPECT_EQ(m.memory[0x779C], 5);
 }
 
 TEST_F(Machine, ResetPutsBackTheBaseImageAndLetsGoOfEveryKey) {
-    for (std::size_t a = 0; a < 0x100; ++a) z80_memory[a] = 0x55;
-    cpu_state.I = 0x3F;
-    cpu_state.PC = 0x1234;
-    cpu_state.iff = 3;
-    ports.key_matrix = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    ports.shift_key = 1;
-    ports.on_key = 0x80;
-    ports.irq_mask = 0x0F; // port registers are power-on's business, not reset's
-    boot.reset_request = true;
-    machine_reset(program_machine);
-    EXPECT_EQ(cpu_state.PC, 0);
-    EXPECT_EQ(cpu_state.SP, 0xFFFF);
-    EXPECT_EQ(cpu_state.hl(), 0xFFFF);
-    EXPECT_EQ(cpu_state.iff, 0);
-    EXPECT_EQ(cpu_state.I, 0x3F);
+    for (std::size_t a = 0; a < 0x100; ++a) m.memory[a] = 0x55;
+    m.cpu.I = 0x3F;
+    m.cpu.PC = 0x1234;
+    m.cpu.iff = 3;
+    m.ports.key_matrix = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    m.ports.shift_key = 1;
+    m.ports.on_key = 0x80;
+    m.ports.irq_mask = 0x0F; // port registers are power-on's business, not reset's
+    m.boot.reset_request = true;
+    machine_reset(m);
+    EXPECT_EQ(m.cpu.PC, 0);
+    EXPECT_EQ(m.cpu.SP, 0xFFFF);
+    EXPECT_EQ(m.cpu.hl(), 0xFFFF);
+    EXPECT_EQ(m.cpu.iff, 0);
+    EXPECT_EQ(m.cpu.I, 0x3F);
     for (int vector = 0; vector < 64; ++vector)
-        EXPECT_EQ(z80_memory[vector], vector % 8 ? 0x00 : 0xC9) << vector;
-    EXPECT_EQ(z80_memory[0x40], 0x55);
-    EXPECT_EQ(ports.key_matrix, (std::array<uint8_t, 10>{}));
-    EXPECT_EQ(ports.shift_key, 0);
-    EXPECT_EQ(ports.on_key, 0);
-    EXPECT_EQ(ports.irq_mask, 0x0F);
-    EXPECT_FALSE(boot.reset_request);
+        EXPECT_EQ(m.memory[vector], vector % 8 ? 0x00 : 0xC9) << vector;
+    EXPECT_EQ(m.memory[0x40], 0x55);
+    EXPECT_EQ(m.ports.key_matrix, (std::array<uint8_t, 10>{}));
+    EXPECT_EQ(m.ports.shift_key, 0);
+    EXPECT_EQ(m.ports.on_key, 0);
+    EXPECT_EQ(m.ports.irq_mask, 0x0F);
+    EXPECT_FALSE(m.boot.reset_request);
 
     // Each reset draws a new seed for LD A,R.
-    const uint32_t first = cpu_state.r_register_seed;
+    const uint32_t first = m.cpu.r_register_seed;
     int same = 0;
     for (int i = 0; i < 8; ++i) {
-        machine_reset(program_machine);
-        same += cpu_state.r_register_seed == first;
+        machine_reset(m);
+        same += m.cpu.r_register_seed == first;
     }
     EXPECT_LT(same, 8);
 }
 
 TEST_F(Machine, ProgramStartRegisters) {
-    cpu_state.I = 0x12;
-    cpu_state.AF_alt = 0xABCD;
-    prepare_program_start(program_machine, 0x7000);
-    EXPECT_EQ(cpu_state.af(), 0x0044);
-    EXPECT_EQ(cpu_state.bc(), 0x0000);
-    EXPECT_EQ(cpu_state.de(), 0x0000);
-    EXPECT_EQ(cpu_state.hl(), 0x0100);
-    EXPECT_EQ(cpu_state.IX, 0x7C05);
-    EXPECT_EQ(cpu_state.IY, 0x7C03);
-    EXPECT_EQ(cpu_state.SP, 0x7FF6);
-    EXPECT_EQ(cpu_state.PC, 0x7000);
-    EXPECT_EQ(cpu_state.I, 0x12);
-    EXPECT_EQ(cpu_state.AF_alt, 0xABCD);
+    m.cpu.I = 0x12;
+    m.cpu.AF_alt = 0xABCD;
+    prepare_program_start(m, 0x7000);
+    EXPECT_EQ(m.cpu.af(), 0x0044);
+    EXPECT_EQ(m.cpu.bc(), 0x0000);
+    EXPECT_EQ(m.cpu.de(), 0x0000);
+    EXPECT_EQ(m.cpu.hl(), 0x0100);
+    EXPECT_EQ(m.cpu.IX, 0x7C05);
+    EXPECT_EQ(m.cpu.IY, 0x7C03);
+    EXPECT_EQ(m.cpu.SP, 0x7FF6);
+    EXPECT_EQ(m.cpu.PC, 0x7000);
+    EXPECT_EQ(m.cpu.I, 0x12);
+    EXPECT_EQ(m.cpu.AF_alt, 0xABCD);
 }
 
 TEST_F(Machine, LoadProgramResults) {
@@ -183,19 +180,19 @@ TEST_F(Machine, LoadProgramResults) {
         uint16_t start = 0xEEEE;
         std::string why;
         const std::string path = dir.write("prog.txt", c.text);
-        EXPECT_EQ(load_program(program_machine, &start, path.c_str(), &why), c.result);
+        EXPECT_EQ(load_program(m, &start, path.c_str(), &why), c.result);
         EXPECT_EQ(start, c.start);
         EXPECT_EQ(why, c.why.empty() ? "" : path + ": " + c.why);
     }
-    EXPECT_EQ(z80_memory[0x7FFF], 2);
-    EXPECT_EQ(z80_memory[0x8000], 0); // only RAM is loaded
-    EXPECT_EQ(load_program(program_machine, nullptr, nullptr), 0);
-    EXPECT_EQ(load_program(program_machine, nullptr, ""), 0);
+    EXPECT_EQ(m.memory[0x7FFF], 2);
+    EXPECT_EQ(m.memory[0x8000], 0); // only RAM is loaded
+    EXPECT_EQ(load_program(m, nullptr, nullptr), 0);
+    EXPECT_EQ(load_program(m, nullptr, ""), 0);
     std::string why;
     const std::string missing = dir.file("missing.txt");
-    EXPECT_EQ(load_program(program_machine, nullptr, missing.c_str(), &why), -1);
+    EXPECT_EQ(load_program(m, nullptr, missing.c_str(), &why), -1);
     EXPECT_EQ(why, missing + ": cannot open: No such file or directory");
-    EXPECT_EQ(load_program(program_machine, nullptr, dir.path().c_str(), &why), -1);
+    EXPECT_EQ(load_program(m, nullptr, dir.path().c_str(), &why), -1);
     EXPECT_EQ(why, dir.path().string() + ": is a directory");
 }
 
@@ -210,19 +207,19 @@ TEST_F(Machine, ProgramPathsLongerThan259CharactersAreRefused) {
     for (const std::string& path : {at_limit, past_limit}) {
         std::ofstream(path) << ":01700000424D\n:00000001FF\n";
     }
-    EXPECT_EQ(load_program(program_machine, nullptr, at_limit.c_str()), 1);
+    EXPECT_EQ(load_program(m, nullptr, at_limit.c_str()), 1);
     std::string why;
-    EXPECT_EQ(load_program(program_machine, nullptr, past_limit.c_str(), &why), -1);
+    EXPECT_EQ(load_program(m, nullptr, past_limit.c_str(), &why), -1);
     EXPECT_EQ(why, past_limit + ": the path is longer than 259 characters");
 }
 
 TEST_F(Machine, ResetAfterLoadingOverwritesTheRestartArea) {
-    ASSERT_EQ(load_program(program_machine, nullptr, dir.write("prog.txt", ":04003E001122334414\n").c_str()), 4);
-    machine_reset(program_machine);
-    EXPECT_EQ(z80_memory[0x3E], 0x00);
-    EXPECT_EQ(z80_memory[0x38], 0xC9);
-    EXPECT_EQ(z80_memory[0x40], 0x33);
-    EXPECT_EQ(z80_memory[0x41], 0x44);
+    ASSERT_EQ(load_program(m, nullptr, dir.write("prog.txt", ":04003E001122334414\n").c_str()), 4);
+    machine_reset(m);
+    EXPECT_EQ(m.memory[0x3E], 0x00);
+    EXPECT_EQ(m.memory[0x38], 0xC9);
+    EXPECT_EQ(m.memory[0x40], 0x33);
+    EXPECT_EQ(m.memory[0x41], 0x44);
 }
 
 } // namespace

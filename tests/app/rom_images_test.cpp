@@ -7,7 +7,6 @@
 #include "app/machine.h"
 #include "app/temp_dir.h"
 #include "cpu/z80.h"
-#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {
@@ -53,25 +52,26 @@ std::vector<std::pair<std::string, std::string>> eleven_banks_then_upper_case() 
     return files;
 }
 
+// Each test loads into a machine of its own, m.
 class RomImages : public ::testing::Test {
   protected:
     void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset() {
-        rom = {};
-        boot = {};
-        z80_memory = {};
+    // A fresh machine, bound, for each case of a table.
+    void reset() {
+        m = machine{};
+        machine_bind(m);
     }
-    int load() { return load_rom(program_machine, dir.path().c_str()); }
+    int load() { return load_rom(m, dir.path().c_str()); }
     bool window_holds(uint16_t start, const std::string& bytes) const {
-        return std::equal(bytes.begin(), bytes.end(), z80_memory.begin() + start,
+        return std::equal(bytes.begin(), bytes.end(), m.memory.begin() + start,
                           [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
     }
     bool bank_holds(int bank, const std::string& bytes) const {
-        return std::equal(bytes.begin(), bytes.end(), rom.rom_bank_store.begin() + bank * rom_bank_size,
+        return std::equal(bytes.begin(), bytes.end(), m.rom.rom_bank_store.begin() + bank * rom_bank_size,
                           [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
     }
     temp_dir dir;
+    machine m;
 };
 
 TEST_F(RomImages, BinaryAndHexBanksTogether) {
@@ -79,17 +79,17 @@ TEST_F(RomImages, BinaryAndHexBanksTogether) {
     dir.write("rom00.bin", bank_bytes(0));
     dir.write("rom01.txt", bank_hex(bank_bytes(1), 0xC000));
     EXPECT_EQ(load(), 1);
-    EXPECT_EQ(rom.rom_bank_count, 2);
-    ASSERT_EQ(rom.rom_bank_store.size(), 2u * rom_bank_size);
+    EXPECT_EQ(m.rom.rom_bank_count, 2);
+    ASSERT_EQ(m.rom.rom_bank_store.size(), 2u * rom_bank_size);
     EXPECT_TRUE(bank_holds(0, bank_bytes(0)));
     EXPECT_TRUE(bank_holds(1, bank_bytes(1)));
     EXPECT_TRUE(window_holds(0x8000, bank_bytes(0)));
     EXPECT_TRUE(window_holds(0xC000, bank_bytes(0)));
     EXPECT_TRUE(window_holds(0x0000, base_bytes(64)));
-    EXPECT_TRUE(std::equal(boot.base_image.begin(), boot.base_image.end(), z80_memory.begin()));
-    EXPECT_EQ(z80_memory[0x40], 0); // only 64 bytes of the base file are used
-    EXPECT_EQ(rom.rom_bank, 0);
-    EXPECT_EQ(rom.ex_bank, 0);
+    EXPECT_TRUE(std::equal(m.boot.base_image.begin(), m.boot.base_image.end(), m.memory.begin()));
+    EXPECT_EQ(m.memory[0x40], 0); // only 64 bytes of the base file are used
+    EXPECT_EQ(m.rom.rom_bank, 0);
+    EXPECT_EQ(m.rom.ex_bank, 0);
 }
 
 TEST_F(RomImages, HexBanksMayStartAnywhere) {
@@ -99,7 +99,7 @@ TEST_F(RomImages, HexBanksMayStartAnywhere) {
     dir.write("rom02.bin", ""); // empty binary: the HEX file is used
     dir.write("rom02.txt", bank_hex(bank_bytes(2), 0x8000));
     EXPECT_EQ(load(), 1);
-    EXPECT_EQ(rom.rom_bank_count, 3);
+    EXPECT_EQ(m.rom.rom_bank_count, 3);
     for (int bank = 0; bank < 3; ++bank) EXPECT_TRUE(bank_holds(bank, bank_bytes(bank))) << bank;
     EXPECT_TRUE(window_holds(0x0000, base_bytes(64)));
 }
@@ -125,15 +125,15 @@ TEST_F(RomImages, BankCountStopsAtTheFirstShortOrMissingBank) {
         const temp_dir roms;
         roms.write("base.bin", base_bytes(64));
         for (const auto& [name, bytes] : c.files) roms.write(name, bytes);
-        EXPECT_EQ(load_rom(program_machine, roms.path().c_str()), c.count > 0 ? 1 : 0);
-        EXPECT_EQ(rom.rom_bank_count, c.count);
+        EXPECT_EQ(load_rom(m, roms.path().c_str()), c.count > 0 ? 1 : 0);
+        EXPECT_EQ(m.rom.rom_bank_count, c.count);
         for (int bank = 0; bank < c.count; ++bank) EXPECT_TRUE(bank_holds(bank, bank_bytes(bank))) << bank;
         // Bank 0 not found: the windows stay empty, but the base image was taken over.
         if (c.count == 0) {
-            EXPECT_TRUE(rom.rom_bank_store.empty());
-            EXPECT_EQ(z80_memory[0x8000], 0);
-            EXPECT_EQ(z80_memory[0xFFFF], 0);
-            EXPECT_EQ(boot.base_image[1], 0x41);
+            EXPECT_TRUE(m.rom.rom_bank_store.empty());
+            EXPECT_EQ(m.memory[0x8000], 0);
+            EXPECT_EQ(m.memory[0xFFFF], 0);
+            EXPECT_EQ(m.boot.base_image[1], 0x41);
         }
     }
 }
@@ -145,22 +145,22 @@ TEST_F(RomImages, BaseImageMustHave64Bytes) {
     dir.write("base.txt", bank_hex(base_bytes(64), 0));
     dir.write("rom00.bin", bank_bytes(0));
     EXPECT_EQ(load(), 0);
-    EXPECT_EQ(boot.base_image, built_in);
-    EXPECT_EQ(rom.rom_bank_count, 0);
-    EXPECT_EQ(z80_memory[0x8000], 0);
+    EXPECT_EQ(m.boot.base_image, built_in);
+    EXPECT_EQ(m.rom.rom_bank_count, 0);
+    EXPECT_EQ(m.memory[0x8000], 0);
 
     reset();
     const temp_dir none;
-    EXPECT_EQ(load_rom(program_machine, none.path().c_str()), 0);
-    EXPECT_EQ(load_rom(program_machine, none.file("missing").c_str()), 0);
-    EXPECT_EQ(boot.base_image, built_in);
+    EXPECT_EQ(load_rom(m, none.path().c_str()), 0);
+    EXPECT_EQ(load_rom(m, none.file("missing").c_str()), 0);
+    EXPECT_EQ(m.boot.base_image, built_in);
 }
 
 TEST_F(RomImages, NoDirectoryMeansNothingToLoad) {
-    EXPECT_EQ(load_rom(program_machine, ""), 1);
-    EXPECT_EQ(load_rom(program_machine, nullptr), 1);
-    EXPECT_EQ(rom.rom_bank_count, 0);
-    EXPECT_EQ(boot.base_image, built_in_base_image());
+    EXPECT_EQ(load_rom(m, ""), 1);
+    EXPECT_EQ(load_rom(m, nullptr), 1);
+    EXPECT_EQ(m.rom.rom_bank_count, 0);
+    EXPECT_EQ(m.boot.base_image, built_in_base_image());
 }
 
 TEST_F(RomImages, LoadRomFileMeasuresWithoutStoring) {

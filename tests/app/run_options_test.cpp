@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
 #include "app/config.h"
 #include "app/help.h"
 #include "app/images.h"
+#include "app/machine.h"
 #include "app/main_loop.h"
 #include "app/ram_session.h"
 #include "app/run_end.h"
@@ -24,7 +24,7 @@
 #include "hw/lcd.h"
 #include "hw/sio.h"
 #include "platform/platform.h"
-#include "support/program_machine_names.h"
+#include "support/front_end.h"
 
 namespace vexo {
 namespace {
@@ -36,17 +36,11 @@ using testing_support::temp_dir;
 class RunOptions : public ::testing::Test {
   protected:
     void SetUp() override { reset(); }
-    void TearDown() override {
-        reset();
-        sio = {};
-    }
+    void TearDown() override { reset_front_end(); }
     void reset() {
         conf = {};
         m = machine{};
-        settings = {};
-        input = {};
-        run_options = {};
-        lcd = {};
+        reset_front_end();
     }
 
     // The configuration step on these arguments, with the file content given.
@@ -223,8 +217,9 @@ TEST_F(RunOptions, WritablePathsFollowLinksAndTakeDevicesAsTheyAre) {
 TEST_F(RunOptions, FrameLimitEndsTheRunAfterThatManyFramesWithItsFiles) {
     run_options.frame_limit = 3;
     run_options.lcd_text_path = dir.file("screen.txt");
+    reset_program_machine();
     ram_session_open(program_machine, dir.file("ram.txt"));
-    lcd.lcd_vram[0] = 0x7F; // something to see
+    program_machine.lcd.lcd_vram[0] = 0x7F; // something to see
     EXPECT_EXIT(
         {
             for (int i = 0; i < 3; ++i) count_frame();
@@ -233,10 +228,8 @@ TEST_F(RunOptions, FrameLimitEndsTheRunAfterThatManyFramesWithItsFiles) {
             std::exit(5);
         },
         ::testing::ExitedWithCode(0), "three frames ran");
-    EXPECT_TRUE(load_ram_image(program_machine, dir.file("ram.txt").c_str())) << "the image was saved whole";
+    EXPECT_TRUE(load_ram_image(m, dir.file("ram.txt").c_str())) << "the image was saved whole";
     EXPECT_TRUE(std::filesystem::exists(dir.file("screen.txt")));
-    ram_session_close();
-    ram_session = {};
 }
 
 TEST_F(RunOptions, TurboKeyUnpacesFramesWhileHeld) {

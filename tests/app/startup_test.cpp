@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/load_config.h"
 #include "app/images.h"
+#include "app/load_config.h"
 #include "app/machine.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -13,28 +13,18 @@
 #include "host/input.h"
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
-#include "support/program_machine_names.h"
+#include "support/front_end.h"
 
 namespace vexo {
 namespace {
 
 using testing_support::temp_dir;
 
-void reset_everything() {
-    settings = {};
-    config = {};
-    boot = {};
-    rom = {};
-    ports = {};
-    input = {};
-    cpu_state = {.mem = z80_memory.data()};
-    cpu_state.bus = default_bus();
-    z80_memory = {};
-}
-
-// A program named with a start address runs, and the RAM image is written at the end.
+// A program named with a start address runs, and the RAM image is written at the end. vexo_main
+// works on the program's machine and the front-end: both start afresh.
 TEST(Startup, LoadsRunsAndSavesTheRamImage) {
-    reset_everything();
+    reset_front_end();
+    reset_program_machine();
     settings.pace = false;
     temp_dir dir;
     const std::string program = dir.write("prog.txt", ":01700000C9C6\n:00000001FF\n"); // 7000 RET
@@ -46,17 +36,18 @@ TEST(Startup, LoadsRunsAndSavesTheRamImage) {
                                const_cast<char*>(program.c_str()), address.data(), nullptr};
     EXPECT_EQ(vexo_main(4, argv.data()), 0);
 
-    EXPECT_EQ(cpu_state.bus.port_in, &bus_port_in);
-    EXPECT_EQ(cpu_state.bus.port_out, &bus_port_out);
-    EXPECT_EQ(cpu_state.bus.iocs_dispatch, &bus_iocs_dispatch);
-    EXPECT_EQ(cpu_state.mem, z80_memory.data());
-    EXPECT_EQ(z80_memory[0x0000], 0xC9); // reset put the restart vectors in place
+    EXPECT_EQ(program_machine.cpu.bus.port_in, &bus_port_in);
+    EXPECT_EQ(program_machine.cpu.bus.port_out, &bus_port_out);
+    EXPECT_EQ(program_machine.cpu.bus.iocs_dispatch, &bus_iocs_dispatch);
+    EXPECT_EQ(program_machine.cpu.mem, program_machine.memory.data());
+    EXPECT_EQ(program_machine.memory[0x0000], 0xC9); // reset put the restart vectors in place
 
-    z80_memory = {};
+    program_machine.memory = {};
     load_ram_image(program_machine, ram.c_str());
-    EXPECT_EQ(z80_memory[0x7000], 0xC9);
-    EXPECT_EQ(z80_memory[0x7100], 0x55);
-    reset_everything();
+    EXPECT_EQ(program_machine.memory[0x7000], 0xC9);
+    EXPECT_EQ(program_machine.memory[0x7100], 0x55);
+    reset_front_end();
+    reset_program_machine();
 }
 
 } // namespace

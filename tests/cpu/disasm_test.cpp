@@ -10,10 +10,11 @@
 #include "cpu/opcodes.h"
 #include "cpu/timing.h"
 #include "cpu_machine.h"
-#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {
+
+using Disassembler = test::cpu_test;
 
 struct listing {
     std::vector<uint8_t> code;
@@ -28,7 +29,7 @@ std::pair<std::string, int> disassemble(std::vector<uint8_t> code) {
     return {out, static_cast<int>(next - code.data())};
 }
 
-TEST(Disassembler, ListsInstructionsInTheMonitorsConventions) {
+TEST_F(Disassembler, ListsInstructionsInTheMonitorsConventions) {
     const listing cases[] = {
         {{0x00}, "nop ", 1},
         {{0xDD, 0x00}, "? ", 2},
@@ -127,7 +128,7 @@ TEST(Disassembler, ListsInstructionsInTheMonitorsConventions) {
     }
 }
 
-TEST(Disassembler, TextTablesAreInTheirOrder) {
+TEST_F(Disassembler, TextTablesAreInTheirOrder) {
     EXPECT_STREQ(mnemonic_texts[0], "adc");
     EXPECT_STREQ(mnemonic_texts[3], "bit 0,");
     EXPECT_STREQ(mnemonic_texts[53], "res 0,");
@@ -144,7 +145,7 @@ TEST(Disassembler, TextTablesAreInTheirOrder) {
         EXPECT_EQ(std::string(operand2_texts[i]), std::string(", ") + operand1_texts[i]) << i;
 }
 
-TEST(Disassembler, EntriesPackMnemonicOperandsAndFormat) {
+TEST_F(Disassembler, EntriesPackMnemonicOperandsAndFormat) {
     const disasm_entry ld_bc_nn = disasm_tables[disasm_plain][0x01];
     EXPECT_EQ(ld_bc_nn, make_disasm_entry(38, 13, 26, format_word));
     EXPECT_EQ(ld_bc_nn, 38u | 13u << 7 | 26u << 13 | 3u << 19);
@@ -155,15 +156,15 @@ TEST(Disassembler, EntriesPackMnemonicOperandsAndFormat) {
     EXPECT_EQ(disasm_format_of(disasm_tables[disasm_fdcb][0x00]), format_indexed_bit);
 }
 
-TEST(Disassembler, ReadsAcrossTheTopOfMemory) {
-    test::clean_machine();
-    test::poke(0xFFFE, {0xC3, 0x34, 0x12}); // jp 1234h at FFFE, its last byte at 0000
+TEST_F(Disassembler, ReadsAcrossTheTopOfMemory) {
+    clean_machine();
+    poke(0xFFFE, {0xC3, 0x34, 0x12}); // jp 1234h at FFFE, its last byte at 0000
     char out[32];
     const uint8_t* next = z80_disassemble(out, &z80_memory[0xFFFE], z80_memory.data());
     EXPECT_STREQ(out, "jp 1234h");
     EXPECT_EQ(next, &z80_memory[0x0001]);
     EXPECT_EQ(z80_disassemble_at(out, z80_memory.data(), 0xFFFE), 0x0001);
-    test::poke(0xFFFF, {0xDD, 0xCB, 0x05, 0x46});
+    poke(0xFFFF, {0xDD, 0xCB, 0x05, 0x46});
     EXPECT_EQ(z80_disassemble_at(out, z80_memory.data(), 0xFFFF), 0x0003);
     EXPECT_STREQ(out, "bit 0, (IX+5)");
 }
@@ -193,7 +194,7 @@ bool transfers_control(const std::vector<uint8_t>& code) {
 
 // Every opcode of every class: the listing's length is the interpreter's, by its tables and by
 // how far it moves PC when it runs the instruction.
-TEST(Disassembler, AgreesWithTheInterpreterOnEveryLength) {
+TEST_F(Disassembler, AgreesWithTheInterpreterOnEveryLength) {
     const std::vector<std::vector<uint8_t>> prefixes = {
         {}, {0xCB}, {0xDD}, {0xDD, 0xCB, 0x80}, {0xED}, {0xFD}, {0xFD, 0xCB, 0x80}};
     size_t longest = 0;
@@ -210,19 +211,19 @@ TEST(Disassembler, AgreesWithTheInterpreterOnEveryLength) {
             longest = std::max(longest, text.size());
             EXPECT_EQ(length, interpreter_length(code));
             if (transfers_control(code)) continue;
-            test::clean_machine();
+            clean_machine();
             cpu_state.set_bc(0x0001), cpu_state.set_hl(0x2000), cpu_state.set_de(0x3000);
             cpu_state.PC = 0x1000;
             for (size_t i = 0; i < code.size(); ++i)
                 z80_memory[0x1000 + i] = code[i];
-            test::step();
+            step();
             EXPECT_EQ(cpu_state.PC, 0x1000 + length);
         }
     }
     EXPECT_LT(longest, 31u); // nothing is cut off
 }
 
-TEST(Disassembler, ReadsFourBytesOutsideTheMemoryImage) {
+TEST_F(Disassembler, ReadsFourBytesOutsideTheMemoryImage) {
     const uint8_t code[4] = {0xDD, 0x36, 0x01, 0x02};
     char out[32];
     EXPECT_EQ(z80_disassemble(out, code), code + 4);

@@ -3,22 +3,17 @@
 // memory rules as instructions see them. Each case states its T-states with its result.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "cpu/flags.h"
 #include "cpu_machine.h"
-#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {
 
-using test::bus;
-using test::clean_machine;
-using test::peek16;
-using test::poke;
 using test::port_access;
-using test::run_code;
-using test::step;
 
-class Instructions : public testing::Test {
+class Instructions : public test::cpu_test {
   protected:
     void SetUp() override { clean_machine(); }
 };
@@ -389,48 +384,48 @@ struct index_case {
     const char* name;
     std::initializer_list<uint8_t> code;
     int tstates;
-    void (*check)();
+    std::function<void()> check;
 };
 
 TEST_F(Instructions, IndexForms) {
     const index_case cases[] = {
-        {"ld ixh,h loads H of HL", {0xDD, 0x64}, 8, [] { EXPECT_EQ(cpu_state.IX, 0x22BB); }},
-        {"ld ixh,l", {0xDD, 0x65}, 8, [] { EXPECT_EQ(cpu_state.IX, 0x33BB); }},
-        {"ld ixl,h", {0xDD, 0x6C}, 8, [] { EXPECT_EQ(cpu_state.IX, 0x2A22); }},
-        {"ld iyl,l", {0xFD, 0x6D}, 8, [] { EXPECT_EQ(cpu_state.IY, 0x3C33); }},
-        {"ld b,ixh", {0xDD, 0x44}, 8, [] { EXPECT_EQ(cpu_state.B, 0x2A); }},
-        {"ld ixl,a", {0xDD, 0x6F}, 8, [] { EXPECT_EQ(cpu_state.IX, 0x2A77); }},
-        {"ld ixh,n", {0xDD, 0x26, 0x12}, 12, [] { EXPECT_EQ(cpu_state.IX, 0x12BB); }},
-        {"inc iyl", {0xFD, 0x2C}, 8, [] { EXPECT_EQ(cpu_state.IY, 0x3CDE); }},
-        {"add ixh", {0xDD, 0x84}, 8, [] { EXPECT_EQ(cpu_state.A, 0xA1); }},
+        {"ld ixh,h loads H of HL", {0xDD, 0x64}, 8, [this] { EXPECT_EQ(cpu_state.IX, 0x22BB); }},
+        {"ld ixh,l", {0xDD, 0x65}, 8, [this] { EXPECT_EQ(cpu_state.IX, 0x33BB); }},
+        {"ld ixl,h", {0xDD, 0x6C}, 8, [this] { EXPECT_EQ(cpu_state.IX, 0x2A22); }},
+        {"ld iyl,l", {0xFD, 0x6D}, 8, [this] { EXPECT_EQ(cpu_state.IY, 0x3C33); }},
+        {"ld b,ixh", {0xDD, 0x44}, 8, [this] { EXPECT_EQ(cpu_state.B, 0x2A); }},
+        {"ld ixl,a", {0xDD, 0x6F}, 8, [this] { EXPECT_EQ(cpu_state.IX, 0x2A77); }},
+        {"ld ixh,n", {0xDD, 0x26, 0x12}, 12, [this] { EXPECT_EQ(cpu_state.IX, 0x12BB); }},
+        {"inc iyl", {0xFD, 0x2C}, 8, [this] { EXPECT_EQ(cpu_state.IY, 0x3CDE); }},
+        {"add ixh", {0xDD, 0x84}, 8, [this] { EXPECT_EQ(cpu_state.A, 0xA1); }},
         {"ld h,(ix+1) loads H",
          {0xDD, 0x66, 0x01},
          19,
-         [] {
+         [this] {
              EXPECT_EQ(cpu_state.H, 0x5A);
              EXPECT_EQ(cpu_state.IX, 0x2ABB);
          }},
-        {"ld (ix-1),l stores L", {0xDD, 0x75, 0xFF}, 19, [] { EXPECT_EQ(z80_memory[0x2ABA], 0x33); }},
-        {"ld a,(iy+0)", {0xFD, 0x7E, 0x00}, 19, [] { EXPECT_EQ(cpu_state.A, 0x99); }},
+        {"ld (ix-1),l stores L", {0xDD, 0x75, 0xFF}, 19, [this] { EXPECT_EQ(z80_memory[0x2ABA], 0x33); }},
+        {"ld a,(iy+0)", {0xFD, 0x7E, 0x00}, 19, [this] { EXPECT_EQ(cpu_state.A, 0x99); }},
         {"ld (ix+2),n",
          {0xDD, 0x36, 0x02, 0x7F},
          19,
-         [] {
+         [this] {
              EXPECT_EQ(z80_memory[0x2ABD], 0x7F);
              EXPECT_EQ(cpu_state.PC, 0x1004);
          }},
-        {"inc (ix+1)", {0xDD, 0x34, 0x01}, 19, [] { EXPECT_EQ(z80_memory[0x2ABC], 0x5B); }},
-        {"add ix,ix", {0xDD, 0x29}, 10, [] { EXPECT_EQ(cpu_state.IX, 0x5576); }},
-        {"ld iy,nn", {0xFD, 0x21, 0x34, 0x12}, 14, [] { EXPECT_EQ(cpu_state.IY, 0x1234); }},
+        {"inc (ix+1)", {0xDD, 0x34, 0x01}, 19, [this] { EXPECT_EQ(z80_memory[0x2ABC], 0x5B); }},
+        {"add ix,ix", {0xDD, 0x29}, 10, [this] { EXPECT_EQ(cpu_state.IX, 0x5576); }},
+        {"ld iy,nn", {0xFD, 0x21, 0x34, 0x12}, 14, [this] { EXPECT_EQ(cpu_state.IY, 0x1234); }},
         {"ex (sp),ix",
          {0xDD, 0xE3},
          23,
-         [] {
+         [this] {
              EXPECT_EQ(cpu_state.IX, 0x4321);
-             EXPECT_EQ(test::peek16(0x7000), 0x2ABB);
+             EXPECT_EQ(peek16(0x7000), 0x2ABB);
          }},
-        {"push iy", {0xFD, 0xE5}, 15, [] { EXPECT_EQ(test::peek16(0x6FFE), 0x3CDD); }},
-        {"ld sp,ix", {0xDD, 0xF9}, 10, [] { EXPECT_EQ(cpu_state.SP, 0x2ABB); }},
+        {"push iy", {0xFD, 0xE5}, 15, [this] { EXPECT_EQ(peek16(0x6FFE), 0x3CDD); }},
+        {"ld sp,ix", {0xDD, 0xF9}, 10, [this] { EXPECT_EQ(cpu_state.SP, 0x2ABB); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,17 +4,11 @@
 #include <cstring>
 
 #include "cpu_machine.h"
-#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {
 
-using test::bus;
-using test::clean_machine;
-using test::peek16;
-using test::poke;
-
-class Interrupt : public testing::Test {
+class Interrupt : public test::cpu_test {
   protected:
     void SetUp() override {
         clean_machine();
@@ -79,9 +73,9 @@ TEST_F(Interrupt, AStackInRomLosesTheReturnAddress) {
 
 TEST_F(Interrupt, ANativeServiceReturnsToTheInterruptedCode) {
     cpu_state.iocs_on = 1;
-    bus.dispatch = [](z80_state* cpu, uint16_t target) {
+    bus.dispatch = [this](z80_state* cpu, uint16_t target) {
         EXPECT_EQ(cpu->PC, 0x0038);
-        EXPECT_EQ(test::peek16(cpu->SP), 0x1234);
+        EXPECT_EQ(peek16(cpu->SP), 0x1234);
         cpu->iff = 3;
         return target == 0x0038 ? 1000 : -1;
     };

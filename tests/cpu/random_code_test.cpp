@@ -9,10 +9,11 @@
 #include "cpu/disasm.h"
 #include "cpu/trace.h"
 #include "cpu_machine.h"
-#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {
+
+using RandomCode = test::cpu_test;
 
 std::mt19937 rng;
 
@@ -51,11 +52,11 @@ void format_trace(void*, const z80_state* cpu) {
     z80_format_registers(out, cpu);
 }
 
-TEST(RandomCode, RunsWithoutFaultAndNeverWritesTheRom) {
+TEST_F(RandomCode, RunsWithoutFaultAndNeverWritesTheRom) {
     for (uint32_t seed = 1; seed <= 150; ++seed) {
         SCOPED_TRACE(seed);
         rng.seed(seed);
-        test::clean_machine();
+        clean_machine();
         for (auto& b : z80_memory) b = static_cast<uint8_t>(random_below(256));
         const std::vector<uint8_t> rom(z80_memory.begin() + 0x8000, z80_memory.end());
         randomize_registers(cpu_state);
@@ -84,7 +85,7 @@ TEST(RandomCode, RunsWithoutFaultAndNeverWritesTheRom) {
     }
 }
 
-TEST(RandomCode, DisassemblesEveryAddressOfRandomMemory) {
+TEST_F(RandomCode, DisassemblesEveryAddressOfRandomMemory) {
     rng.seed(7);
     for (auto& b : z80_memory) b = static_cast<uint8_t>(random_below(256));
     char out[32];

@@ -3,18 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "cpu_machine.h"
-#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {
 
-using test::bus;
-using test::clean_machine;
-using test::poke;
-using test::run_code;
-using test::step;
-
-class Slice : public testing::Test {
+class Slice : public test::cpu_test {
   protected:
     void SetUp() override { clean_machine(); }
 };
@@ -175,7 +168,7 @@ TEST_F(Slice, TakenJumpsCallsAndRestartsAreOfferedToTheDispatcher) {
         cpu_state.iocs_on = 1;
         cpu_state.F = c.f;
         cpu_state.set_hl(0x3000), cpu_state.IX = 0x4000, cpu_state.IY = 0x5000;
-        bus.dispatch = [](z80_state* cpu, uint16_t) {
+        bus.dispatch = [this](z80_state* cpu, uint16_t) {
             EXPECT_EQ(cpu->PC, bus.dispatched.back()); // PC is the target when offered
             return -1;
         };
@@ -261,7 +254,7 @@ TEST_F(Slice, TransfersChargeTheirOwnTimeAndWhatAPerformedRoutineCost) {
         EXPECT_EQ(run_code(c.code).tstates, c.tstates);
         EXPECT_EQ(cpu_state.PC, c.pc);
         EXPECT_EQ(cpu_state.SP, c.sp);
-        EXPECT_EQ(test::peek16(0x6FFE), c.stacked);
+        EXPECT_EQ(peek16(0x6FFE), c.stacked);
     }
 }
 

@@ -10,10 +10,11 @@
 
 #include "cpu/timing.h"
 #include "cpu_machine.h"
-#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {
+
+using Timing = test::cpu_test;
 
 struct published {
     int taken = 0;     // or the only time
@@ -214,14 +215,14 @@ int expected_table(int cls, int op) {
 
 const char* class_names[] = {"plain", "CB", "index", "indexed bit", "ED"};
 
-TEST(Timing, CycleTableHoldsThePublishedTimesWithTheDeviations) {
+TEST_F(Timing, CycleTableHoldsThePublishedTimesWithTheDeviations) {
     for (int cls = 0; cls < op_class_count; ++cls)
         for (int op = 0; op < 256; ++op)
             EXPECT_EQ(cycle_table[cls][op], expected_table(cls, op))
                 << class_names[cls] << " opcode " << std::hex << op;
 }
 
-TEST(Timing, LengthTableHoldsThePublishedLengths) {
+TEST_F(Timing, LengthTableHoldsThePublishedLengths) {
     const auto& published = all_published();
     for (int cls = 0; cls < op_class_count; ++cls)
         for (int op = 0; op < 256; ++op) {
@@ -257,7 +258,7 @@ bool holds(int condition, uint8_t f) {
 
 // Every opcode of every class executed once with all flags clear and once with all set: the
 // charge must be the published time, taken or not, with exactly this interpreter's deviations.
-TEST(Timing, EveryOpcodeIsChargedItsPublishedTime) {
+TEST_F(Timing, EveryOpcodeIsChargedItsPublishedTime) {
     for (int cls = 0; cls < op_class_count; ++cls) {
         for (int op = 0; op < 256; ++op) {
             if (cls == class_plain && (op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD)) continue;
@@ -265,7 +266,7 @@ TEST(Timing, EveryOpcodeIsChargedItsPublishedTime) {
             for (uint8_t f : {uint8_t{0x00}, uint8_t{0xFF}}) {
                 SCOPED_TRACE(testing::Message()
                              << class_names[cls] << " opcode " << std::hex << op << " F " << int{f});
-                test::clean_machine();
+                clean_machine();
                 cpu_state.F = f;
                 cpu_state.set_hl(0x2000), cpu_state.set_de(0x3000), cpu_state.IX = 0x4000,
                                                                     cpu_state.IY = 0x5000;
@@ -280,7 +281,7 @@ TEST(Timing, EveryOpcodeIsChargedItsPublishedTime) {
                 std::vector<uint8_t> code = code_for(cls, op);
                 for (size_t i = 0; i < code.size(); ++i)
                     z80_memory[0x1000 + i] = code[i];
-                test::step_result r = test::step();
+                test::step_result r = step();
                 EXPECT_EQ(r.tstates, expected_charge(cls, op, taken));
             }
         }

@@ -5,33 +5,31 @@
 
 #include "cpu/trace.h"
 #include "cpu_machine.h"
-#include "support/program_machine_names.h"
 
 namespace vexo {
 namespace {
 
-class Trace : public testing::Test {
+class Trace : public test::cpu_test {
   protected:
-    void SetUp() override {
-        test::clean_machine();
-        saved_clock = cpu_state.trace_clock_hz;
+    std::string registers() {
+        char out[256];
+        EXPECT_EQ(z80_format_registers(out, &cpu_state), out);
+        return out;
     }
-    void TearDown() override { cpu_state.trace_clock_hz = saved_clock; }
-    int32_t saved_clock = 0;
+    // What the trace prints for the CPU now.
+    std::string traced() {
+        testing::internal::CaptureStdout();
+        z80_trace(&cpu_state);
+        return testing::internal::GetCapturedStdout();
+    }
 };
-
-std::string registers() {
-    char out[256];
-    EXPECT_EQ(z80_format_registers(out, &cpu_state), out);
-    return out;
-}
 
 TEST_F(Trace, FormatsBothRegisterSetsAndTheInstructionAtPc) {
     cpu_state.set_af(0x12C5), cpu_state.set_bc(0), cpu_state.set_de(0), cpu_state.set_hl(0x0100);
     cpu_state.SP = 0x7FF6, cpu_state.PC = 0x8003;
     cpu_state.AF_alt = cpu_state.BC_alt = cpu_state.DE_alt = cpu_state.HL_alt = 0;
     cpu_state.IX = 0x7C05, cpu_state.IY = 0x7C03;
-    test::poke(0x8003, {0x3E, 0x12});
+    poke(0x8003, {0x3E, 0x12});
     cpu_state.halted = 1;
     EXPECT_EQ(registers(), "SZ-P-C(c5) A=12 BC=0000 DE=0000 HL=0100 SP=7ff6 PC=8003 ld A, 12h\n"
                            "------(00) A'00 BC'0000 DE'0000 HL'0000 IX=7c05 IY=7c03 HALT\n");
@@ -49,12 +47,6 @@ TEST_F(Trace, FlagLettersFollowF) {
     EXPECT_EQ(registers().substr(0, 10), "SZHPNC(ff)");
     cpu_state.F = 0x28; // bits 5 and 3 have no letter
     EXPECT_EQ(registers().substr(0, 10), "------(28)");
-}
-
-std::string traced() {
-    testing::internal::CaptureStdout();
-    z80_trace(&cpu_state);
-    return testing::internal::GetCapturedStdout();
 }
 
 TEST_F(Trace, PrintsTheElapsedTStatesAndMilliseconds) {
@@ -78,7 +70,7 @@ TEST_F(Trace, AClockBelowOneKilohertzShowsNoMilliseconds) {
 
 TEST_F(Trace, TheDefaultBusPrintsABlockBeforeEveryInstruction) {
     cpu_state.bus = default_bus();
-    test::poke(0x0000, {0x00, 0x3E, 0x05}); // nop; ld a,5
+    poke(0x0000, {0x00, 0x3E, 0x05}); // nop; ld a,5
     cpu_state.trace_on = 1;
     cpu_state.cycles_left = 11;
     testing::internal::CaptureStdout();

@@ -12,6 +12,7 @@
 // give the fuzzer its corpus directories as absolute paths.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -26,7 +27,6 @@
 #include "host/input.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
-#include "support/program_machine_names.h"
 
 namespace vexo::fuzz {
 namespace {
@@ -51,10 +51,8 @@ const std::set<int>& key_codes() {
     return codes;
 }
 
-// A configuration of its own, read from the scratch directory; the program's machine afresh.
+// A configuration of its own, read from the scratch directory.
 configuration fresh_configuration() {
-    sio = {};
-    boot = {};
     configuration c;
     c.tilde_directory = scratch().path().string();
     return c;
@@ -100,7 +98,7 @@ void check_entries(const configuration& c, const std::vector<const char*>& argv)
                    c.refused.front().name.c_str());
 }
 
-void check_settings(const configuration& c) {
+void check_settings(const configuration& c, const sio_state& sio) {
     const bool refused = !c.error.empty();
     const settings_state& s = c.settings;
     FUZZ_CHECK(s.refresh >= 1 && s.refresh <= 360, "refresh %d", s.refresh);
@@ -153,13 +151,16 @@ void run(const uint8_t* data, std::size_t size) {
     for (const char* name : path_settings)
         if (!stays_inside(config_text(entries_only, name, ""))) return;
 
+    // A machine of the input's own.
+    const auto m = std::make_unique<machine>();
+    machine_bind(*m);
     configuration c = fresh_configuration();
-    const int count = read_configuration(c, program_machine, argc, argv.data(), file);
+    const int count = read_configuration(c, *m, argc, argv.data(), file);
     FUZZ_CHECK(count == static_cast<int>(c.entries.size()), "%d entries reported, %zu held", count,
                c.entries.size());
-    configure_machine(program_machine, c.settings);
+    configure_machine(*m, c.settings);
     check_entries(c, argv);
-    check_settings(c);
+    check_settings(c, m->sio);
 }
 
 } // namespace

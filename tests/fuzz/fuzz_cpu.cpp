@@ -11,12 +11,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "app/machine.h"
 #include "cpu/trace.h"
 #include "cpu/z80.h"
 #include "fuzz/fuzz_support.h"
-#include "support/program_machine_names.h"
 
 namespace vexo::fuzz {
 namespace {
@@ -75,7 +76,7 @@ void at_boundary(void*, const z80_state* cpu) {
     watch.last_elapsed = now;
     watch.last_cycles_left = cpu->cycles_left;
     watch.last_pc = cpu->PC;
-    watch.last_opcode = z80_memory[cpu->PC];
+    watch.last_opcode = cpu->mem[cpu->PC];
 }
 
 int pool_port_in(void*, z80_state*, uint8_t* destination, uint8_t) {
@@ -103,13 +104,12 @@ int pool_dispatch(void*, z80_state* cpu, uint16_t) {
     }
 }
 
-void check_rom(const std::vector<uint8_t>& rom) {
-    FUZZ_CHECK(std::equal(rom.begin(), rom.end(), z80_memory.begin() + 0x8000), "a ROM window byte changed");
+void check_rom(const z80_state& cpu, const std::vector<uint8_t>& rom) {
+    FUZZ_CHECK(std::equal(rom.begin(), rom.end(), cpu.mem + 0x8000), "a ROM window byte changed");
 }
 
 // One call of z80_run; false when the run is over (a return past the stack limit).
-bool run_slice(const std::vector<uint8_t>& rom) {
-    z80_state& cpu = cpu_state;
+bool run_slice(z80_state& cpu, const std::vector<uint8_t>& rom) {
     const int32_t clock_before = cpu.cycle_clock;
     const int32_t left_before = cpu.cycles_left;
     const bool halted_before = cpu.halted != 0;
@@ -121,7 +121,7 @@ bool run_slice(const std::vector<uint8_t>& rom) {
 
     FUZZ_CHECK(result >= 0 && result <= 2, "result %d", result);
     check_fields(&cpu);
-    check_rom(rom);
+    check_rom(cpu, rom);
     const bool whole_slice_seen = traced_from_start && !watch.trace_switched && watch.boundaries > 0;
     if (watch.boundaries > 0 && traced_from_start)
         FUZZ_CHECK(watch.first_elapsed == clock_before,
@@ -165,13 +165,12 @@ bool run_slice(const std::vector<uint8_t>& rom) {
 }
 
 // An interrupt offered between slices; false when its service's return ended the run.
-bool offer_interrupt(const std::vector<uint8_t>& rom) {
-    z80_state& cpu = cpu_state;
+bool offer_interrupt(z80_state& cpu, const std::vector<uint8_t>& rom) {
     const z80_state before = cpu;
     const int accepted = z80_irq_im1(&cpu);
     FUZZ_CHECK(accepted >= 0 && accepted <= 2, "interrupt result %d", accepted);
     check_fields(&cpu);
-    check_rom(rom);
+    check_rom(cpu, rom);
     if (accepted == 0) {
         FUZZ_CHECK(before.im != 1 || before.iff != 3, "mode 1 with interrupts enabled refused the interrupt");
         FUZZ_CHECK(cpu.PC == before.PC && cpu.SP == before.SP && cpu.cycles_left == before.cycles_left,
@@ -193,9 +192,11 @@ bool offer_interrupt(const std::vector<uint8_t>& rom) {
 
 void run(const uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    z80_state& cpu = cpu_state;
-    cpu = {};
-    cpu.mem = z80_memory.data();
+    // A machine of the input's own.
+    const auto m = std::make_unique<machine>();
+    machine_bind(*m);
+    auto& memory = m->memory;
+    z80_state& cpu = m->cpu;
     auto word = [&] { return in.ConsumeIntegral<uint16_t>(); };
     cpu.set_af(word()), cpu.set_bc(word()), cpu.set_de(word()), cpu.set_hl(word());
     cpu.IX = word(), cpu.IY = word(), cpu.SP = word(), cpu.PC = word();
@@ -209,7 +210,7 @@ void run(const uint8_t* data, std::size_t size) {
     cpu.trace_on = in.ConsumeBool();
     // Far enough from both ends of the counter that it never wraps during one input.
     cpu.cycle_clock = in.ConsumeIntegralInRange<int32_t>(1 << 24, 1 << 30);
-    cpu_state.r_register_seed = in.ConsumeIntegral<uint32_t>();
+    cpu.r_register_seed = in.ConsumeIntegral<uint32_t>();
     const int slices = in.ConsumeIntegralInRange(1, 12);
     std::array<int32_t, 12> budgets{};
     std::array<bool, 12> interrupts{};
@@ -222,14 +223,14 @@ void run(const uint8_t* data, std::size_t size) {
     // The code: the rest of the input from PC on, repeated over the whole address space.
     const std::vector<uint8_t> code = in.ConsumeRemainingBytes<uint8_t>();
     for (uint32_t i = 0; i < z80_memory_size; ++i)
-        z80_memory[static_cast<uint16_t>(cpu.PC + i)] = code.empty() ? 0 : code[i % code.size()];
-    const std::vector<uint8_t> rom(z80_memory.begin() + 0x8000, z80_memory.end());
+        memory[static_cast<uint16_t>(cpu.PC + i)] = code.empty() ? 0 : code[i % code.size()];
+    const std::vector<uint8_t> rom(memory.begin() + 0x8000, memory.end());
 
     cpu.bus = {nullptr, pool_port_in, pool_port_out, pool_dispatch, at_boundary};
     for (int i = 0; i < slices; ++i) {
         cpu.cycles_left += budgets[i]; // the main loop adds each frame's budget to what is left
-        if (!run_slice(rom)) return;
-        if (interrupts[i] && !offer_interrupt(rom)) return;
+        if (!run_slice(cpu, rom)) return;
+        if (interrupts[i] && !offer_interrupt(cpu, rom)) return;
     }
 }
 

@@ -2,11 +2,12 @@
 // ASCII, an instruction is 1 to 4 bytes long, and the same bytes give the same line wherever
 // they lie, in a buffer of their own or across the top of the address space.
 #include <cstring>
+#include <memory>
 
+#include "app/machine.h"
 #include "cpu/disasm.h"
 #include "cpu/z80.h"
 #include "fuzz/fuzz_support.h"
-#include "support/program_machine_names.h"
 
 namespace vexo::fuzz {
 namespace {
@@ -32,7 +33,10 @@ void check(const uint8_t* data, std::size_t size) {
     const int length = check_line(line, z80_disassemble(line, code) - code);
     const std::string text = line;
 
-    // The same bytes at every position across the top of memory, where they wrap to 0x0000.
+    // The same bytes at every position across the top of memory, where they wrap to 0x0000, in
+    // a machine of the input's own.
+    const auto m = std::make_unique<machine>();
+    auto& z80_memory = m->memory;
     for (uint16_t address = 0xFFFC; address != 0x0001; ++address) {
         for (unsigned i = 0; i < 4; ++i) z80_memory[static_cast<uint16_t>(address + i)] = code[i];
         std::memset(line, 'x', line_size);

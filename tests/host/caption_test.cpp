@@ -16,7 +16,7 @@ namespace {
 class Caption : public testing::Test {
   protected:
     void SetUp() override { test::open_window(m, model_g850); }
-    void TearDown() override { test::reset_host_state(); }
+    void TearDown() override { reset_front_end(); }
 
     std::unique_ptr<machine> owned = test::new_machine();
     machine& m = *owned;

@@ -3,11 +3,9 @@
 #include <cstring>
 
 #include "app/settings.h"
-#include "host/caption.h"
-#include "host/input.h"
-#include "host/render_state.h"
 #include "host/sdl_video.h"
 #include "host/video.h"
+#include "support/front_end.h"
 
 // The SDL 1.2 compatibility layer keeps a little memory each time the window is remade, which
 // these tests do many times and the program once. Its stacks end inside SDL's own libraries.
@@ -21,21 +19,13 @@ std::unique_ptr<machine> new_machine() {
     return m;
 }
 
-void reset_host_state() {
+void start_sdl() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    settings = {};
-    if (video.icon != nullptr) SDL_FreeSurface(video.icon); // SDL keeps its own copy
-    video = {};
-    renderer = {};
-    caption = {};
-    input = {};
-    SDL_Event drain;
-    while (SDL_PollEvent(&drain)) {
-    }
 }
 
 void open_window(machine& m, int model_index, int zoom, bool software_key, int bits) {
-    reset_host_state();
+    start_sdl();
+    reset_front_end();
     m = machine{};
     machine_bind(m);
     select_model(m.config, model_index);

@@ -7,16 +7,17 @@
 
 #include "app/machine.h"
 #include "app/model.h"
+#include "support/front_end.h"
 
 namespace vexo::test {
 
 // A fresh machine, bound, for a test to draw and type into.
 std::unique_ptr<machine> new_machine();
 
-// Every host-side state and the settings it reads back to start-up values.
-void reset_host_state();
-// A fresh window for the model, after reset_host_state, showing m, which starts afresh, at a
-// middle contrast. bits 0: the display's depth.
+// SDL's video and timer, started unless they are already.
+void start_sdl();
+// A fresh window for the model, SDL started and the front-end back at start-up, showing m,
+// which starts afresh, at a middle contrast. bits 0: the display's depth.
 void open_window(machine& m, int model_index, int zoom = 3, bool software_key = false, int bits = 0);
 
 uint32_t read_pixel(int x, int y);

@@ -12,7 +12,10 @@ namespace {
 
 class Icon : public testing::Test {
   protected:
-    void SetUp() override { test::reset_host_state(); }
+    void SetUp() override {
+        test::start_sdl();
+        reset_front_end();
+    }
     static Uint32 pixel(SDL_Surface* s, int x, int y) {
         const auto* at = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
         Uint32 v = 0;

@@ -65,7 +65,7 @@ void push_quit() {
 class Input : public testing::Test {
   protected:
     void SetUp() override { test::open_window(m, model_g850, 3, true); }
-    void TearDown() override { test::reset_host_state(); }
+    void TearDown() override { reset_front_end(); }
 
     bool key_down(int code) const { return (m.ports.key_matrix[(code - 1) / 8] >> ((code - 1) % 8)) & 1; }
 

@@ -11,7 +11,6 @@
 #include "host_fixture.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
-#include "support/program_machine_names.h"
 #include "tools/menu.h"
 
 namespace vexo {
@@ -61,7 +60,7 @@ TEST(MixLcdColours, DefaultColoursAtTheLevels) {
         {24, false, 0xBAE5BB, 0x507A61, 0x002211}, {32, false, 0xAADDBB, 0x002211, 0x002211},
         {15, true, 0xCCEEBB, 0x002211, 0xAADDBB},  {32, true, 0x002211, 0xAADDBB, 0xAADDBB},
     };
-    settings = {};
+    reset_front_end();
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << (c.reverse ? " reversed" : ""));
         lcd_state lcd{};
@@ -165,7 +164,7 @@ TEST(PixelValues, MatchThePaletteAtEveryDepth) {
         EXPECT_EQ(test::read_pixel(video.layout.lcd_rect.x, video.layout.lcd_rect.y), test::on_pixel());
         EXPECT_EQ(test::read_pixel(video.layout.lcd_rect.x, video.layout.lcd_rect.y + 3), test::off_pixel());
     }
-    test::reset_host_state();
+    reset_front_end();
 }
 
 TEST(PaletteRebuild, FollowsReverseAndContrast) {
@@ -190,7 +189,7 @@ TEST(PaletteRebuild, FollowsReverseAndContrast) {
     palette_rebuild(m->lcd);
     EXPECT_EQ(colour_at(x, y), rgb(0xCCEEBB));
     EXPECT_EQ(colour_at(x, y + 3), rgb(0xCCEEBB));
-    test::reset_host_state();
+    reset_front_end();
 }
 
 lcd_colour colour_at(int x, int y) {
@@ -234,7 +233,7 @@ TEST(PaletteRefresh, AtMostOneRebuildPerFrame) {
         lcd_refresh(*m);
         EXPECT_EQ(video.palette_builds, before + c.rebuilds) << "a frame without commands";
     }
-    test::reset_host_state();
+    reset_front_end();
 }
 
 // While a tool screen shows, the window shades in two levels whatever the configured shading,
@@ -263,7 +262,7 @@ TEST(PaletteRefresh, ToolScreensShadeInTwoLevels) {
     EXPECT_EQ(video.palette_builds, before + 2);
     EXPECT_EQ(video.grey_levels, 7);
     EXPECT_EQ(m->lcd.lcd_contrast, 22);
-    test::reset_host_state();
+    reset_front_end();
 }
 
 } // namespace

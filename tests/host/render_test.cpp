@@ -64,7 +64,7 @@ int symbol_step_shown(int symbol) {
 // Each test draws a machine of its own, m.
 class Render : public testing::Test {
   protected:
-    void TearDown() override { test::reset_host_state(); }
+    void TearDown() override { reset_front_end(); }
 
     uint8_t& vram(int row, int column) { return m.lcd.lcd_vram[row * stride() + column]; }
     uint8_t& status(int row) { return vram(row, video.layout.lcd_width); }
@@ -361,7 +361,7 @@ TEST_F(LcdRefresh, PicksTheRendererAndRefreshesTheCaption) {
     settings.lcd_scales = 0;
     EXPECT_EQ(lcd_refresh(m), 1);
     EXPECT_EQ(caption.set_count, 1);
-    test::reset_host_state();
+    reset_front_end();
     EXPECT_EQ(lcd_refresh(m), 0) << "without a window nothing is drawn";
 }
 
@@ -385,7 +385,7 @@ TEST_F(Renderers, DrawInsideTheSurfaceAtAnyZoom) {
                 EXPECT_EQ(render_two_level(m.lcd), 1);
             }
         }
-    test::reset_host_state();
+    reset_front_end();
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST(Screenshot, PngHoldsTheWindowsPixelsAtEveryDepth) {
 
 TEST(Screenshot, FailsWithoutAWindowOrAPlaceToWrite) {
     temp_dir dir;
-    test::reset_host_state();
+    reset_front_end();
     EXPECT_FALSE(write_screenshot(dir.file("none.png").c_str()));
     const auto m = test::new_machine();
     test::open_window(*m, model_e200);

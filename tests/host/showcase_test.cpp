@@ -14,7 +14,6 @@
 #include "host/video.h"
 #include "host_fixture.h"
 #include "hw/lcd.h"
-#include "support/program_machine_names.h"
 
 #include <SDL_syswm.h> // last: the X11 headers behind it define macros such as None
 
@@ -97,7 +96,7 @@ TEST(Showcase, ScreenshotsOfEveryModel) {
                     "import -window " + std::to_string(wm.info.x11.window) + " " + file;
                 EXPECT_EQ(std::system(command.c_str()), 0) << command;
             }
-    test::reset_host_state();
+    reset_front_end();
 }
 
 // The soft-key pop-up, opened with the group F2 shown and "tan" under the pointer: the picture
@@ -143,7 +142,7 @@ TEST(Showcase, ScreenshotOfTheSoftKeyPopup) {
         EXPECT_EQ(soft_key_popup(40, 8), 0u);
         SDL_RemoveTimer(timer);
     }
-    test::reset_host_state();
+    reset_front_end();
 }
 
 } // namespace

@@ -67,7 +67,7 @@ class TwoMachines : public testing::Test {
     void TearDown() override {
         EXPECT_EQ(marks_of(program_machine), program_before) << "the program's machine took a key";
         EXPECT_EQ(program_machine.lcd.lcd_vram, program_vram) << "the program's machine was drawn on";
-        test::reset_host_state();
+        reset_front_end();
     }
 
     std::unique_ptr<machine> own_a = test::new_machine(), own_b = test::new_machine();

@@ -67,7 +67,7 @@ TEST(SetVideoMode, WindowSizeFollowsModelZoomAndKeyPanel) {
         EXPECT_TRUE(video.cells_fit);
         EXPECT_EQ(caption.text, machine_model_get(c.model).name);
     }
-    test::reset_host_state();
+    reset_front_end();
 }
 
 TEST(SetVideoMode, DrawsTheKeyPanel) {
@@ -98,7 +98,7 @@ TEST(SetVideoMode, DrawsTheKeyPanel) {
             }
         EXPECT_GT(lit, 0);
     }
-    test::reset_host_state();
+    reset_front_end();
 }
 
 TEST(SetVideoMode, LegendColoursArePastelOnlyAtZoomOne) {
@@ -110,11 +110,12 @@ TEST(SetVideoMode, LegendColoursArePastelOnlyAtZoomOne) {
                                                          : (std::array<Uint8, 3>{0xFF, 0xFF, 0xFF}))
             << "zoom " << zoom;
     }
-    test::reset_host_state();
+    reset_front_end();
 }
 
 TEST(VideoSetup, SwitchesKeyRepeatOffAndSetsAnIcon) {
-    test::reset_host_state();
+    test::start_sdl();
+    reset_front_end();
     SDL_EnableKeyRepeat(500, 30);
     const auto m = test::new_machine();
     video_setup(*m);
@@ -122,7 +123,7 @@ TEST(VideoSetup, SwitchesKeyRepeatOffAndSetsAnIcon) {
     SDL_GetKeyRepeat(&delay, &interval);
     EXPECT_EQ(delay, 0);
     EXPECT_NE(video.icon, nullptr);
-    test::reset_host_state();
+    reset_front_end();
 }
 
 using VideoSetupDeathTest = testing::Test;
@@ -142,7 +143,8 @@ TEST_F(VideoSetupDeathTest, SetVideoModeFailureEndsWithStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            test::reset_host_state();
+            test::start_sdl();
+            reset_front_end();
             video.force_bits_per_pixel = 7; // no surface has that depth
             set_video_mode_for(test::new_machine()->lcd, machine_model_get(model_g850));
         },

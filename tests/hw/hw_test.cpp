@@ -1,5 +1,5 @@
 #include "hw_test.h"
-#include "support/program_machine_names.h"
+#include "support/front_end.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -9,13 +9,6 @@ namespace vexo::test {
 
 void use_model(machine& m, int model_index) { select_model(m.config, model_index); }
 
-void reset_host_state() {
-    settings = {};
-    settings.pace = false;
-    pace = {};
-    input = {};
-}
-
 void bind_port_handlers(machine& m) {
     m.cpu.bus = default_bus();
     m.cpu.bus.port_in = bus_port_in;
@@ -23,27 +16,11 @@ void bind_port_handlers(machine& m) {
     machine_bind(m);
 }
 
-void reset_program_state() {
-    reset_host_state();
-    ports = {};
-    lcd = {};
-    sio = {};
-    rom = {};
-    boot = {};
-    program_machine.config = {};
-    z80_memory.fill(0);
-    cpu_state = {};
-    bind_port_handlers(program_machine);
-}
-
 void hw_test::restart() {
-    if (&m == &program_machine) {
-        reset_program_state();
-    } else {
-        reset_host_state();
-        m = machine{};
-        bind_port_handlers(m);
-    }
+    reset_front_end();
+    settings.pace = false; // the loop's frames never wait for real time
+    m = machine{};
+    bind_port_handlers(m);
     m.cpu.cycles_left = 100000;
     m.ports.strobe_mark = m.cpu.cycles_left + 100000; // the last strobe write is long past
 }
@@ -59,7 +36,8 @@ void hw_test::TearDown() {
     std::error_code ignored;
     std::filesystem::permissions(scratch, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(scratch, ignored);
-    reset_program_state();
+    reset_front_end();
+    if (&m == &program_machine) reset_program_machine();
 }
 
 uint8_t hw_test::in(uint8_t port, int* extra) {

@@ -26,29 +26,22 @@ namespace vexo::test {
 // The machine's configuration selects the model, at the model's own clock.
 void use_model(machine& m, int model_index);
 
-// The settings, the pacing and the host's input back to start-up.
-void reset_host_state();
-
-// Everything the hardware, the main loop and the CPU of the program's machine remember, back
-// to start-up, with the host's side; the machine is bound to itself with the port handlers on
-// its bus.
-void reset_program_state();
-
 // The port handlers on the bus of a machine bound to itself.
 void bind_port_handlers(machine& m);
 
 class hw_test : public testing::Test {
   protected:
-    // A test drives a machine of its own, or the program's machine where it goes through code
-    // that still works on that one (the frame loop, the key input).
+    // A test drives a machine of its own, or the program's machine where it goes through the
+    // front-end's code that works on that one (the serial flush of each frame and of a run's end).
     hw_test() : own_machine(std::make_unique<machine>()), m(*own_machine) {}
     explicit hw_test(machine& driven) : m(driven) {}
 
     void SetUp() override;
     void TearDown() override;
 
-    // The machine back at start-up, bound, with its CPU's cycles_left (the moment within the
-    // slice that port accesses see) long after the last strobe write.
+    // The machine replaced by a fresh one, bound, with the port handlers on its bus and its
+    // CPU's cycles_left (the moment within the slice that port accesses see) long after the last
+    // strobe write; the front-end back at start-up, its frames unpaced.
     void restart();
 
     std::unique_ptr<machine> own_machine;

@@ -2,7 +2,6 @@
 #include <initializer_list>
 
 #include "hw_test.h"
-#include "support/program_machine_names.h"
 
 namespace vexo::test {
 namespace {
@@ -26,19 +25,16 @@ struct fake_time {
     }
 };
 
-// The frame loop works on the program's machine.
 class main_loop_test : public hw_test {
   protected:
-    main_loop_test() : hw_test(program_machine) {}
     void SetUp() override {
         hw_test::SetUp();
         fake_time::install(1000);
         settings.pace = true; // on the fake clock
-        cpu_state.im = 1;
+        m.cpu.im = 1;
     }
-    static void poke(uint16_t at, std::initializer_list<uint8_t> bytes) {
-        for (uint8_t byte : bytes)
-            z80_memory[at++] = byte;
+    void poke(uint16_t at, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t byte : bytes) m.memory[at++] = byte;
     }
     // Every frame reads the clock once per frame_pace.
     static int paced_frames() { return fake_time::reads; }
@@ -91,34 +87,34 @@ TEST_F(main_loop_test, a_frame_is_one_frame_of_the_clock) {
                      << c.refresh << " frames/s at " << c.clock_hz << " Hz, half " << c.clock_half);
         fake_time::install(5000);
         pace.pace_mark = 5000;
-        settings.refresh = program_machine.config.refresh = c.refresh;
-        program_machine.config.clock_hz = c.clock_hz;
-        ports.clock_half = static_cast<uint8_t>(c.clock_half);
-        ports.strobe_mark = 0;
-        ports.power_flag = 0;
-        cpu_state.iff = 0;
-        cpu_state.halted = 1;
-        EXPECT_EQ(run_machine(program_machine, run_mode::rom), 0);
-        EXPECT_EQ(ports.strobe_mark, c.budget);
+        settings.refresh = m.config.refresh = c.refresh;
+        m.config.clock_hz = c.clock_hz;
+        m.ports.clock_half = static_cast<uint8_t>(c.clock_half);
+        m.ports.strobe_mark = 0;
+        m.ports.power_flag = 0;
+        m.cpu.iff = 0;
+        m.cpu.halted = 1;
+        EXPECT_EQ(run_machine(m, run_mode::rom), 0);
+        EXPECT_EQ(m.ports.strobe_mark, c.budget);
         EXPECT_EQ(fake_time::slept, c.frame_ms);
-        EXPECT_EQ(cpu_state.stack_limit, 0xFFFF);
+        EXPECT_EQ(m.cpu.stack_limit, 0xFFFF);
         EXPECT_EQ(pace.frames, 1u);
         pace.frames = 0;
     }
 }
 
 TEST_F(main_loop_test, a_frame_that_overran_is_paid_off_in_whole_frames) {
-    program_machine.config.clock_hz = 480; // 8 T-states a frame at 60 frames per second
+    m.config.clock_hz = 480; // 8 T-states a frame at 60 frames per second
     poke(0x0000, {
                      0xDD, 0x22, 0x00, 0x70, // LD (7000h),IX   20 T-states: 1.5 budgets over
                      0x76,                   // HALT            with power_flag 0 and DI: off
                  });
-    ports.strobe_mark = 0;
-    run_machine(program_machine, run_mode::rom);
+    m.ports.strobe_mark = 0;
+    run_machine(m, run_mode::rom);
     EXPECT_EQ(paced_frames(), 3) << "one wait for the first frame, two before the CPU runs again";
-    EXPECT_EQ(ports.strobe_mark, 3 * 8);
+    EXPECT_EQ(m.ports.strobe_mark, 3 * 8);
     EXPECT_EQ(pace.frames, 2u);
-    EXPECT_EQ(cpu_state.PC, 0x0005);
+    EXPECT_EQ(m.cpu.PC, 0x0005);
 }
 
 // EI and HALT in a loop; the interrupt routine switches the machine off.
@@ -136,8 +132,8 @@ class interrupt_test : public main_loop_test {
                          0xD3, 0x1C, // 0039 OUT (1Ch),A   power latch cleared
                          0x76,       // 003B HALT          interrupts are off inside: the run ends
                      });
-        cpu_state.SP = 0x7F00;
-        ports.power_flag = 1;
+        m.cpu.SP = 0x7F00;
+        m.ports.power_flag = 1;
     }
 };
 
@@ -164,48 +160,48 @@ TEST_F(interrupt_test, the_timer_fires_every_period_plus_one_frames) {
     const case_ cases[] = {{60, 2 * 28 + 1}, {10, 2 * 5 + 1}, {1, 2 * 1 + 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.refresh << " frames/s");
-        cpu_state.PC = 0;
-        cpu_state.SP = 0x7F00;
-        cpu_state.halted = 0;
-        cpu_state.iff = 0;
-        z80_memory[0x7000] = 0;
-        ports.power_flag = 1;
-        ports.irq_request = 0;
-        ports.timer_flag = 0;
-        ports.irq_mask = 0x04;
+        m.cpu.PC = 0;
+        m.cpu.SP = 0x7F00;
+        m.cpu.halted = 0;
+        m.cpu.iff = 0;
+        m.memory[0x7000] = 0;
+        m.ports.power_flag = 1;
+        m.ports.irq_request = 0;
+        m.ports.timer_flag = 0;
+        m.ports.irq_mask = 0x04;
         pace.frames = 0;
-        settings.refresh = program_machine.config.refresh = c.refresh;
-        run_machine(program_machine, run_mode::rom);
+        settings.refresh = m.config.refresh = c.refresh;
+        run_machine(m, run_mode::rom);
         EXPECT_EQ(pace.frames, c.frames);
-        EXPECT_EQ(z80_memory[0x7000], 2);
-        EXPECT_EQ(ports.timer_flag, 0) << "toggled twice";
-        EXPECT_EQ(ports.irq_request, 0x04);
-        EXPECT_EQ(ports.power_flag, 0);
+        EXPECT_EQ(m.memory[0x7000], 2);
+        EXPECT_EQ(m.ports.timer_flag, 0) << "toggled twice";
+        EXPECT_EQ(m.ports.irq_request, 0x04);
+        EXPECT_EQ(m.ports.power_flag, 0);
     }
 }
 
 TEST_F(interrupt_test, the_mask_decides_which_causes_interrupt) {
-    ports.irq_mask = 0x02; // the ON key only
+    m.ports.irq_mask = 0x02; // the ON key only
     input.script = {{scripted_event::wait, 2},
                     {scripted_event::press, 9}, // A: a matrix key
                     {scripted_event::press, key_shift},
                     {scripted_event::wait, 60}, // past two timer periods
                     {scripted_event::press, key_on}};
-    run_machine(program_machine, run_mode::rom);
-    EXPECT_EQ(ports.irq_request, 0x02) << "neither the keys nor the timer were let through";
-    EXPECT_EQ(ports.timer_flag, 0);
-    EXPECT_EQ(ports.key_matrix[1], 0x01);
-    EXPECT_EQ(ports.shift_key, 0x01);
+    run_machine(m, run_mode::rom);
+    EXPECT_EQ(m.ports.irq_request, 0x02) << "neither the keys nor the timer were let through";
+    EXPECT_EQ(m.ports.timer_flag, 0);
+    EXPECT_EQ(m.ports.key_matrix[1], 0x01);
+    EXPECT_EQ(m.ports.shift_key, 0x01);
     EXPECT_GT(pace.frames, 56u) << "two timer periods went by";
 }
 
 TEST_F(interrupt_test, a_key_press_is_offered_when_the_mask_allows_it) {
-    ports.irq_mask = 0x01;
+    m.ports.irq_mask = 0x01;
     input.script = {{scripted_event::wait, 3}, {scripted_event::press, 30}};
-    run_machine(program_machine, run_mode::rom);
-    EXPECT_EQ(ports.irq_request, 0x01);
-    EXPECT_EQ(ports.power_flag, 0);
-    EXPECT_EQ(z80_read16(&cpu_state, cpu_state.SP), 0x0002) << "taken in the HALT, returning behind it";
+    run_machine(m, run_mode::rom);
+    EXPECT_EQ(m.ports.irq_request, 0x01);
+    EXPECT_EQ(m.ports.power_flag, 0);
+    EXPECT_EQ(z80_read16(&m.cpu, m.cpu.SP), 0x0002) << "taken in the HALT, returning behind it";
 }
 
 TEST_F(main_loop_test, a_halt_while_powered_keeps_the_machine_halted_until_a_reset) {
@@ -213,15 +209,15 @@ TEST_F(main_loop_test, a_halt_while_powered_keeps_the_machine_halted_until_a_res
                      0xF3, // DI
                      0x76, // HALT
                  });
-    ports.power_flag = 1;
-    ports.irq_mask = 0x0F;
+    m.ports.power_flag = 1;
+    m.ports.irq_mask = 0x0F;
     input.script = {{scripted_event::wait, 5},
                     {scripted_event::press, 40},
                     {scripted_event::wait, 3},
                     {scripted_event::press, key_reset}};
-    EXPECT_EQ(run_machine(program_machine, run_mode::rom), 0) << "without a ROM directory a reset ends the run";
+    EXPECT_EQ(run_machine(m, run_mode::rom), 0) << "without a ROM directory a reset ends the run";
     EXPECT_GE(pace.frames, 5u + 1 + 3);
-    EXPECT_EQ(cpu_state.im, 1) << "the reset wrote the power-on values";
+    EXPECT_EQ(m.cpu.im, 1) << "the reset wrote the power-on values";
 }
 
 TEST_F(main_loop_test, a_request_the_cpu_cannot_take_stays_visible) {
@@ -234,14 +230,14 @@ TEST_F(main_loop_test, a_request_the_cpu_cannot_take_stays_visible) {
                      0x20, 0xFB,       // 1007 JR NZ,1004h
                      0xC9,             // 1009 RET
                  });
-    cpu_state.PC = 0x1000;
-    cpu_state.SP = 0x7FF6;
-    ports.power_flag = 1;
-    ports.irq_mask = 0x01;
+    m.cpu.PC = 0x1000;
+    m.cpu.SP = 0x7FF6;
+    m.ports.power_flag = 1;
+    m.ports.irq_mask = 0x01;
     input.script = {{scripted_event::wait, 2}, {scripted_event::press, 40}};
-    run_machine(program_machine, run_mode::program);
-    EXPECT_EQ(cpu_state.D | cpu_state.E, 0) << "the loop ran to its end undisturbed";
-    EXPECT_EQ(ports.irq_request, 0x01);
+    run_machine(m, run_mode::program);
+    EXPECT_EQ(m.cpu.D | m.cpu.E, 0) << "the loop ran to its end undisturbed";
+    EXPECT_EQ(m.ports.irq_request, 0x01);
     EXPECT_GT(pace.frames, 8u);
 }
 
@@ -255,20 +251,20 @@ TEST_F(main_loop_test, a_program_ends_with_its_final_return) {
                      0xD3, 0x1C, // 2001 OUT (1Ch),A
                      0x76,       // 2003 HALT
                  });
-    z80_write16(&cpu_state, 0x7FF6, 0x2000);
+    z80_write16(&m.cpu, 0x7FF6, 0x2000);
     struct case_ {
         int program_mode;
         uint16_t stack_limit, pc;
     };
     for (const case_& c : {case_{1, 0x7FF6, 0x2000}, case_{0, 0xFFFF, 0x2004}}) {
         SCOPED_TRACE(testing::Message() << "program mode " << c.program_mode);
-        cpu_state.PC = 0x1000;
-        cpu_state.SP = 0x7FF6;
-        cpu_state.halted = 0;
-        ports.power_flag = 1;
-        run_machine(program_machine, c.program_mode ? run_mode::program : run_mode::rom);
-        EXPECT_EQ(cpu_state.stack_limit, c.stack_limit);
-        EXPECT_EQ(cpu_state.PC, c.pc);
+        m.cpu.PC = 0x1000;
+        m.cpu.SP = 0x7FF6;
+        m.cpu.halted = 0;
+        m.ports.power_flag = 1;
+        run_machine(m, c.program_mode ? run_mode::program : run_mode::rom);
+        EXPECT_EQ(m.cpu.stack_limit, c.stack_limit);
+        EXPECT_EQ(m.cpu.PC, c.pc);
     }
 }
 

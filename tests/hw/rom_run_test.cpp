@@ -8,7 +8,6 @@
 #include "app/machine.h"
 #include "hw_test.h"
 #include "z80_program.h"
-#include "support/program_machine_names.h"
 
 namespace vexo::test {
 namespace {
@@ -172,52 +171,47 @@ void write_rom(const std::string& dir, const z80_program& code) {
     write_file(dir + "/rom02.bin", bank_bytes(2));
 }
 
-// The ROM runs in the frame loop, which works on the program's machine.
-class rom_run_test : public hw_test {
-  protected:
-    rom_run_test() : hw_test(program_machine) {}
-};
+using rom_run_test = hw_test;
 
 TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_powers_off) {
-    for (const model_case& m : model_cases) {
-        SCOPED_TRACE(m.name);
-        reset_program_state();
-        const std::string dir = scratch_file(std::string("rom-") + m.name);
-        const z80_program code = bank0_code(m);
+    for (const model_case& c : model_cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        const std::string dir = scratch_file(std::string("rom-") + c.name);
+        const z80_program code = bank0_code(c);
         write_rom(dir, code);
         const std::vector<uint8_t> bank0 = bank0_bytes(code);
 
-        use_model(program_machine, m.model);
-        program_machine.config.rom_present = true;
+        use_model(m, c.model);
+        m.config.rom_present = true;
         settings.pace = false;
-        ASSERT_EQ(load_rom(program_machine, dir.c_str()), 1);
-        ASSERT_EQ(rom.rom_bank_count, 3);
-        machine_reset(program_machine);
-        power_on_ports(program_machine);
+        ASSERT_EQ(load_rom(m, dir.c_str()), 1);
+        ASSERT_EQ(m.rom.rom_bank_count, 3);
+        machine_reset(m);
+        power_on_ports(m);
 
         // S (row 1, bit 1) goes down a few frames in and comes up again later.
         input.script = {{scripted_event::wait, 3},
                         {scripted_event::press, 10},
                         {scripted_event::wait, 2},
                         {scripted_event::release, 10}};
-        EXPECT_EQ(run_machine(program_machine, run_mode::rom), 0);
+        EXPECT_EQ(run_machine(m, run_mode::rom), 0);
 
-        EXPECT_EQ(z80_memory[flag], 1) << "the run ended on the key, not by giving up";
-        EXPECT_EQ(z80_memory[key_seen], 0x02);
-        EXPECT_EQ(lcd.lcd_vram[static_cast<std::size_t>(m.key_index)], 0x02);
-        EXPECT_EQ(z80_memory[signature], 0xB2);
-        EXPECT_EQ(lcd.lcd_vram[static_cast<std::size_t>(m.signature_index)], 0xB2);
+        EXPECT_EQ(m.memory[flag], 1) << "the run ended on the key, not by giving up";
+        EXPECT_EQ(m.memory[key_seen], 0x02);
+        EXPECT_EQ(m.lcd.lcd_vram[static_cast<std::size_t>(c.key_index)], 0x02);
+        EXPECT_EQ(m.memory[signature], 0xB2);
+        EXPECT_EQ(m.lcd.lcd_vram[static_cast<std::size_t>(c.signature_index)], 0xB2);
         int lit = 0;
-        for (uint8_t byte : lcd.lcd_vram)
-            lit += byte != 0;
+        for (uint8_t byte : m.lcd.lcd_vram) lit += byte != 0;
         EXPECT_EQ(lit, 2) << "nothing else was drawn";
-        EXPECT_EQ(rom.rom_bank, 2);
+        EXPECT_EQ(m.rom.rom_bank, 2);
         const std::vector<uint8_t> bank2 = bank_bytes(2);
-        EXPECT_EQ(std::memcmp(&z80_memory[0xC000], bank2.data(), rom_bank_size), 0);
-        EXPECT_EQ(std::memcmp(&z80_memory[0x8000], bank0.data(), rom_bank_size), 0);
-        EXPECT_EQ(ports.power_flag, 0);
-        EXPECT_EQ(cpu_state.iff, 0);
-        EXPECT_EQ(cpu_state.halted, 1);
+        EXPECT_EQ(std::memcmp(&m.memory[0xC000], bank2.data(), rom_bank_size), 0);
+        EXPECT_EQ(std::memcmp(&m.memory[0x8000], bank0.data(), rom_bank_size), 0);
+        EXPECT_EQ(m.ports.power_flag, 0);
+        EXPECT_EQ(m.cpu.iff, 0);
+        EXPECT_EQ(m.cpu.halted, 1);
     }
 }
 
@@ -226,17 +220,17 @@ TEST_F(rom_run_test, a_rom_of_our_own_scans_a_key_draws_it_switches_banks_and_po
 TEST_F(rom_run_test, the_program_runs_a_configured_rom_and_saves_ram_at_power_off) {
     const char* binary = std::getenv("VEXO_BIN");
     if (binary == nullptr || !std::filesystem::exists(binary)) GTEST_SKIP() << "VEXO_BIN names no program";
-    for (const model_case& m : model_cases) {
-        SCOPED_TRACE(m.name);
-        const std::filesystem::path home = scratch / m.name;
+    for (const model_case& c : model_cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path home = scratch / c.name;
         std::filesystem::create_directories(home);
         std::filesystem::copy_file(binary, home / "vexo");
-        write_rom((home / "rom").string(), boot_and_off_code(m));
+        write_rom((home / "rom").string(), boot_and_off_code(c));
         // An earlier run left a byte at 7100h in the RAM image.
         std::ofstream((home / "ram.txt").string()) << ":017100005539\n:00000001FF\n";
         static const char* const machine_names[] = {"e200", "g815", "g850"};
         std::ofstream((home / "vexoconfig.txt").string()) << "# written by the test\n"
-                                                          << "machine " << machine_names[m.model] << "\n"
+                                                          << "machine " << machine_names[c.model] << "\n"
                                                           << "rom_dir ~/rom\n"
                                                           << "ram_path ~/ram.txt   # beside the program\n";
 
@@ -244,12 +238,12 @@ TEST_F(rom_run_test, the_program_runs_a_configured_rom_and_saves_ram_at_power_of
             "cd /tmp && SDL_VIDEODRIVER=dummy timeout 60 '" + (home / "vexo").string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
 
-        z80_memory.fill(0);
-        load_ram_image(program_machine, (home / "ram.txt").string().c_str());
-        EXPECT_EQ(z80_memory[flag], 0x5A) << "the ROM ran to its power-off";
-        EXPECT_EQ(z80_memory[signature], 0xB1) << "it read bank 1 through the window";
-        EXPECT_EQ(z80_memory[0x7100], 0x55) << "the RAM image was loaded at start";
-        EXPECT_EQ(z80_memory[0x0000], 0x00) << "addresses below 0040h are not saved";
+        m.memory.fill(0);
+        load_ram_image(m, (home / "ram.txt").string().c_str());
+        EXPECT_EQ(m.memory[flag], 0x5A) << "the ROM ran to its power-off";
+        EXPECT_EQ(m.memory[signature], 0xB1) << "it read bank 1 through the window";
+        EXPECT_EQ(m.memory[0x7100], 0x55) << "the RAM image was loaded at start";
+        EXPECT_EQ(m.memory[0x0000], 0x00) << "addresses below 0040h are not saved";
     }
 }
 

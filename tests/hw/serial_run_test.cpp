@@ -6,7 +6,6 @@
 #include "app/run_end.h"
 #include "hw_test.h"
 #include "z80_program.h"
-#include "support/program_machine_names.h"
 
 namespace vexo::test {
 namespace {
@@ -18,18 +17,19 @@ constexpr uint16_t result_errors = 0x7FF2; // receiver: bytes with a parity erro
 
 int write_count = 0; // files written while a test counts them
 
-// The programs run in the frame loop, which works on the program's machine.
+// The programs run in the frame loop; the serial output reaches its file through the front-end's
+// flushes of each frame and of the run's end, which work on the program's machine.
 class serial_run_test : public hw_test {
   protected:
     serial_run_test() : hw_test(program_machine) {}
     // Runs code at 0x1000 as a program started from the command line: its RET ends the run.
-    static void run_program(const z80_program& p) {
+    void run_program(const z80_program& p) {
         const std::vector<uint8_t> code = p.link();
-        std::copy(code.begin(), code.end(), z80_memory.begin() + code_origin);
-        cpu_state.PC = code_origin;
-        cpu_state.SP = 0x7FF6;
-        ports.power_flag = 1;
-        run_machine(program_machine, run_mode::program);
+        std::copy(code.begin(), code.end(), m.memory.begin() + code_origin);
+        m.cpu.PC = code_origin;
+        m.cpu.SP = 0x7FF6;
+        m.ports.power_flag = 1;
+        run_machine(m, run_mode::program);
     }
 
     static std::vector<uint8_t> some_bytes(std::size_t count, unsigned seed) {
@@ -140,19 +140,19 @@ TEST_F(serial_run_test, a_program_receives_a_file_through_the_pin_port) {
 
     std::vector<uint8_t> expected = file;
     expected.push_back(0x1A);
-    const uint16_t end = z80_read16(&cpu_state, result_end);
+    const uint16_t end = z80_read16(&m.cpu, result_end);
     ASSERT_EQ(end, data_area + expected.size());
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), z80_memory.begin() + data_area));
-    EXPECT_EQ(z80_memory[result_errors], 0) << "every byte came with odd parity";
-    EXPECT_EQ(sio.sio_counter, 0) << "the poll with BUSY and Dout low rewound the stream";
-    EXPECT_EQ(sio.sio_mode, 1);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), m.memory.begin() + data_area));
+    EXPECT_EQ(m.memory[result_errors], 0) << "every byte came with odd parity";
+    EXPECT_EQ(m.sio.sio_counter, 0) << "the poll with BUSY and Dout low rewound the stream";
+    EXPECT_EQ(m.sio.sio_mode, 1);
 
     // The file is read again for the next transfer.
     const std::vector<uint8_t> second = some_bytes(5, 2);
     write_file(path, second);
     run_program(receiver());
-    EXPECT_EQ(z80_read16(&cpu_state, result_end), data_area + second.size() + 1);
-    EXPECT_TRUE(std::equal(second.begin(), second.end(), z80_memory.begin() + data_area));
+    EXPECT_EQ(z80_read16(&m.cpu, result_end), data_area + second.size() + 1);
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), m.memory.begin() + data_area));
 }
 
 TEST_F(serial_run_test, a_program_sends_bytes_into_the_output_file) {
@@ -162,12 +162,12 @@ TEST_F(serial_run_test, a_program_sends_bytes_into_the_output_file) {
     bytes[0] = 0xFF;
     bytes[1] = 0x00;
     bytes[2] = 0x80;
-    std::copy(bytes.begin(), bytes.end(), z80_memory.begin() + data_area);
+    std::copy(bytes.begin(), bytes.end(), m.memory.begin() + data_area);
     run_program(sender(static_cast<uint16_t>(bytes.size())));
     EXPECT_TRUE(finish_run()) << "the end of the run writes what no frame has written yet";
     EXPECT_EQ(read_file(path), bytes);
-    EXPECT_FALSE(sio.sio_receiving);
-    EXPECT_EQ(ports.pin_inputs, 0x00) << "ACK fell with the reception";
+    EXPECT_FALSE(m.sio.sio_receiving);
+    EXPECT_EQ(m.ports.pin_inputs, 0x00) << "ACK fell with the reception";
 }
 
 // A transfer routine that ends a reception for every byte replaces the file at most once a
@@ -176,7 +176,7 @@ TEST_F(serial_run_test, receptions_one_byte_each_write_the_file_at_most_once_a_f
     const std::string path = scratch_file("saved.bin");
     ASSERT_EQ(sio_open_output(m.sio, path.c_str()), 1);
     const std::vector<uint8_t> bytes = some_bytes(400, 4);
-    std::copy(bytes.begin(), bytes.end(), z80_memory.begin() + data_area);
+    std::copy(bytes.begin(), bytes.end(), m.memory.begin() + data_area);
     m.config.clock_hz = 600000; // 10000 T-states a frame: the transfer takes several frames
     write_count = 0;
     file_write_ops counting = system_file_write;

@@ -256,7 +256,7 @@ TEST_F(sio_test, a_reception_without_a_whole_byte_leaves_the_file_alone) {
     }
 }
 
-// The frame loop flushes the program's machine's serial output.
+// The front-end's frame pacing flushes the program's machine's serial output.
 class sio_frame_test : public sio_test {
   protected:
     sio_frame_test() : sio_test(program_machine) {}

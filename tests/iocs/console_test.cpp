@@ -11,16 +11,12 @@ namespace {
 
 class console_test : public iocs_test {
   protected:
-    explicit console_test(machine* shared = nullptr) : iocs_test(shared) {}
     uint8_t& vram(int index) { return m.lcd.lcd_vram[static_cast<std::size_t>(index)]; }
 };
 
-// The scroll's write of the display start goes to the LCD controller, which still answers on the
-// program's machine; what the controller does to the picture is checked there.
-class console_scroll_test : public console_test {
-  protected:
-    console_scroll_test() : console_test(&program_machine) {}
-};
+// The scroll's write of the display start goes to the machine's LCD controller; what the
+// controller does to the picture is checked there.
+class console_scroll_test : public console_test {};
 
 std::string padded(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
 
@@ -39,7 +35,7 @@ TEST_F(console_test, text_rows_follow_the_top_page_only_on_the_pc_g850) {
     for (const row_case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << model_name(c.model) << " top " << int(c.top_page) << " row " << int(c.row));
-        reset_iocs_world();
+        restart();
         use_model(m, c.model);
         console_top_page(m) = c.top_page;
         EXPECT_EQ(console_vram_row(m, c.row), c.vram_row);
@@ -130,7 +126,7 @@ TEST_F(console_test, cursor_arithmetic) {
     };
     for (const cursor_case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_iocs_world();
+        restart();
         use_model(m, c.model);
         uint8_t col = c.col, row = c.row;
         bool scroll = false;
@@ -179,7 +175,7 @@ TEST_F(console_test, eight_scrolls_of_the_pc_g850_come_back_round) {
 TEST_F(console_scroll_test, scrolling_the_four_row_models_moves_the_picture_and_keeps_the_status_symbols) {
     for (int model : {model_e200, model_g815}) {
         SCOPED_TRACE(model_name(model));
-        reset_iocs_world();
+        restart();
         use_model(m, model);
         const auto status_byte = [&](int row) -> uint8_t& {
             return vram(row * m.config.model->vram_stride + lcd_width_of(*m.config.model));
@@ -229,7 +225,7 @@ TEST_F(console_test, printf_defers_the_scroll_of_a_text_ending_in_the_bottom_rig
     EXPECT_EQ(m.console.console_col, 0);
     EXPECT_EQ(m.console.console_row, 5);
 
-    reset_iocs_world();
+    restart();
     console_locate(m, 0, 5);
     console_printf(m, "%s", "ABCDEFGHIJKLMNOPQRSTUVWXY");
     EXPECT_EQ(console_top_page(m), 1) << "the 25th character scrolls first";

@@ -5,9 +5,8 @@
 #include "hw/keys.h"
 #include "iocs/dispatch.h"
 #include "iocs_fixture.h"
-#include "support/lcd_text.h"
-#include "support/program_machine_names.h"
 #include "support/drive.h"
+#include "support/lcd_text.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait
@@ -60,7 +59,7 @@ TEST_F(dispatch_test, which_addresses_run_natively) {
     };
     for (const address_case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_iocs_world();
+        restart();
         use_model(m, c.model);
         use_rom(m, c.rom);
         z80_state cpu{.mem = m.memory.data()};
@@ -72,7 +71,7 @@ TEST_F(dispatch_test, which_addresses_run_natively) {
 
 TEST_F(dispatch_test, interrupt_entry_is_dismissed_with_interrupts_on) {
     for (bool rom : {false, true}) {
-        reset_iocs_world();
+        restart();
         use_rom(m, rom);
         m.ports.irq_mask = 0x03;
         z80_state cpu{.mem = m.memory.data()};
@@ -108,7 +107,7 @@ TEST_F(dispatch_key_test, key_scan_values) {
     };
     for (const scan_case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_iocs_world();
+        restart();
         for (int key : c.keys) key_press(m, key);
         EXPECT_EQ(key_scan(m), c.value);
     }

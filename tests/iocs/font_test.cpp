@@ -56,7 +56,7 @@ class character_set : public iocs_test {};
 TEST_F(character_set, every_text_character_reads_back_as_itself_on_every_model) {
     for (int model : {model_e200, model_g815, model_g850}) {
         SCOPED_TRACE(model_name(model));
-        reset_iocs_world();
+        restart();
         use_model(m, model);
         for (int code = 0; code < 256; ++code) {
             const bool text = code == 0x20 || (code >= 0x21 && code <= 0x7E && code != 0x60) ||

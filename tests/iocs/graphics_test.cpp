@@ -93,7 +93,7 @@ TEST_F(graphics_test, lines) {
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_iocs_world();
+        restart();
         draw_line(m, int16_t(c.x0), int16_t(c.y0), int16_t(c.x1), int16_t(c.y1), 1);
         EXPECT_EQ(dark_dots(), c.dots);
     }
@@ -124,7 +124,7 @@ TEST_F(graphics_test, boxes) {
         SCOPED_TRACE(c.name);
         // Inverting shows a dot drawn twice as a gap, so the outline must come out whole.
         for (uint8_t mode : {1, 2}) {
-            reset_iocs_world();
+            restart();
             draw_box(m, int16_t(c.x0), int16_t(c.y0), int16_t(c.x1), int16_t(c.y1), mode);
             const dot_set dots = dark_dots();
             EXPECT_EQ(dots.size(), c.count) << int(mode);
@@ -141,11 +141,11 @@ TEST_F(graphics_test, filled_boxes_are_clamped_into_the_screen) {
         column.insert({143, y});
     EXPECT_EQ(dark_dots(), column);
 
-    reset_iocs_world();
+    restart();
     fill_box(m, -5, -5, 1, 2, 1);
     EXPECT_EQ(dark_dots().size(), 6u);
 
-    reset_iocs_world();
+    restart();
     fill_box(m, -32768, -32768, 32767, 32767, 1);
     EXPECT_EQ(dark_dots().size(), 144u * 48u);
     EXPECT_TRUE(vram_all_zero_but_screen());
@@ -243,7 +243,7 @@ TEST_F(graphics_test, routine_tables) {
     for (const routine_case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << model_name(c.model) << " bank " << int(c.bank) << " " << std::hex << c.address);
-        reset_iocs_world();
+        restart();
         use_model(m, c.model);
         // The selected mode sets dots; the other one would clear them.
         m.memory[gr_mode_address] = c.mode == alt_mode ? 0 : 1;

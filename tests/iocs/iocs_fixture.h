@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <memory>
 
 #include "app/machine.h"
 #include "app/model.h"
-#include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/input.h"
 #include "hw/lcd.h"
@@ -15,16 +13,9 @@
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
 #include "iocs/random.h"
+#include "support/front_end.h"
 
 namespace vexo {
-
-// The host side the services still read from the program: the model's geometry and the ROM in
-// settings, and the scripted input queue.
-inline void reset_host_side() {
-    settings = {};
-    settings.pace = false;
-    input = {};
-}
 
 // The machine's configuration selects the model.
 inline void use_model(machine& m, int index) { select_model(m.config, index); }
@@ -52,20 +43,15 @@ struct reference_draws {
     uint16_t r16() { return static_cast<uint16_t>(step() >> 16); }
 };
 
-// Each test works on its own machine, m, fresh and bound, with the host side at its defaults.
+// Each test works on its own machine, m, fresh and bound, with the host's input queue empty.
 class iocs_test : public testing::Test {
   protected:
-    iocs_test() : iocs_test(nullptr) {}
-    // Works on `shared` instead of a machine of its own (see shared_machine_test).
-    explicit iocs_test(machine* shared)
-        : own(shared == nullptr ? std::make_unique<machine>() : nullptr), m(shared ? *shared : *own) {}
+    void SetUp() override { restart(); }
+    void TearDown() override { reset_front_end(); }
 
-    void SetUp() override { reset_iocs_world(); }
-    void TearDown() override { reset_iocs_world(); }
-
-    // A fresh machine and host side, for each case of a table.
-    void reset_iocs_world() {
-        reset_host_side();
+    // A fresh machine and an empty input queue, for each case of a table.
+    void restart() {
+        reset_front_end();
         m = machine{};
         machine_bind(m);
     }
@@ -73,16 +59,7 @@ class iocs_test : public testing::Test {
     // The native routine at `target`, on m's own CPU record.
     int dispatch(uint16_t target) { return iocs_dispatch(m, &m.cpu, target); }
 
-    std::unique_ptr<machine> own;
-    machine& m;
-};
-
-// The path that still meets the program's machine through the LCD controller: the display start a
-// scroll writes to the controller lands in the program's machine's LCD. Tests of it run on the
-// program's machine, freshly reset.
-class shared_machine_test : public iocs_test {
-  protected:
-    shared_machine_test() : iocs_test(&program_machine) {}
+    machine m;
 };
 
 } // namespace vexo

@@ -22,8 +22,6 @@ namespace {
 
 class program_test : public iocs_test {
   protected:
-    explicit program_test(machine* shared = nullptr) : iocs_test(shared) {}
-
     void SetUp() override {
         iocs_test::SetUp();
         m.cpu.bus.port_in = bus_port_in;
@@ -53,12 +51,8 @@ class program_test : public iocs_test {
     }
 };
 
-// Programs that wait for a key typed through the scripted input, which types on the program's
-// machine.
-class program_key_test : public program_test {
-  protected:
-    program_key_test() : program_test(&program_machine) {}
-};
+// Programs that wait for a key typed through the scripted input.
+class program_key_test : public program_test {};
 
 std::string padded(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
 

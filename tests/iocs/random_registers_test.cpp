@@ -12,7 +12,6 @@
 #include "iocs/graphics.h"
 #include "iocs/services.h"
 #include "iocs_fixture.h"
-#include "support/program_machine_names.h"
 #include "support/drive.h"
 
 namespace vexo {
@@ -22,9 +21,8 @@ using namespace drive; // the waits of the services driven frame by frame
 namespace vexo {
 namespace {
 
-// The services that wait take their keys from the scripted input, which types on the program's
-// machine.
-class random_registers : public shared_machine_test {};
+// The services that wait take their keys from the scripted input.
+class random_registers : public iocs_test {};
 
 TEST_F(random_registers, services_stay_inside_their_memory) {
     const uint16_t services[] = {0x0030, 0x0038, 0xBCFD, 0xBD09, 0xBD0F, 0xBE53, 0xBE56,
@@ -44,7 +42,7 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
 
     for (int model : {model_e200, model_g815, model_g850}) {
         SCOPED_TRACE(model_name(model));
-        reset_iocs_world();
+        restart();
         use_model(m, model);
         for (uint8_t& b : m.memory)
             b = byte();
@@ -86,7 +84,7 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
                 for (int i = static_cast<int>(random() % 4); i > 0; --i)
                     type_keys({static_cast<int>(1 + random() % 80)});
                 type_keys({key_return});
-                const lcd_state before = lcd;
+                const lcd_state before = m.lcd;
                 const int cost = drive::dispatch(m, &cpu, service);
                 EXPECT_GE(cost, 0);
                 EXPECT_EQ(m.lcd.lcd_column, before.lcd_column);

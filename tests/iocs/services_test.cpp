@@ -40,7 +40,6 @@ z80_state marked_registers(machine& m) {
 
 class services_test : public iocs_test {
   protected:
-    explicit services_test(machine* shared = nullptr) : iocs_test(shared) {}
     z80_state marked_registers() { return vexo::marked_registers(m); }
 };
 
@@ -133,7 +132,7 @@ TEST_F(services_test, exit_registers_and_costs) {
     // clang-format on
     for (const service_case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_iocs_world();
+        restart();
         console_put_glyph(m, 0, 0, 'X');
         m.memory[0x7000] = 0x11;
         std::memcpy(&m.memory[0x7100], "hello", 5);
@@ -163,7 +162,7 @@ TEST_F(services_test, out_of_range_character_calls_do_nothing) {
     for (const range_case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << std::hex << c.address << " E=" << int(c.e) << " D=" << int(c.d) << " B=" << int(c.b));
-        reset_iocs_world();
+        restart();
         z80_state cpu = marked_registers();
         cpu.A = 'Z';
         cpu.E = c.e;
@@ -278,7 +277,7 @@ TEST_F(services_test, moving_rows_down) {
     EXPECT_EQ(lcd_text_row(m, 4), cells(22, 'd') + "ee");
     EXPECT_EQ(lcd_text_row(m, 5), cells(22, 'e') + "ff");
 
-    reset_iocs_world();
+    restart();
     fill_rows();
     cpu.set_de(0x0102); // D = 1: the moved part starts one cell in
     drive::dispatch(m, &cpu, 0xBE65);
@@ -293,7 +292,7 @@ TEST_F(services_key_test, key_scan_service_reports_a_key_in_carry_and_costs_by_m
     };
     for (const scan_case c : {scan_case{model_e200, 18000}, {model_g815, 18000}, {model_g850, 30000}}) {
         SCOPED_TRACE(model_name(c.model));
-        reset_iocs_world();
+        restart();
         use_model(m, c.model);
         key_press(m, 13); // g
         z80_state cpu = marked_registers();
@@ -337,7 +336,7 @@ TEST_F(services_test, key_to_character) {
     };
     for (const char_case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_iocs_world();
+        restart();
         m.memory[caps_flags_address] = c.caps;
         m.memory[key_mode_flags_address] = c.mode;
         z80_state cpu = marked_registers();
@@ -389,7 +388,7 @@ TEST_F(services_key_test, waiting_for_a_key_or_a_character) {
     };
     for (const wait_case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_iocs_world();
+        restart();
         use_model(m, c.model);
         if (c.shift) key_press(m, key_shift);
         type_keys({c.key});
@@ -436,7 +435,7 @@ TEST_F(services_key_test, hex_prompt_edits) {
     };
     for (const prompt_case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_iocs_world();
+        restart();
         for (int key : c.keys)
             type_keys({key});
         uint8_t value[2] = {static_cast<uint8_t>(c.start), static_cast<uint8_t>(c.start >> 8)};

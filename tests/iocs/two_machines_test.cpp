@@ -19,12 +19,11 @@
 namespace vexo {
 namespace {
 
-// The machines of one case share the model, for the text service, which still reads it from the
-// program's settings; the console alone draws two models side by side.
+// The machines of one case share the model; the console alone draws two models side by side.
 class two_machines : public testing::Test {
   protected:
-    void SetUp() override { reset_host_side(); }
-    void TearDown() override { reset_host_side(); }
+    void SetUp() override { reset_front_end(); }
+    void TearDown() override { reset_front_end(); }
 };
 
 struct placed_text {
@@ -66,7 +65,7 @@ std::string padded(const std::string& text) { return text + std::string(24 - tex
 TEST_F(two_machines, each_screen_holds_only_its_own_programs_text) {
     for (int model : {model_e200, model_g815, model_g850}) {
         SCOPED_TRACE(model_name(model));
-        reset_host_side();
+        reset_front_end();
         const machine program_before = program_machine;
 
         auto a = machine_printing({1, 2, "ALPHA"}, {2, 0, "ONE"});

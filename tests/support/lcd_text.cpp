@@ -60,9 +60,4 @@ std::vector<std::string> lcd_dot_rows(const machine& m) {
     return lines;
 }
 
-int lcd_cell_code(int col, int row) { return lcd_cell_code(program_machine, col, row); }
-std::string lcd_text_row(int row) { return lcd_text_row(program_machine, row); }
-std::vector<std::string> lcd_text_rows() { return lcd_text_rows(program_machine); }
-std::vector<std::string> lcd_dot_rows() { return lcd_dot_rows(program_machine); }
-
 } // namespace vexo

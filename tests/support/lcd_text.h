@@ -22,10 +22,4 @@ std::vector<std::string> lcd_text_rows(const machine& m);
 // The dots of the text rows as a picture: one string per dot line, '#' dark and '.' clear.
 std::vector<std::string> lcd_dot_rows(const machine& m);
 
-// The same, read off the program's machine.
-int lcd_cell_code(int col, int row);
-std::string lcd_text_row(int row);
-std::vector<std::string> lcd_text_rows();
-std::vector<std::string> lcd_dot_rows();
-
 } // namespace vexo

@@ -29,7 +29,7 @@ class Chooser : public ToolsFixture {
         type(keys);
         char path[tool_path_size] = {};
         std::strncpy(path, start.c_str(), tool_path_limit);
-        if (choose_file(program_machine, path)) return path;
+        if (choose_file(m, path)) return path;
         EXPECT_STREQ(path, start.c_str()) << "a cancelled choice leaves the path alone";
         return "(cancelled)";
     }
@@ -88,7 +88,7 @@ TEST_F(Chooser, BrowserScreen) {
     make_tree();
     type("{down}{down}{down}{return}");
     char text[tool_path_size] = "";
-    EXPECT_EQ(browse_dir(program_machine, text), key_return);
+    EXPECT_EQ(browse_dir(m, text), key_return);
     EXPECT_STREQ(text, "A.TXT");
     EXPECT_EQ(screen(), (rows{" ../", " sub/", " Zed/",
                               "\x13"
@@ -129,7 +129,7 @@ TEST_F(Chooser, PathsNeverOutgrowTheWorkingText) {
 }
 
 TEST_F(Chooser, PickListPages) {
-    use_model(program_machine, model_e200); // four rows
+    use_model(model_e200); // four rows
     std::vector<std::string> names;
     for (char digit = '0'; digit <= '9'; ++digit) names.push_back(std::string{'n', digit});
     const std::string list = list_of(names);
@@ -150,7 +150,7 @@ TEST_F(Chooser, PickListPages) {
         reset_keys();
         type(c.keys);
         const char* picked = nullptr;
-        pick_name(program_machine, &picked, list.c_str());
+        pick_name(m, &picked, list.c_str());
         ASSERT_NE(picked, nullptr);
         EXPECT_STREQ(picked, c.chosen);
     }
@@ -159,20 +159,20 @@ TEST_F(Chooser, PickListPages) {
         reset_keys();
         type(key);
         const char* picked = "x";
-        pick_name(program_machine, &picked, list.c_str());
+        pick_name(m, &picked, list.c_str());
         EXPECT_EQ(picked, nullptr);
     }
 }
 
 TEST_F(Chooser, PickListShowsThePageAndPreviewsTheNext) {
-    use_model(program_machine, model_e200);
+    use_model(model_e200);
     std::vector<std::string> names;
     for (char digit = '0'; digit <= '5'; ++digit)
         names.push_back(std::string("name-0") + digit + "-long.txt");
     const std::string list = list_of(names);
     type("{down}{return}");
     const char* picked = nullptr;
-    EXPECT_EQ(pick_name(program_machine, &picked, list.c_str()), key_return);
+    EXPECT_EQ(pick_name(m, &picked, list.c_str()), key_return);
     EXPECT_EQ(screen(), (rows{" name-00-long name-04-lo", "\x13name-01-long name-05-lo", " name-02-long",
                               " name-03-long"}));
 }

@@ -9,10 +9,9 @@
 #include "app/machine.h"
 #include "cpu/z80.h"
 #include "host/input.h"
+#include "support/drive.h"
 #include "tools/menu.h"
 #include "tools_fixture.h"
-#include "support/program_machine_names.h"
-#include "support/drive.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait
@@ -28,7 +27,7 @@ class FileScreen : public ToolsFixture {
     // The keys, then OFF on the File screen; the status line it showed last.
     std::string status_after(const std::string& keys) {
         type(keys + "{off}");
-        EXPECT_EQ(file_menu(program_machine), 1);
+        EXPECT_EQ(file_menu(m), 1);
         EXPECT_LE(input.script.size(), 1u) << "only the release of the final OFF may be left";
         return screen()[4];
     }
@@ -52,18 +51,18 @@ class FileScreen : public ToolsFixture {
 
 TEST_F(FileScreen, Layout) {
     type("{off}");
-    file_menu(program_machine);
+    file_menu(m);
     EXPECT_EQ(screen(), (rows{"      <<<< FILE >>>", "", "  Read  Write", "", "", ""}));
 }
 
 TEST_F(FileScreen, WriteSavesTheRangeAsIntelHex) {
-    for (int i = 0; i < 0x100; ++i) z80_memory[0x100 + i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 0x100; ++i) m.memory[0x100 + i] = static_cast<uint8_t>(i);
     EXPECT_EQ(status_after("w100{return}1ff{return}out.hex{return}"), "WRITE OK:0100-01FF");
-    z80_memory = {};
+    m.memory = {};
     uint16_t lowest = 0;
-    EXPECT_EQ(load_program(program_machine, &lowest, "out.hex"), 0x100);
+    EXPECT_EQ(load_program(m, &lowest, "out.hex"), 0x100);
     EXPECT_EQ(lowest, 0x100);
-    EXPECT_EQ(z80_memory[0x1FF], 0xFF);
+    EXPECT_EQ(m.memory[0x1FF], 0xFF);
 }
 
 TEST_F(FileScreen, WriteFailuresAndCancels) {
@@ -89,8 +88,8 @@ TEST_F(FileScreen, WriteFailuresAndCancels) {
 TEST_F(FileScreen, ReadLoadsAFileAndTheStatusStays) {
     write_file("in.hex", hex_of(0x200, 0x2FF, 0x77));
     EXPECT_EQ(status_after("rin.hex{return}x{down}"), "READ OK:0200-02FF");
-    EXPECT_EQ(z80_memory[0x200], 0x77);
-    EXPECT_EQ(z80_memory[0x2FF], 0x77);
+    EXPECT_EQ(m.memory[0x200], 0x77);
+    EXPECT_EQ(m.memory[0x2FF], 0x77);
 
     reset_keys();
     EXPECT_EQ(status_after("rmissing.hex{return}"), "READ ERROR");
@@ -107,7 +106,7 @@ TEST_F(FileScreen, ClsAndOnCloseAfterTheKeyIsUp) {
         SCOPED_TRACE(key);
         reset_keys();
         type(key);
-        EXPECT_EQ(file_menu(program_machine), 1);
+        EXPECT_EQ(file_menu(m), 1);
         EXPECT_TRUE(input.script.empty());
     }
 }

@@ -13,11 +13,10 @@
 #include "hw/lcd.h"
 #include "hw/sio.h"
 #include "iocs/console.h"
+#include "support/drive.h"
 #include "tools/menu.h"
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
-#include "support/program_machine_names.h"
-#include "support/drive.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait
@@ -29,7 +28,8 @@ namespace {
 class SystemMenu : public ToolsFixture {
   protected:
     // A picture and LCD settings of the emulated machine, to be found again after the menu.
-    void machine_display(machine& m = program_machine) {
+    void machine_display() { machine_display(m); }
+    void machine_display(machine& m) {
         for (std::size_t i = 0; i < m.lcd.lcd_vram.size(); ++i)
             m.lcd.lcd_vram[i] = static_cast<uint8_t>(i * 7);
         m.lcd.lcd_contrast = 22;
@@ -39,7 +39,8 @@ class SystemMenu : public ToolsFixture {
         settings.lcd_scales = 5;
         saved_ = m.lcd;
     }
-    void expect_display_back(machine& m = program_machine) {
+    void expect_display_back() { expect_display_back(m); }
+    void expect_display_back(machine& m) {
         EXPECT_EQ(m.lcd.lcd_vram, saved_.lcd_vram);
         EXPECT_EQ(m.lcd.lcd_contrast, 22);
         EXPECT_EQ(m.lcd.lcd_start_line, 17);
@@ -50,13 +51,13 @@ class SystemMenu : public ToolsFixture {
         EXPECT_EQ(shading_scales(m.lcd), 5);
     }
     // The menu key pressed and let go, as the input side sees it, then the keys for the menu.
-    static void open_menu(const std::string& keys) {
+    void open_menu(const std::string& keys) {
         type("{menu}" + keys);
-        poll_input(program_machine);
-        poll_input(program_machine);
-        EXPECT_TRUE(system_menu_is_open(program_machine)) << "the menu key's release opens it";
-        open_tools(program_machine);
-        EXPECT_FALSE(system_menu_is_open(program_machine));
+        poll_input(m);
+        poll_input(m);
+        EXPECT_TRUE(system_menu_is_open(m)) << "the menu key's release opens it";
+        open_tools(m);
+        EXPECT_FALSE(system_menu_is_open(m));
     }
     lcd_state saved_;
 };
@@ -94,22 +95,22 @@ TEST_F(SystemMenu, DrawsWithTheMenusOwnContrastAndShading) {
 }
 
 TEST_F(SystemMenu, SioAndFileScreensCloseTheMenuWithThem) {
-    sio.sio_in_path = "in.bin";
-    sio.sio_out_path = "out.bin";
+    m.sio.sio_in_path = "in.bin";
+    m.sio.sio_out_path = "out.bin";
     machine_display();
     open_menu("sss{off}");
-    EXPECT_EQ(sio.sio_mode, 2) << "two switches on the SIO screen";
+    EXPECT_EQ(m.sio.sio_mode, 2) << "two switches on the SIO screen";
     expect_display_back();
 
     reset_keys();
-    z80_memory[0x300] = 0xAB;
+    m.memory[0x300] = 0xAB;
     open_menu("fw300{return}300{return}one.hex{return}{cls}");
     EXPECT_TRUE(input.script.empty());
     expect_display_back();
     uint16_t lowest = 0;
-    z80_memory = {};
-    EXPECT_EQ(load_program(program_machine, &lowest, "one.hex"), 1);
-    EXPECT_EQ(z80_memory[0x300], 0xAB);
+    m.memory = {};
+    EXPECT_EQ(load_program(m, &lowest, "one.hex"), 1);
+    EXPECT_EQ(m.memory[0x300], 0xAB);
 }
 
 TEST_F(SystemMenu, MessageMarkBlinksHalfASecondOnAndOff) {
@@ -129,13 +130,13 @@ TEST_F(SystemMenu, MessageMarkBlinksHalfASecondOnAndOff) {
 
 TEST_F(SystemMenu, MessageWaitsForAFreshKeyAndRestoresTheDisplay) {
     machine_display();
-    key_press(program_machine, tool_key::a); // still down from before the message
+    key_press(m, tool_key::a); // still down from before the message
     type("{wait 3}{-a}{wait 10}{menu}{wait 5}{b}{x}");
-    show_message(program_machine, "!", "CANNOT OPEN %s", "rom");
-    messages(program_machine);
+    show_message(m, "!", "CANNOT OPEN %s", "rom");
+    messages(m);
     EXPECT_EQ(input.script.size(), 2u) << "b ended it, and its release was waited for";
     expect_display_back();
-    EXPECT_FALSE(system_menu_is_open(program_machine)) << "no menu over the message box";
+    EXPECT_FALSE(system_menu_is_open(m)) << "no menu over the message box";
 }
 
 } // namespace

@@ -15,11 +15,10 @@
 #include "host/input.h"
 #include "hw/keys.h"
 #include "hw/sio.h"
+#include "support/drive.h"
 #include "tools/monitor.h"
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
-#include "support/program_machine_names.h"
-#include "support/drive.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait
@@ -34,14 +33,14 @@ class Monitor : public ToolsFixture {
   protected:
     // Caps lock on for the command letters, the keys, then OFF at the prompt; the screen after.
     rows run(const std::string& keys) {
-        if ((z80_memory[caps_flags_address] & caps_lock_bit) == 0) type("{capslock}");
+        if ((m.memory[caps_flags_address] & caps_lock_bit) == 0) type("{capslock}");
         type(keys + "{off}");
-        monitor(program_machine);
+        monitor(m);
         EXPECT_TRUE(input.script.empty() || input.script.size() == 1) << "the monitor ended early";
         return screen();
     }
     void poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
-        for (uint8_t b : bytes) z80_memory[address++] = b;
+        for (uint8_t b : bytes) m.memory[address++] = b;
     }
 };
 
@@ -56,7 +55,7 @@ TEST_F(Monitor, BadCommandsAreSyntaxErrors) {
                              "W200,100", "W0,10001", "Q", "USERX", "U X", "E-1", "GZ"}) {
         SCOPED_TRACE(line);
         reset_keys();
-        z80_memory = {};
+        m.memory = {};
         const rows screen = run(std::string(line) + "{return}");
         EXPECT_EQ(screen[2], " SYNTAX ERROR");
         EXPECT_EQ(screen[3], "*");
@@ -67,8 +66,8 @@ TEST_F(Monitor, UserReservesTheMachineLanguageArea) {
     const rows screen = run("USER{return}USER7FFF{return}USER50{return}");
     EXPECT_EQ(screen,
               (rows{"FREE:NOT RESERVED", "*USER7FFF", "FREE:0100-7FFF", "*USER50", "FREE:0100-7FFF", "*"}));
-    EXPECT_EQ(z80_memory[0x7FFE], 0x00);
-    EXPECT_EQ(z80_memory[0x7FFF], 0x80);
+    EXPECT_EQ(m.memory[0x7FFE], 0x00);
+    EXPECT_EQ(m.memory[0x7FFF], 0x80);
 }
 
 TEST_F(Monitor, ReadLoadsTheSerialInputFile) {
@@ -83,29 +82,29 @@ TEST_F(Monitor, ReadLoadsTheSerialInputFile) {
         hex << record << std::string(32, '5') << checksum << "\n";
     }
     hex << ":00000001FF\n";
-    sio.sio_in_path = write_file("in.hex", hex.str()).string();
+    m.sio.sio_in_path = write_file("in.hex", hex.str()).string();
     reset_keys();
     EXPECT_EQ(run("R{return}")[2], "INFO:0200-02FF");
-    EXPECT_EQ(z80_memory[0x2FF], 0x55);
+    EXPECT_EQ(m.memory[0x2FF], 0x55);
 }
 
 TEST_F(Monitor, WriteSavesTheRangeBelowTheSecondAddress) {
     EXPECT_EQ(run("W100,200{return}")[2], "WRITE ERROR") << "no output file";
 
-    for (int i = 0; i < 0x100; ++i) z80_memory[0x100 + i] = static_cast<uint8_t>(i);
-    sio.sio_out_path = (temp_dir() / "out.hex").string();
+    for (int i = 0; i < 0x100; ++i) m.memory[0x100 + i] = static_cast<uint8_t>(i);
+    m.sio.sio_out_path = (temp_dir() / "out.hex").string();
     reset_keys();
     EXPECT_EQ(run("W100,200{return}")[2], "*") << "success prints nothing";
-    z80_memory = {};
+    m.memory = {};
     uint16_t lowest = 0;
-    EXPECT_EQ(load_program(program_machine, &lowest, sio.sio_out_path.c_str()), 0x100);
+    EXPECT_EQ(load_program(m, &lowest, m.sio.sio_out_path.c_str()), 0x100);
     EXPECT_EQ(lowest, 0x100);
-    EXPECT_EQ(z80_memory[0x1FF], 0xFF);
-    EXPECT_EQ(z80_memory[0x200], 0x00);
+    EXPECT_EQ(m.memory[0x1FF], 0xFF);
+    EXPECT_EQ(m.memory[0x200], 0x00);
 }
 
 TEST_F(Monitor, DumpScreen) {
-    for (int i = 0; i < 32; ++i) z80_memory[0x100 + i] = static_cast<uint8_t>(0x30 + i);
+    for (int i = 0; i < 32; ++i) m.memory[0x100 + i] = static_cast<uint8_t>(0x30 + i);
     run("D100XYZ{return}" + std::string(take_snapshot) + "{cls}");
     EXPECT_EQ(snapshot(), (rows{
                               "0100 : 30 31 32 33  0123",
@@ -141,7 +140,7 @@ TEST_F(Monitor, DumpMovesAndWraps) {
 }
 
 TEST_F(Monitor, DumpOfTheTopLineShowsTheDashRowOnThePcG850Only) {
-    z80_memory[0xFFFF] = 0x5A;
+    m.memory[0xFFFF] = 0x5A;
     run("DFFF5{return}" + std::string(take_snapshot) + "{cls}");
     const rows g850 = snapshot();
     EXPECT_EQ(g850[0], "FFF0 : 00 00 00 00  ....");
@@ -149,7 +148,7 @@ TEST_F(Monitor, DumpOfTheTopLineShowsTheDashRowOnThePcG850Only) {
     EXPECT_EQ(g850[4], "------------------------");
     EXPECT_EQ(g850[5], "");
 
-    use_model(program_machine, model_e200);
+    use_model(model_e200);
     reset_keys();
     run("DFFF5{return}" + std::string(take_snapshot) + "{cls}");
     EXPECT_EQ(snapshot(), (rows{"FFF0 : 00 00 00 00  ....", "(5A)   00 00 00 00  ....",
@@ -157,17 +156,17 @@ TEST_F(Monitor, DumpOfTheTopLineShowsTheDashRowOnThePcG850Only) {
 }
 
 TEST_F(Monitor, EditorWritesNibblesIntoRam) {
-    z80_memory[0x100] = 0x12;
-    z80_memory[0x101] = 0x34;
+    m.memory[0x100] = 0x12;
+    m.memory[0x101] = 0x34;
     run("E100{return}f3{right}{right}a{cls}");
-    EXPECT_EQ(z80_memory[0x100], 0xF3);
-    EXPECT_EQ(z80_memory[0x101], 0x34);
-    EXPECT_EQ(z80_memory[0x102], 0xA0) << "right twice skips the low nibble of 0101 and the high one of 0102";
+    EXPECT_EQ(m.memory[0x100], 0xF3);
+    EXPECT_EQ(m.memory[0x101], 0x34);
+    EXPECT_EQ(m.memory[0x102], 0xA0) << "right twice skips the low nibble of 0101 and the high one of 0102";
 
     // Shifted keys are no digits; the other keys only redraw.
     reset_keys();
     run("E200{return}{+shift}f{-shift}{space}9{cls}");
-    EXPECT_EQ(z80_memory[0x200], 0x90);
+    EXPECT_EQ(m.memory[0x200], 0x90);
 }
 
 TEST_F(Monitor, EditorStaysInRamAndWrapsAround) {
@@ -186,9 +185,9 @@ TEST_F(Monitor, EditorStaysInRamAndWrapsAround) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         reset_keys();
-        z80_memory = {};
+        m.memory = {};
         run(std::string(c.keys) + "{cls}");
-        EXPECT_EQ(z80_memory[c.written], c.value);
+        EXPECT_EQ(m.memory[c.written], c.value);
     }
 }
 
@@ -228,9 +227,9 @@ TEST_F(Monitor, UnassembleListsOneInstructionPerRow) {
     EXPECT_EQ(snapshot()[0], "0105:nop");
 
     // Without an address the listing starts at the CPU's PC; the bytes wrap after FFFF.
-    cpu_state.PC = 0xFFFF;
-    z80_memory[0xFFFF] = 0x3E;
-    z80_memory[0x0000] = 0x0A;
+    m.cpu.PC = 0xFFFF;
+    m.memory[0xFFFF] = 0x3E;
+    m.memory[0x0000] = 0x0A;
     reset_keys();
     run("U{return}" + std::string(take_snapshot) + "{cls}");
     EXPECT_EQ(snapshot()[0], "FFFF:ld A, 0ah");
@@ -241,13 +240,13 @@ TEST_F(Monitor, GoRunsTheProgramUntilItReturns) {
     poke(0x100, {0x3E, 0x2A,       // ld a, 2Ah
                  0x32, 0x00, 0x70, // ld (7000h), a
                  0xC9});           // ret
-    z80_memory[0x0000] = 0xC9;     // ret, as the restart vector holds after a reset
+    m.memory[0x0000] = 0xC9;       // ret, as the restart vector holds after a reset
     const rows screen = run("G100{return}G0{return}");
-    EXPECT_EQ(z80_memory[0x7000], 0x2A);
+    EXPECT_EQ(m.memory[0x7000], 0x2A);
     EXPECT_EQ(screen[1], "*G100");
     EXPECT_EQ(screen[2], "*G0");
     EXPECT_EQ(screen[3], "*");
-    EXPECT_EQ(cpu_state.SP, 0x7FF8);
+    EXPECT_EQ(m.cpu.SP, 0x7FF8);
 }
 
 TEST_F(Monitor, RandomTypingNeverBreaksIt) {
@@ -273,10 +272,10 @@ TEST_F(Monitor, RandomTypingNeverBreaksIt) {
         input.script.push_back({scripted_event::release, code});
     }
     for (int i = 0; i < 12; ++i) type("{cls}{off}");
-    z80_memory[caps_flags_address] = caps_lock_bit;
-    monitor(program_machine);
+    m.memory[caps_flags_address] = caps_lock_bit;
+    monitor(m);
     EXPECT_LT(input.script.size(), 12u * 4) << "the monitor ended before the typing did";
-    EXPECT_FALSE(system_menu_is_open(program_machine));
+    EXPECT_FALSE(system_menu_is_open(m));
 }
 
 } // namespace

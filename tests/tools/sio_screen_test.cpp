@@ -7,10 +7,9 @@
 
 #include "host/input.h"
 #include "hw/sio.h"
+#include "support/drive.h"
 #include "tools/sio_menu.h"
 #include "tools_fixture.h"
-#include "support/program_machine_names.h"
-#include "support/drive.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait
@@ -48,7 +47,7 @@ class SioScreen : public ToolsFixture {
     // The keys, then OFF; the mode line the screen showed last.
     std::string mode_after(const std::string& keys) {
         type(keys + "{off}");
-        EXPECT_EQ(sio_menu(program_machine), 1);
+        EXPECT_EQ(sio_menu(m), 1);
         EXPECT_LE(input.script.size(), 1u) << "only the release of the final OFF may be left";
         return screen()[4];
     }
@@ -63,14 +62,14 @@ TEST_F(SioScreen, ChoosingFilesAndSwitching) {
     write_file("in.bin", "HELLO");
     EXPECT_EQ(mode_after("s"), "MODE:STOP") << "no files: the switch stays at STOP";
     EXPECT_EQ(mode_after("iin.bin{return}"), "MODE:IN[in.bin]");
-    EXPECT_EQ(sio.sio_length, 5);
+    EXPECT_EQ(m.sio.sio_length, 5);
     EXPECT_EQ(mode_after("oout.bin{return}"), "MODE:OUT[out.bin]");
     EXPECT_FALSE(std::filesystem::exists("out.bin")) << "made only when a reception ends";
     EXPECT_EQ(mode_after("s"), "MODE:STOP");
     EXPECT_EQ(mode_after("ss"), "MODE:OUT[out.bin]");
     EXPECT_EQ(mode_after("i{off}"), "MODE:OUT[out.bin]") << "a cancelled chooser changes nothing";
     EXPECT_EQ(mode_after("imissing.bin{return}"), "MODE:STOP");
-    EXPECT_EQ(sio.sio_in_path, "");
+    EXPECT_EQ(m.sio.sio_in_path, "");
     EXPECT_EQ(mode_after("s"), "MODE:OUT[out.bin]") << "IN is skipped without an input file";
 }
 

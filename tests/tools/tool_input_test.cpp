@@ -13,10 +13,9 @@
 #include "hw/lcd.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
+#include "support/drive.h"
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
-#include "support/program_machine_names.h"
-#include "support/drive.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait
@@ -31,7 +30,7 @@ class ToolInput : public ToolsFixture {
     std::string edited(const std::string& keys, uint8_t* ended = nullptr) {
         type(keys);
         char text[256];
-        const uint8_t key = line_input(program_machine, text);
+        const uint8_t key = line_input(m, text);
         if (ended) *ended = key;
         return text;
     }
@@ -57,7 +56,7 @@ TEST_F(ToolInput, HeldKeyRepeatsAfterTheDelayThenAtTheRate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "refresh " << c.refresh << ", held " << c.held);
-        program_machine.config.refresh = c.refresh;
+        m.config.refresh = c.refresh;
         reset_keys();
         EXPECT_EQ(edited("{+a}{wait " + std::to_string(c.held) + "}{-a}{return}"), c.typed);
     }
@@ -89,7 +88,7 @@ TEST_F(ToolInput, EditingKeys) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         reset_keys();
-        z80_memory[caps_flags_address] = 0;
+        m.memory[caps_flags_address] = 0;
         uint8_t ended = 0;
         EXPECT_EQ(edited(c.keys, &ended), c.text);
         EXPECT_EQ(ended, c.ended);
@@ -97,9 +96,9 @@ TEST_F(ToolInput, EditingKeys) {
 }
 
 TEST_F(ToolInput, CapsLockLivesInRam) {
-    z80_memory[caps_flags_address] = 0x81;
+    m.memory[caps_flags_address] = 0x81;
     EXPECT_EQ(edited("{capslock}q{return}"), "Q");
-    EXPECT_EQ(z80_memory[caps_flags_address], 0x83);
+    EXPECT_EQ(m.memory[caps_flags_address], 0x83);
 }
 
 TEST_F(ToolInput, TheLineHoldsOneScreenfulAtMost) {
@@ -109,30 +108,30 @@ TEST_F(ToolInput, TheLineHoldsOneScreenfulAtMost) {
     } cases[] = {{model_e200, 96}, {model_g815, 96}, {model_g850, 144}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
-        use_model(program_machine, c.model);
+        use_model(c.model);
         reset_keys();
-        console_locate(program_machine, 0, 0);
+        console_locate(m, 0, 0);
         EXPECT_EQ(edited(std::string(c.limit + 10, 'k') + "{return}"), std::string(c.limit, 'k'));
     }
 }
 
 TEST_F(ToolInput, EchoCursorMarkAndWrapOnScreen) {
-    tool_clear(program_machine);
-    console_print_at(program_machine, 0, 0, "PROMPT");
-    console_locate(program_machine, 6, 0);
+    tool_clear(m);
+    console_print_at(m, 0, 0, "PROMPT");
+    console_locate(m, 6, 0);
     char text[256] = "abc";
     type("d{backspace}{backspace}e");
     type(take_snapshot);
     type("{return}");
-    EXPECT_EQ(line_edit(program_machine, text), key_return);
+    EXPECT_EQ(line_edit(m, text), key_return);
     EXPECT_STREQ(text, "abe");
     EXPECT_EQ(snapshot()[0], "PROMPTabe_");
     EXPECT_EQ(screen()[0], "PROMPTabe") << "the mark goes when the editing ends";
-    EXPECT_EQ(console.console_col, 0);
-    EXPECT_EQ(console.console_row, 1);
+    EXPECT_EQ(m.console.console_col, 0);
+    EXPECT_EQ(m.console.console_row, 1);
 
     // At the end of the bottom row the text wraps and the screen scrolls at once.
-    console_locate(program_machine, 20, 5);
+    console_locate(m, 20, 5);
     EXPECT_EQ(edited("abcdef{return}"), "abcdef");
     const auto rows = screen();
     EXPECT_EQ(rows[3], "                    abcd");
@@ -153,16 +152,16 @@ TEST_F(ToolInput, HexField) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         reset_keys();
-        z80_memory[caps_flags_address] = 0;
+        m.memory[caps_flags_address] = 0;
         type(c.keys);
-        EXPECT_EQ(hex_field_input(program_machine, 0, 4, "START:"), c.value);
+        EXPECT_EQ(hex_field_input(m, 0, 4, "START:"), c.value);
     }
 
     // The field blanks its row from its column on and starts after the label.
-    tool_clear(program_machine);
-    console_print_at(program_machine, 0, 4, "XXXXXXXXXXXXXXXXXXXXXXXX");
+    tool_clear(m);
+    console_print_at(m, 0, 4, "XXXXXXXXXXXXXXXXXXXXXXXX");
     type("7ff{return}");
-    EXPECT_EQ(hex_field_input(program_machine, 10, 4, "END:"), 0x7FF);
+    EXPECT_EQ(hex_field_input(m, 10, 4, "END:"), 0x7FF);
     EXPECT_EQ(screen()[4], "XXXXXXXXXXEND:7ff");
 }
 
@@ -205,14 +204,14 @@ TEST_F(ToolInput, ToolClearEmptiesTheScreenAndResetsTheStart) {
 }
 
 TEST_F(ToolInput, WaitKeyReleaseAndShiftedKeys) {
-    key_press(program_machine, tool_key::a);
+    key_press(m, tool_key::a);
     type("{wait 5}{-a}{b}");
-    wait_key_release(program_machine);
+    wait_key_release(m);
     EXPECT_EQ(input.script.size(), 2u) << "returns as soon as the key is up";
 
     reset_keys();
     type("{+shift}{+a}");
-    EXPECT_EQ(tool_get_key(program_machine), 0x89);
+    EXPECT_EQ(tool_get_key(m), 0x89);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "app/key_script.h"
 #include "app/machine.h"
 #include "app/model.h"
-#include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/input.h"
 #include "hw/keys.h"
@@ -16,10 +15,10 @@
 #include "hw/ports.h"
 #include "hw/sio.h"
 #include "iocs/console.h"
+#include "support/front_end.h"
 #include "support/lcd_text.h"
 #include "tools/menu.h"
 #include "tools/tool_input.h"
-#include "support/program_machine_names.h"
 
 namespace vexo {
 
@@ -59,51 +58,37 @@ std::unique_ptr<machine> ToolsFixture::own_machine() {
     return m;
 }
 
-std::vector<std::string> ToolsFixture::screen(const machine& m) {
-    std::vector<std::string> rows = lcd_text_rows(m);
+std::vector<std::string> ToolsFixture::screen(const machine& other) {
+    std::vector<std::string> rows = lcd_text_rows(other);
     for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
     return rows;
 }
 
-std::vector<std::string> ToolsFixture::snapshot(machine& m) {
-    const auto vram = m.lcd.lcd_vram;
-    const uint8_t top = console_top_page(m);
-    m.lcd.lcd_vram = m.menu_saved.lcd_vram;
-    console_top_page(m) = m.menu_saved.console_top_page;
-    std::vector<std::string> rows = screen(m);
-    m.lcd.lcd_vram = vram;
-    console_top_page(m) = top;
+std::vector<std::string> ToolsFixture::snapshot(machine& other) {
+    const auto vram = other.lcd.lcd_vram;
+    const uint8_t top = console_top_page(other);
+    other.lcd.lcd_vram = other.menu_saved.lcd_vram;
+    console_top_page(other) = other.menu_saved.console_top_page;
+    std::vector<std::string> rows = screen(other);
+    other.lcd.lcd_vram = vram;
+    console_top_page(other) = top;
     return rows;
 }
 
-void ToolsFixture::use_model(machine& m, int model_index) {
-    select_model(m.config, model_index);
-}
+void ToolsFixture::use_model(machine& other, int model_index) { select_model(other.config, model_index); }
 
 void ToolsFixture::reset_keys() {
     input.script.clear();
-    ports = {};
-    tool_input = {};
+    m.ports = {};
+    m.tool_input = {};
 }
 
 void ToolsFixture::SetUp() {
     // A tool waiting for keys that never come would hang the run: end it instead.
     alarm(60);
-    settings = {};
-    program_machine.config = {};
-    use_model(program_machine, model_g850);
-    settings.pace = false;
-    z80_memory = {};
-    cpu_state = {.mem = z80_memory.data()};
-    ports = {};
-    lcd = {};
-    console = {};
-    tool_input = {};
-    menu_saved = {};
-    input.script.clear();
-    sio.sio_mode = 0;
-    sio.sio_in_path.clear();
-    sio.sio_out_path.clear();
+    reset_front_end();
+    machine_bind(m);
+    use_model(model_g850);
 
     std::string pattern = (std::filesystem::temp_directory_path() / "vexo-tools-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -117,6 +102,7 @@ void ToolsFixture::TearDown() {
     std::error_code ignored;
     std::filesystem::current_path(previous_dir_, ignored);
     std::filesystem::remove_all(dir_, ignored);
+    reset_front_end();
 }
 
 std::filesystem::path ToolsFixture::write_file(const std::string& name, const std::string& content) const {

@@ -10,11 +10,12 @@
 #include "app/machine.h"
 #include "app/model.h"
 #include "iocs/console.h"
+#include "support/drive.h"
+#include "support/front_end.h"
 #include "tools/menu.h"
 #include "tools/monitor.h"
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
-#include "support/drive.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait
@@ -29,6 +30,7 @@ class TwoMachines : public ToolsFixture {
   protected:
     void SetUp() override {
         ToolsFixture::SetUp();
+        reset_program_machine();
         console_print_at(program_machine, 0, 0, "PROGRAM");
         program_before_ = program_machine.memory;
     }

@@ -1,0 +1,44 @@
+#include "support/front_end.h"
+
+#include <SDL.h>
+
+#include "app/load_config.h"
+#include "app/machine.h"
+#include "app/main_loop.h"
+#include "app/ram_session.h"
+#include "app/run_end.h"
+#include "app/settings.h"
+#include "host/caption.h"
+#include "host/input.h"
+#include "host/render_state.h"
+#include "host/sdl_video.h"
+#include "platform/platform.h"
+
+namespace vexo {
+
+void reset_front_end() {
+    settings = {};
+    run_options = {};
+    config = {};
+    input = {};
+    pace = {};
+    if (video.icon != nullptr) SDL_FreeSurface(video.icon); // SDL keeps its own copy
+    video = {};
+    renderer = {};
+    caption = {};
+    window_messages = {};
+    ram_session_close(); // a lock a test left held
+    ram_session = {};
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_Event drain;
+        while (SDL_PollEvent(&drain)) {
+        }
+    }
+}
+
+void reset_program_machine() {
+    program_machine = machine{};
+    machine_bind(program_machine);
+}
+
+} // namespace vexo
