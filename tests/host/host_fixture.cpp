@@ -7,10 +7,6 @@
 #include "host/video.h"
 #include "support/front_end.h"
 
-// The SDL 1.2 compatibility layer keeps a little memory each time the window is remade, which
-// these tests do many times and the program once. Its stacks end inside SDL's own libraries.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\nleak:libSDL-1.2.so\n"; }
-
 namespace vexo::test {
 
 std::unique_ptr<machine> new_machine() {
