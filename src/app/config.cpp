@@ -260,7 +260,8 @@ std::string config_setting_text(configuration& c, setting id) {
 
 argument_form read_argument(std::string_view argument, std::string_view* name, std::string_view* value) {
     if (argument.empty() || argument[0] != '-') return argument_form::program;
-    argument.remove_prefix(argument.size() > 1 && argument[1] == '-' ? 2 : 1);
+    // "--=f1" binds the emulated "-" key.
+    argument.remove_prefix(argument.size() > 2 && argument[1] == '-' && argument[2] != '=' ? 2 : 1);
     const std::size_t equals = argument.find('=');
     *name = argument.substr(0, equals);
     *value = equals == std::string_view::npos ? std::string_view() : argument.substr(equals + 1);

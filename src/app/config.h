@@ -105,8 +105,9 @@ std::string user_config_file_path();
 // program file and start address into the machine, collects the entries, reads every setting
 // and the run options, applies the key bindings and opens the serial files of the machine, all
 // into c, and returns the number of entries; configure_machine then hands the settings read to
-// the machine: its configuration, its CPU and its LCD. When the settings of a scripted run are
-// unusable, c.error says why and the serial files are left unopened. load_config brings up the
+// the machine: its configuration, its CPU and its LCD. When the settings are unusable (a
+// mistake on the command line, an unusable run setting), c.error says why, nothing is typed
+// and the serial files are left unopened; mistakes in the file are c.warnings. load_config brings up the
 // host window after the two.
 int read_configuration(configuration& c, machine& m, int argc, const char* const* argv,
                        const std::string& file_path);

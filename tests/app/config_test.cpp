@@ -738,6 +738,8 @@ TEST(ConfigArguments, ReadsTheFormOfEachArgument) {
         {"---zoom=4", argument_form::setting, "-zoom", "4"},
         {"-keys=a=b", argument_form::setting, "keys", "a=b"},
         {"-=x", argument_form::setting, "", "x"},
+        {"--=f1", argument_form::setting, "-", "f1"}, // the emulated "-" key
+        {"--", argument_form::no_value, "-", ""},
         {"-zoom=", argument_form::setting, "zoom", ""},
         {"-zoom", argument_form::no_value, "zoom", ""},
         {"--zoom", argument_form::no_value, "zoom", ""},
