@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,6 @@
 #include "platform/platform.h"
 
 namespace vexo {
-
 
 namespace {
 
@@ -93,27 +93,29 @@ const config_entry* find_entry(configuration& c, const char* name) {
     for (const config_entry& entry : c.entries) {
         if (!same_name(entry.key.data(), name)) continue;
         if (entry.refused == config_refusal::none) return &entry;
-        note_refusal(c, name, entry);
+        // A value not understood has been said already, where it was found.
+        if (entry.refused != config_refusal::not_understood) note_refusal(c, name, entry);
         return nullptr;
     }
     return nullptr;
 }
 
-bool add_entry(configuration& c, int line, std::string_view key, std::string_view value,
-               config_refusal refused) {
-    if (static_cast<int>(c.entries.size()) >= config_entry_limit) return false;
+config_entry* add_entry(configuration& c, int line, std::string_view key, std::string_view value,
+                        config_refusal refused) {
+    if (static_cast<int>(c.entries.size()) >= config_entry_limit) return nullptr;
     config_entry entry;
     entry.line = line;
     entry.refused = refused;
     copy_field(entry.key, key);
     if (refused == config_refusal::none) copy_field(entry.value, value);
     c.entries.push_back(entry);
-    return true;
+    return &c.entries.back();
 }
 
 // One read of at most config_line_read characters, as a line of its own. Text after a NUL
 // byte in it is not seen, as for any C string.
-void collect_line(configuration& c, int line_number, const char* line, config_refusal refused) {
+void collect_line(configuration& c, int line_number, const char* line, config_refusal refused,
+                  bool continued) {
     while (is_blank(*line)) ++line;
     if (*line == '\0' || *line == '#' || *line == '\r' || *line == '\n') return;
     const char* key_end = line;
@@ -123,8 +125,12 @@ void collect_line(configuration& c, int line_number, const char* line, config_re
     const char* value_end = value;
     while (*value_end != '\0' && *value_end != '\r' && *value_end != '\n' && *value_end != '#') ++value_end;
     while (value_end > value && is_blank(value_end[-1])) --value_end;
-    add_entry(c, line_number, std::string_view(line, static_cast<std::size_t>(key_end - line)),
-              std::string_view(value, static_cast<std::size_t>(value_end - value)), refused);
+    config_entry* entry =
+        add_entry(c, line_number, std::string_view(line, static_cast<std::size_t>(key_end - line)),
+                  std::string_view(value, static_cast<std::size_t>(value_end - value)), refused);
+    if (entry == nullptr) return;
+    entry->continued = continued;
+    entry->comment_as_value = *value == '#';
 }
 
 // The order matters where a default depends on a setting read before: emulate_iocs on rom_dir.
@@ -156,10 +162,13 @@ void read_settings(configuration& c) {
     s.pace = config_setting(c, setting::pace, s.pace ? 1 : 0) != 0;
 }
 
-// Unbound emulated keys all land in entry 0, which no host key uses.
+// Unbound emulated keys all land in entry 0, which no host key uses. The screenshot key shares
+// its name with the setting of the picture's path: "-" there is the standard output, not the
+// minus key.
 void apply_key_bindings(configuration& c) {
     for (const config_name& key : emulated_key_names) {
-        const int symbol = config_choice(c, key.name, host_key_names, 0);
+        int symbol = config_choice(c, key.name, host_key_names, 0);
+        if (key.value == key_screenshot && !screenshot_binds_key(config_text(c, key.name, ""))) symbol = 0;
         c.host_key_map[static_cast<std::size_t>(symbol)] = static_cast<uint16_t>(key.value);
     }
 }
@@ -245,6 +254,284 @@ std::string config_setting_text(configuration& c, setting id) {
     return entry.kind == setting_kind::path ? expand_path(c, text) : text;
 }
 
+// Checking the entries: every name is a setting or an emulated key, every value one its setting
+// takes. A mistake on the command line stops the run before it starts; one in the file is said,
+// with its line, and the setting keeps its default.
+
+argument_form read_argument(std::string_view argument, std::string_view* name, std::string_view* value) {
+    if (argument.empty() || argument[0] != '-') return argument_form::program;
+    // "--=f1" binds the emulated "-" key.
+    argument.remove_prefix(argument.size() > 2 && argument[1] == '-' && argument[2] != '=' ? 2 : 1);
+    const std::size_t equals = argument.find('=');
+    *name = argument.substr(0, equals);
+    *value = equals == std::string_view::npos ? std::string_view() : argument.substr(equals + 1);
+    return equals == std::string_view::npos ? argument_form::no_value : argument_form::setting;
+}
+
+std::string quoted(std::string_view text, bool ascii_only) {
+    std::string out(1, '"');
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || (ascii_only && byte >= 0x80)) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+namespace {
+
+const setting_entry* setting_named(std::string_view name) {
+    for (const setting_entry& s : setting_catalogue)
+        if (same_name(name, s.name)) return &s;
+    return nullptr;
+}
+
+const config_name* name_in(std::span<const config_name> table, std::string_view name) {
+    for (const config_name& n : table)
+        if (same_name(name, n.name)) return &n;
+    return nullptr;
+}
+
+bool known_name(std::string_view name) {
+    return setting_named(name) != nullptr || name_in(emulated_key_names, name) != nullptr;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Edits (insertions, deletions, changes and swaps of two neighbours) from a to b, ignoring case.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The name of the table nearest to this one: one edit away for a short name, two for one of
+// up to eight characters, three for a longer one, and never as far as the whole of either.
+std::string nearest_in(std::span<const config_name> table, std::string_view name, std::string best = {}) {
+    const std::size_t reach = name.size() <= 4 ? 1 : name.size() <= 8 ? 2 : 3;
+    std::size_t best_distance = best.empty() ? reach + 1 : edit_distance(name, best);
+    for (const config_name& n : table) {
+        const std::string_view candidate = n.name;
+        const std::size_t distance = edit_distance(name, candidate);
+        if (distance < best_distance && distance < name.size() && distance < candidate.size()) {
+            best = n.name;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+std::string nearest_setting_name(std::string_view name) {
+    if (name.size() > 64) return {}; // nothing is that long
+    std::array<config_name, setting_count> settings{};
+    for (std::size_t i = 0; i < settings.size(); ++i) settings[i] = {setting_catalogue[i].name, 0};
+    // A setting before an emulated key at the same distance.
+    return nearest_in(emulated_key_names, name, nearest_in(settings, name));
+}
+
+bool screenshot_binds_key(std::string_view value) {
+    return value != "-" && name_in(host_key_names, value) != nullptr;
+}
+
+namespace {
+
+bool whole_number(std::string_view text) {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// RRGGBB, and 0xRRGGBB as a file of old may have it.
+bool colour(std::string_view text) {
+    if (text.size() == 8 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+    if (text.size() != 6) return false;
+    for (const char c : text)
+        if (hex_digit_value(c) < 0) return false;
+    return true;
+}
+
+std::string range_of(const setting_entry& s) {
+    if (s.low != INT_MIN && s.high != INT_MAX)
+        return " from " + std::to_string(s.low) + " to " + std::to_string(s.high);
+    if (s.low != INT_MIN) return ", " + std::to_string(s.low) + " or more";
+    return {};
+}
+
+// What the value of this name should have been, "" when it is taken. An empty value is the
+// default. The run settings check their own values when they read them.
+std::string value_problem(std::string_view name, std::string_view value) {
+    if (value.empty()) return {};
+    if (const setting_entry* s = setting_named(name)) {
+        if (s->checked_when_read) return {};
+        switch (s->kind) {
+        case setting_kind::yes_no:
+            return name_in(yes_no_names, value) ? "" : "give yes or no (y, yes, 1, n, no or 0)";
+        case setting_kind::machine: return name_in(machine_names, value) ? "" : "give e200, g815 or g850";
+        case setting_kind::integer: return whole_number(value) ? "" : "give a whole number" + range_of(*s);
+        case setting_kind::hex:
+            return colour(value) ? "" : "give a colour as six hexadecimal digits RRGGBB, without \"#\"";
+        case setting_kind::path:
+        case setting_kind::text: return {}; // a screenshot path may also name a host key
+        }
+        return {};
+    }
+    if (name_in(host_key_names, value)) return {};
+    const std::string near = nearest_in(host_key_names, value);
+    return near.empty() ? "no host key has that name (the sample configuration file lists them)"
+                        : "no host key has that name (did you mean " + quoted(near) + "?)";
+}
+
+// The line for a value outside its setting's range, which is brought into it; "" for one inside.
+std::string range_note(std::string_view name, std::string_view value) {
+    const setting_entry* s = setting_named(name);
+    if (s == nullptr || s->kind != setting_kind::integer || s->checked_when_read || !whole_number(value))
+        return {};
+    const std::string text(value);
+    const int read = read_decimal(text.c_str());
+    const int used = s->adjust ? s->adjust(read) : read;
+    const bool over = read > s->high;
+    if (!over && read >= s->low) return {};
+    return std::string(s->name) + " " + text + " is " +
+           (over ? "more than " + std::to_string(s->high) : "less than " + std::to_string(s->low)) +
+           ": using " + std::to_string(used);
+}
+
+// Names are said as they were written, but a byte that is no printable ASCII is escaped: every
+// known name is ASCII, and a file that is no text at all must not write its bytes to the terminal.
+std::string unknown_name_problem(std::string_view name) {
+    std::string text = "unknown setting " + quoted(name, true);
+    const std::string near = nearest_setting_name(name);
+    return near.empty() ? text + " (vexo --help lists the settings)"
+                        : text + "; did you mean " + quoted(near) + "?";
+}
+
+std::string no_value_problem(std::string_view argument, std::string_view name) {
+    const std::string word(argument);
+    if (known_name(name)) return quoted(word) + " has no value: write -" + std::string(name) + "=VALUE";
+    const std::string near = nearest_setting_name(name);
+    if (!name.empty() && !near.empty())
+        return quoted(word) + " is no setting; did you mean -" + near + "=VALUE?";
+    return quoted(word) +
+           " is no setting: settings are written -name=value, and a program file whose name "
+           "begins with \"-\" as ./" +
+           word;
+}
+
+// The first entry of its name is the one the lookups find.
+bool in_effect(const configuration& c, const config_entry& entry) {
+    for (const config_entry& earlier : c.entries) {
+        if (&earlier == &entry) return true;
+        if (same_name(earlier.key.data(), entry.key.data())) return false;
+    }
+    return false;
+}
+
+void refuse_value(config_entry& entry) {
+    entry.refused = config_refusal::not_understood;
+    entry.value.fill('\0');
+}
+
+config_entry* entry_of_argument(configuration& c, int position) {
+    for (config_entry& entry : c.entries)
+        if (entry.line == -position) return &entry;
+    return nullptr;
+}
+
+// Every argument in order; the first mistake is the one returned.
+std::string check_arguments(configuration& c, int argc, const char* const* argv) {
+    std::string first;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i] ? argv[i] : "";
+        std::string_view name, value;
+        const argument_form form = read_argument(argument, &name, &value);
+        if (form == argument_form::program) continue;
+        std::string problem;
+        if (form == argument_form::no_value) {
+            problem = no_value_problem(argument, name);
+        } else if (name.empty()) {
+            problem = quoted(argument) + " has no setting name before \"=\"";
+        } else if (!known_name(name)) {
+            problem = unknown_name_problem(name);
+        } else if (config_entry* entry = entry_of_argument(c, i);
+                   entry != nullptr && entry->refused == config_refusal::none) {
+            const std::string expected = value_problem(name, entry->value.data());
+            if (!expected.empty()) {
+                problem = std::string(name) + " " + quoted(entry->value.data()) + ": " + expected;
+                refuse_value(*entry);
+            } else if (in_effect(c, *entry)) {
+                if (std::string note = range_note(name, entry->value.data()); !note.empty())
+                    c.warnings.push_back(std::move(note));
+            }
+        }
+        if (first.empty()) first = std::move(problem);
+    }
+    return first;
+}
+
+bool is_colour_setting(std::string_view name) {
+    const setting_entry* s = setting_named(name);
+    return s != nullptr && s->kind == setting_kind::hex;
+}
+
+// The file's lines in order. A later piece of a long line is not said to name no setting: it
+// is the rest of a line already too long.
+void check_file_entries(configuration& c) {
+    for (config_entry& entry : c.entries) {
+        if (entry.line < 0) continue;
+        const std::string_view name = entry.key.data();
+        const std::string where = c.file_path + ", line " + std::to_string(entry.line) + ": ";
+        if (!known_name(name)) {
+            if (entry.continued) continue;
+            const std::size_t equals = name.find('=');
+            if (equals != std::string_view::npos && known_name(name.substr(0, equals)))
+                c.warnings.push_back(where + "unknown setting " + quoted(name, true) +
+                                     ": in this file a name and its value are separated by blanks");
+            else
+                c.warnings.push_back(where + unknown_name_problem(name));
+            continue;
+        }
+        if (entry.refused != config_refusal::none || !in_effect(c, entry)) continue;
+        const std::string value = entry.value.data();
+        const std::string expected = value_problem(name, value);
+        if (value.empty() && entry.comment_as_value && is_colour_setting(name)) {
+            c.warnings.push_back(where + std::string(name) +
+                                 ": \"#\" starts a comment, so the value is empty; " +
+                                 "write colours as RRGGBB, without \"#\"");
+        } else if (!expected.empty()) {
+            c.warnings.push_back(where + std::string(name) + " " + quoted(value) + ": " + expected + "; " +
+                                 std::string(name) + " keeps its default");
+            refuse_value(entry);
+        } else if (std::string note = range_note(name, value); !note.empty()) {
+            c.warnings.push_back(where + note);
+        }
+    }
+    if (c.warnings.size() > config_warning_limit) {
+        const std::size_t more = c.warnings.size() - config_warning_limit;
+        c.warnings.resize(config_warning_limit);
+        c.warnings.push_back(c.file_path + ": " + std::to_string(more) + " more warnings not shown");
+    }
+}
+
+} // namespace
+
 namespace {
 
 bool holds_file(const std::string& path) {
@@ -301,15 +588,13 @@ int collect_entries(configuration& c, int argc, const char* const* argv, const s
     c.entries.reserve(config_entry_limit);
     c.refused.clear();
     c.file_path = file_path;
+    c.warnings.clear();
     for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i] ? argv[i] : "";
-        if (argument.empty() || argument[0] != '-') continue;
-        const std::size_t equals = argument.find('=');
-        if (equals == std::string_view::npos) continue;
-        const std::string_view value = argument.substr(equals + 1);
+        std::string_view name, value;
+        if (read_argument(argv[i] ? argv[i] : "", &name, &value) != argument_form::setting) continue;
         const config_refusal refused =
             value.size() > config_value_limit ? config_refusal::value_too_long : config_refusal::none;
-        if (!add_entry(c, -i, argument.substr(1, equals - 1), value, refused)) break;
+        if (!add_entry(c, -i, name, value, refused)) break;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(file_path.c_str(), "r"),
                                                                std::fclose);
@@ -332,7 +617,8 @@ int collect_entries(configuration& c, int argc, const char* const* argv, const s
                 if (next != EOF) std::ungetc(next, file.get());
             }
             collect_line(c, line_number, line.data(),
-                         goes_on && line_begins ? config_refusal::line_too_long : config_refusal::none);
+                         goes_on && line_begins ? config_refusal::line_too_long : config_refusal::none,
+                         !line_begins);
             line_begins = !full;
             if (line_begins) ++line_number;
         }
@@ -344,15 +630,15 @@ int read_configuration(configuration& c, machine& m, int argc, const char* const
                        const std::string& file_path) {
     read_program_arguments(m, argc, argv);
     const int count = collect_entries(c, argc, argv, file_path);
-    c.error = read_run_options(c, argc, argv);
+    c.error = check_arguments(c, argc, argv);
+    check_file_entries(c);
+    if (c.error.empty()) c.error = read_run_options(c, argc, argv);
     read_settings(c);
     apply_key_bindings(c);
     // Every setting has been looked up now. No one is there to be told of a refused value
     // during a headless run, so it is refused as a whole, with nothing typed.
-    if (c.error.empty() && c.run_options.headless && !c.refused.empty()) {
-        c.error = c.refused.front().message;
-        c.script.clear();
-    }
+    if (c.error.empty() && c.run_options.headless && !c.refused.empty()) c.error = c.refused.front().message;
+    if (!c.error.empty()) c.script.clear();
     if (c.error.empty()) open_serial_files(m, c.settings); // a refused run must not truncate an output file
     if (c.settings.jiskey) apply_jiskey(c.host_key_map);
     return count;

@@ -24,6 +24,7 @@ enum class config_refusal : uint8_t {
     none,
     value_too_long, // a command-line value longer than config_value_limit
     line_too_long,  // the file line went on past one read, so its value may be cut
+    not_understood, // a value its setting does not take: the setting keeps its default
 };
 
 struct config_entry {
@@ -31,6 +32,8 @@ struct config_entry {
     std::array<char, 32> key{}; // terminated; longer names are cut, and then match no setting
     std::array<char, config_value_limit + 1> value{}; // terminated; empty when refused
     config_refusal refused = config_refusal::none;
+    bool continued = false;        // a later piece of a file line longer than one read
+    bool comment_as_value = false; // the value is empty because a "#" stands where it would begin
 };
 
 struct config_name {
@@ -42,6 +45,9 @@ inline constexpr int config_entry_limit = 255;
 // Lines of the configuration file are read in pieces of at most this many characters; the
 // rest of a longer line is read as lines of their own.
 inline constexpr int config_line_read = 159;
+// Warnings beyond this many are counted in one last line rather than said one by one: a file
+// that is no configuration at all would otherwise fill the terminal.
+inline constexpr std::size_t config_warning_limit = 10;
 
 // A setting whose value was refused, as the lookup that met it found it.
 struct refused_setting {
@@ -57,9 +63,16 @@ struct configuration {
     // What "~" at the start of a path stands for: the directory the configuration file was
     // read from; the program's directory when this is empty.
     std::string tilde_directory;
-    // Why the settings cannot be used (an unusable frame limit, key script or output path);
-    // empty when they can. load_config ends the program with status 2 on it.
+    // Why the settings cannot be used (a mistake on the command line: an unknown name, an
+    // argument without "=", a value not understood; or an unusable frame limit, key script or
+    // output path from anywhere); empty when they can. load_config ends the program with status
+    // 2 on it. The first mistake is the one said.
     std::string error;
+    // What the user is told while the run goes on, each line without "vexo: ": mistakes in the
+    // file (an unknown name, a value not understood), each naming the file and the line, and
+    // values brought into their setting's range. At most config_warning_limit and one line
+    // counting the rest.
+    std::vector<std::string> warnings;
     // The file collect_entries read, for the messages about its lines.
     std::string file_path;
     // The settings that were looked up and found refused, in the order they were read, each
@@ -77,7 +90,6 @@ struct configuration {
     std::vector<scripted_event> script;
 };
 
-
 // The directory part of a path ("." for a bare name).
 std::string directory_of(const std::string& path);
 
@@ -93,8 +105,9 @@ std::string user_config_file_path();
 // program file and start address into the machine, collects the entries, reads every setting
 // and the run options, applies the key bindings and opens the serial files of the machine, all
 // into c, and returns the number of entries; configure_machine then hands the settings read to
-// the machine: its configuration, its CPU and its LCD. When the settings of a scripted run are
-// unusable, c.error says why and the serial files are left unopened. load_config brings up the
+// the machine: its configuration, its CPU and its LCD. When the settings are unusable (a
+// mistake on the command line, an unusable run setting), c.error says why, nothing is typed
+// and the serial files are left unopened; mistakes in the file are c.warnings. load_config brings up the
 // host window after the two.
 int read_configuration(configuration& c, machine& m, int argc, const char* const* argv,
                        const std::string& file_path);
@@ -102,6 +115,25 @@ void configure_machine(machine& m, const settings_state& s);
 
 // Program file (first argument not beginning with "-") and start address (later ones, hex).
 void read_program_arguments(machine& m, int argc, const char* const* argv);
+
+// What a command-line argument is: the program file or the start address (not beginning with
+// "-"), a setting -name=value (--name=value is the same), or a word beginning with "-" without
+// "=", which is refused. For a setting, *name and *value are its parts; for a word without
+// "=", *name is the word without its dashes.
+enum class argument_form : uint8_t { program, setting, no_value };
+argument_form read_argument(std::string_view argument, std::string_view* name, std::string_view* value);
+
+// The known name (of a setting or an emulated key) nearest to this one, for "did you mean";
+// empty when none is near enough to be what was meant.
+std::string nearest_setting_name(std::string_view name);
+
+// The text in double quotes for the user's messages, control characters (and with ascii_only
+// every byte that is not ASCII) written as \xNN.
+std::string quoted(std::string_view text, bool ascii_only = false);
+
+// A screenshot value that names a host key binds the screenshot key; any other is the path of
+// the picture written at the end ("-", the standard output, among them).
+bool screenshot_binds_key(std::string_view value);
 // Fills c.entries (and empties c.refused); returns their number.
 int collect_entries(configuration& c, int argc, const char* const* argv, const std::string& file_path);
 

@@ -35,6 +35,17 @@ std::string usage_text() {
     for (const setting_entry& s : setting_catalogue)
         text += "  " + padded(s.name, 14) + padded(*s.shown ? s.shown : "(empty)", 10) + s.help + "\n";
     text +=
+        "\nNames and the words of values (yes, g850, f12) ignore case, and --name=value is the same as\n"
+        "-name=value. Values: yes/no is y, yes, 1, n, no or 0; a number is whole, in decimal; a colour\n"
+        "is six hexadecimal digits RRGGBB, without \"#\"; the machine is e200, g815 or g850; a key\n"
+        "binding is a host key name. An empty value is the default. A number outside its setting's\n"
+        "range is brought into it, and vexo says so. A mistake on the command line (an unknown name, a\n"
+        "word beginning with \"-\" without \"=\", a value not understood) stops vexo before it starts, with\n"
+        "exit status 2; in the configuration file each is a warning naming the line, the run goes on,\n"
+        "and the setting keeps its default. An unusable frames, key_gap, keys, keys_file, screenshot or\n"
+        "lcd_text stops vexo from the file as well. A program file whose name begins with \"-\" is given\n"
+        "as ./-name.\n";
+    text +=
         "\nA key binding is a setting named after an emulated key, valued with a host key:\n"
         "  -2ndf=f4   -turbo=f9   -screenshot=print (the default)   -menu=f12\n"
         "Emulated keys: a..z 0..9 and the signs, return space backspace up down left right, off on\n"

@@ -26,6 +26,7 @@ int load_config(machine& m, int argc, char** argv) {
         std::fprintf(stderr, "vexo: %s\n", c.error.c_str());
         std::exit(2);
     }
+    for (const std::string& warning : c.warnings) std::fprintf(stderr, "vexo: %s\n", warning.c_str());
     for (const refused_setting& refused : c.refused)
         std::fprintf(stderr, "vexo: %s\n", refused.message.c_str());
     settings = c.settings;

@@ -26,12 +26,10 @@ int emulated_key_named(std::string_view name) {
 // value, which configuration entries refuse.
 bool keys_argument(int argc, const char* const* argv, std::string* out) {
     for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i] ? argv[i] : "";
-        if (argument.empty() || argument[0] != '-') continue;
-        const std::size_t equals = argument.find('=');
-        if (equals == std::string_view::npos) continue;
-        if (!same_name(argument.substr(1, equals - 1), setting_of(setting::keys).name)) continue;
-        *out = std::string(argument.substr(equals + 1));
+        std::string_view name, value;
+        if (read_argument(argv[i] ? argv[i] : "", &name, &value) != argument_form::setting) continue;
+        if (!same_name(name, setting_of(setting::keys).name)) continue;
+        *out = std::string(value);
         return true;
     }
     return false;
@@ -59,13 +57,6 @@ bool parse_key_gap(std::string_view text, int* out) {
         return false;
     *out = value;
     return true;
-}
-
-std::string quoted(std::string_view text) {
-    std::string out(1, '"');
-    out.append(text);
-    out.push_back('"');
-    return out;
 }
 
 } // namespace
@@ -98,7 +89,9 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
         return "key_gap " + quoted(gap) + ": give the frames a typed key stays down, 0 to " +
                std::to_string(max_key_gap);
 
-    options.screenshot_path = config_setting_text(c, setting::screenshot);
+    // A host key's name there binds the screenshot key instead.
+    if (!screenshot_binds_key(config_text(c, setting_of(setting::screenshot).name, "")))
+        options.screenshot_path = config_setting_text(c, setting::screenshot);
     if (!options.screenshot_path.empty() && !path_is_writable(options.screenshot_path))
         return "screenshot " + quoted(options.screenshot_path) + ": cannot write a file there";
     options.lcd_text_path = config_setting_text(c, setting::lcd_text);

@@ -16,8 +16,8 @@ namespace vexo {
 
 enum class setting_kind : uint8_t {
     yes_no,  // y, yes, 1 or n, no, 0
-    integer, // decimal
-    hex,     // hexadecimal, as the RRGGBB colours
+    integer, // a whole number in decimal
+    hex,     // a colour: six hexadecimal digits RRGGBB
     machine, // e200, g815 or g850
     path,    // a file or directory; "~" at the start is the configuration file's directory
     text,    // taken as written
@@ -64,9 +64,10 @@ struct setting_entry {
     bool default_varies = false; // the default depends on another setting: the sample shows none
     int low = INT_MIN;           // the values an integer setting takes
     int high = INT_MAX;
-    int (*adjust)(int) = nullptr; // what a value read becomes, when not kept as it is
-    const char* help;             // --help's line
-    const char* sample;           // the sample file's comment, one line per "\n"
+    int (*adjust)(int) = nullptr;   // what a value read becomes, when not kept as it is
+    bool checked_when_read = false; // the run settings check the value, and refuse it from anywhere
+    const char* help;               // --help's line
+    const char* sample;             // the sample file's comment, one line per "\n"
 };
 
 // The frame rate is kept within what the pacing can wait for; the frame length divides by it.
@@ -75,8 +76,14 @@ inline constexpr int refresh_high = 360;
 constexpr int refresh_value(int value) {
     return value > refresh_high ? refresh_high : value < refresh_low ? refresh_low : value;
 }
-// A negative zoom is taken as 2, none as 1.
-constexpr int zoom_value(int value) { return value < 0 ? 2 : value < 1 ? 1 : value; }
+// A negative zoom is taken as 2, none as 1; the window is at most 16 host pixels a dot.
+inline constexpr int zoom_high = 16;
+constexpr int zoom_value(int value) {
+    return value < 0 ? 2 : value < 1 ? 1 : value > zoom_high ? zoom_high : value;
+}
+// The clock in Hz must fit an int.
+inline constexpr int clock_high_khz = INT_MAX / 1000;
+constexpr int clock_value(int value) { return value > clock_high_khz ? clock_high_khz : value; }
 // One grey level is two: dots on or off.
 constexpr int lcd_scales_value(int value) { return value == 1 ? 2 : value; }
 
@@ -113,6 +120,8 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .kind = setting_kind::integer,
      .fallback = 0,
      .shown = "0",
+     .high = clock_high_khz,
+     .adjust = clock_value,
      .help = "CPU clock in kHz; 0 uses the model's",
      .sample = "CPU clock in kHz; 0 (or less) uses the model's own: 4000 for the PC-E200 and the\n"
                "PC-G815, 9000 for the PC-G850.\n"},
@@ -139,9 +148,10 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .fallback = 3,
      .shown = "3",
      .low = 1,
+     .high = zoom_high,
      .adjust = zoom_value,
-     .help = "host pixels per LCD dot",
-     .sample = "Host pixels per LCD dot. 0 is taken as 1; a negative value as 2.\n"},
+     .help = "host pixels per LCD dot, 1 to 16",
+     .sample = "Host pixels per LCD dot, 1 to 16. 0 is taken as 1; a negative value as 2.\n"},
     {.id = setting::refresh,
      .name = "refresh",
      .kind = setting_kind::integer,
@@ -166,22 +176,23 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .kind = setting_kind::hex,
      .fallback = 0xCCEEBB,
      .shown = "CCEEBB",
-     .help = "LCD background colour, RRGGBB",
-     .sample = "Colour of the LCD background, hexadecimal RRGGBB.\n"},
+     .help = "LCD background colour, RRGGBB: six hex digits, no \"#\"",
+     .sample = "Colour of the LCD background: six hexadecimal digits RRGGBB, without \"#\" (which starts\n"
+               "a comment).\n"},
     {.id = setting::lcd_off,
      .name = "lcd_off",
      .kind = setting_kind::hex,
      .fallback = 0xAADDBB,
      .shown = "AADDBB",
-     .help = "colour of a dot that is off",
-     .sample = "Colour of a dot that is off, hexadecimal RRGGBB.\n"},
+     .help = "colour of a dot that is off, RRGGBB",
+     .sample = "Colour of a dot that is off, RRGGBB.\n"},
     {.id = setting::lcd_on,
      .name = "lcd_on",
      .kind = setting_kind::hex,
      .fallback = 0x002211,
      .shown = "002211",
-     .help = "colour of a dot that is on",
-     .sample = "Colour of a dot that is on, hexadecimal RRGGBB.\n"},
+     .help = "colour of a dot that is on, RRGGBB",
+     .sample = "Colour of a dot that is on, RRGGBB.\n"},
     {.id = setting::software_key,
      .name = "software_key",
      .kind = setting_kind::yes_no,
@@ -277,14 +288,17 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .shown = "3",
      .low = 0,
      .high = 1000, // a value outside is refused
+     .checked_when_read = true,
      .help = "frames a scripted key stays down, 0 to 1000",
      .sample = "Frames a typed key stays down before it is let go (0 to 1000).\n"},
     {.id = setting::screenshot,
      .name = "screenshot",
      .kind = setting_kind::path,
      .shown = "",
-     .help = "PNG file of the window written when the run ends; -: stdout",
-     .sample = "PNG file that receives a picture of the window when the run ends.\n"},
+     .help = "PNG file of the window at the end (-: stdout), or a host key to bind",
+     .sample = "PNG file that receives a picture of the window when the run ends (\"-\": the standard\n"
+               "output). The name of a host key instead (print, f12, ...) binds the screenshot key, as\n"
+               "the key bindings below do.\n"},
     {.id = setting::lcd_text,
      .name = "lcd_text",
      .kind = setting_kind::path,
@@ -308,7 +322,7 @@ constexpr bool entries_in_place() {
 }
 static_assert(entries_in_place(), "each entry stands at the place of its id");
 static_assert(refresh_value(500) == 360 && refresh_value(45) == 45 && refresh_value(0) == 1);
-static_assert(zoom_value(-1) == 2 && zoom_value(0) == 1 && zoom_value(4) == 4);
+static_assert(zoom_value(-1) == 2 && zoom_value(0) == 1 && zoom_value(4) == 4 && zoom_value(40) == 16);
 static_assert(lcd_scales_value(1) == 2 && lcd_scales_value(0) == 0);
 } // namespace setting_catalogue_detail
 

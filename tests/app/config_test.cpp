@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "app/load_config.h"
 #include "app/config_names.h"
+#include "app/load_config.h"
 #include "app/machine.h"
 #include "app/model.h"
 #include "app/run_end.h"
@@ -229,11 +230,11 @@ TEST_F(Config, LongValuesAreTakenWholeOrRefused) {
          "(default)",
          "line",
          1},
-        {"yes/no value of 200 characters: whole, matching no name",
+        {"yes/no value of 200 characters: whole, and then not understood",
          "",
          {"-debug=" + std::string(200, 'y')},
          "debug",
-         std::string(200, 'y'),
+         "(default)",
          ""},
         {"yes/no value of 300 characters",
          "",
@@ -480,6 +481,305 @@ TEST_F(Config, ProgramFileAndStartAddress) {
         configure_without_file(c.arguments);
         EXPECT_EQ(m.boot.program_path, c.program);
         EXPECT_EQ(m.boot.start_address, c.start);
+    }
+}
+
+// Every mistake on the command line refuses the run with one message, the first in argument
+// order; nothing of the run is typed and no file is opened.
+TEST_F(Config, CommandLineMistakesRefuseTheRun) {
+    const std::string sio_out = dir.file("serial-out.bin");
+    const std::string no_value_word = "\"-verbose\" is no setting: settings are written -name=value, and a "
+                                      "program file whose name begins with \"-\" as ./-verbose";
+    struct mistake_case {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        // Names.
+        {{"-frame=5"}, "unknown setting \"frame\"; did you mean \"frames\"?"},
+        {{"--lcd_txt=x"}, "unknown setting \"lcd_txt\"; did you mean \"lcd_text\"?"},
+        {{"-MACHIEN=e200"}, "unknown setting \"MACHIEN\"; did you mean \"machine\"?"},
+        {{"-sofware_key=1"}, "unknown setting \"sofware_key\"; did you mean \"software_key\"?"},
+        {{"-offf=escape"}, "unknown setting \"offf\"; did you mean \"off\"?"},
+        {{"-k0=1"}, "unknown setting \"k0\" (vexo --help lists the settings)"},
+        {{"-verbosity=2"}, "unknown setting \"verbosity\" (vexo --help lists the settings)"},
+        {{"-=odd"}, "\"-=odd\" has no setting name before \"=\""},
+        // Words beginning with "-" without "=".
+        {{"-frames", "5"}, "\"-frames\" has no value: write -frames=VALUE"},
+        {{"--Zoom"}, "\"--Zoom\" has no value: write -Zoom=VALUE"},
+        {{"-frame"}, "\"-frame\" is no setting; did you mean -frames=VALUE?"},
+        {{"prog.hex", "-verbose"}, no_value_word},
+        {{"-"},
+         "\"-\" is no setting: settings are written -name=value, and a program file whose name begins "
+         "with \"-\" as ./-"},
+        // Values of every kind.
+        {{"-machine=foo"}, "machine \"foo\": give e200, g815 or g850"},
+        {{"-software_key=true"}, "software_key \"true\": give yes or no (y, yes, 1, n, no or 0)"},
+        {{"-headless=on"}, "headless \"on\": give yes or no (y, yes, 1, n, no or 0)"},
+        {{"-zoom=abc"}, "zoom \"abc\": give a whole number from 1 to 16"},
+        {{"-refresh=abc"}, "refresh \"abc\": give a whole number from 1 to 360"},
+        {{"-refresh=59.9"}, "refresh \"59.9\": give a whole number from 1 to 360"},
+        {{"-clock=4000k"}, "clock \"4000k\": give a whole number"},
+        {{"-lcd_scales= 2"}, "lcd_scales \" 2\": give a whole number"},
+        {{"-lcd_back=#000000"},
+         "lcd_back \"#000000\": give a colour as six hexadecimal digits RRGGBB, without \"#\""},
+        {{"-lcd_on=12345"},
+         "lcd_on \"12345\": give a colour as six hexadecimal digits RRGGBB, without \"#\""},
+        {{"-lcd_off=AADDBBCC"},
+         "lcd_off \"AADDBBCC\": give a colour as six hexadecimal digits RRGGBB, without \"#\""},
+        {{"-off=escpae"}, "off \"escpae\": no host key has that name (did you mean \"escape\"?)"},
+        {{"-2ndf=hyper"},
+         "2ndf \"hyper\": no host key has that name (the sample configuration file lists them)"},
+        {{"-machine=e2\t00"}, "machine \"e2\\x0900\": give e200, g815 or g850"},
+        // The first mistake is the one said, wherever the others stand.
+        {{"-zoom=abc", "-frame=5", "-frames"}, "zoom \"abc\": give a whole number from 1 to 16"},
+        {{"-zoom=2", "-zoom=abc"}, "zoom \"abc\": give a whole number from 1 to 16"},
+        {{"-headless=yes", "-machine=foo"}, "machine \"foo\": give e200, g815 or g850"},
+    };
+    for (const mistake_case& c : cases) {
+        SCOPED_TRACE(c.message);
+        reset();
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("-sio_out=" + sio_out);
+        arguments.push_back("-keys=abc");
+        configure("zoom 5\nmachine e200\n", arguments);
+        EXPECT_EQ(conf.error, c.message);
+        EXPECT_TRUE(conf.script.empty()) << "nothing of a refused run is typed";
+        EXPECT_FALSE(std::filesystem::exists(sio_out)) << "nor are its files opened";
+    }
+}
+
+TEST_F(Config, ValuesOfEveryKindAsTheyMayBeWritten) {
+    configure("",
+              {"--machine=G815", "-DEBUG=Yes", "-software_key=y", "-jiskey=0", "-close_as_off=N", "-zoom=+4",
+               "-clock=-1", "-refresh=045", "-lcd_back=0xccEEbb", "-lcd_on=0a0B0c",
+               "-lcd_off=", "-OFF=Escape", "-on=n.", "-menu=\"", "--frames=7", "--keys=a", "-rom_dir=/r"});
+    EXPECT_EQ(conf.error, "");
+    EXPECT_TRUE(conf.warnings.empty()) << conf.warnings.front();
+    const settings_state& s = conf.settings;
+    EXPECT_EQ(s.model_index, model_g815);
+    EXPECT_EQ(s.debug, 1);
+    EXPECT_EQ(s.software_key, 1);
+    EXPECT_EQ(s.close_as_off, 0);
+    EXPECT_EQ(s.zoom, 4);
+    EXPECT_EQ(s.clock_hz, 4000000);
+    EXPECT_EQ(s.refresh, 45);
+    EXPECT_EQ(s.lcd_back, 0xCCEEBBu);
+    EXPECT_EQ(s.lcd_on, 0x0A0B0Cu);
+    EXPECT_EQ(s.lcd_off, 0xAADDBBu) << "an empty value is the default";
+    EXPECT_EQ(s.rom_dir, "/r");
+    EXPECT_EQ(conf.host_key_map[27], key_off);
+    EXPECT_EQ(conf.host_key_map[266], key_on);
+    EXPECT_EQ(conf.host_key_map['"'], key_menu);
+    EXPECT_EQ(conf.run_options.frame_limit, 7u) << "--name=value is -name=value";
+    EXPECT_EQ(conf.script.size(), 3u);
+}
+
+// A mistake in the file is said with the file and the line, and the run goes on with the
+// setting at its default.
+TEST_F(Config, FileMistakesAreWarnedOfWithTheirLines) {
+    const std::string file = dir.file("vexoconfig.txt");
+    auto at = [&](int line, const std::string& text) {
+        return file + ", line " + std::to_string(line) + ": " + text;
+    };
+    std::string twenty_unknown;
+    for (int i = 0; i < 20; ++i) twenty_unknown += "nosuch" + std::to_string(i) + " 1\n";
+    struct file_case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> warnings;
+        std::vector<std::string> arguments = {};
+    } cases[] = {
+        {"unknown names",
+         "# frames\nframe 5\n\nmachien e200\nverbosity 2\n",
+         {at(2, "unknown setting \"frame\"; did you mean \"frames\"?"),
+          at(4, "unknown setting \"machien\"; did you mean \"machine\"?"),
+          at(5, "unknown setting \"verbosity\" (vexo --help lists the settings)")}},
+        {"name=value",
+         "rom_dir=x\nzoom=4 # four\n",
+         {at(1, "unknown setting \"rom_dir=x\": in this file a name and its value are separated by blanks"),
+          at(2, "unknown setting \"zoom=4\": in this file a name and its value are separated by blanks")}},
+        {"values",
+         "machine foo\nsoftware_key true\nzoom 2x\nlcd_on 12345\noff escpae\nbasic nosuchkey\n",
+         {at(1, "machine \"foo\": give e200, g815 or g850; machine keeps its default"),
+          at(2,
+             "software_key \"true\": give yes or no (y, yes, 1, n, no or 0); software_key keeps its default"),
+          at(3, "zoom \"2x\": give a whole number from 1 to 16; zoom keeps its default"),
+          at(4, "lcd_on \"12345\": give a colour as six hexadecimal digits RRGGBB, without \"#\"; lcd_on "
+                "keeps its "
+                "default"),
+          at(5,
+             "off \"escpae\": no host key has that name (did you mean \"escape\"?); off keeps its default"),
+          at(6, "basic \"nosuchkey\": no host key has that name (the sample configuration file lists them); "
+                "basic "
+                "keeps its default")}},
+        {"a colour written with \"#\"",
+         "lcd_back #000000\nlcd_off # none\nlcd_on\nrom_dir # none\n",
+         {at(1, "lcd_back: \"#\" starts a comment, so the value is empty; write colours as RRGGBB, without "
+                "\"#\""),
+          at(2, "lcd_off: \"#\" starts a comment, so the value is empty; write colours as RRGGBB, without "
+                "\"#\"")}},
+        // Only the line that counts is checked: the first of its name, not one the command line
+        // or an earlier line overrides.
+        {"lines that do not count", "zoom abc\nmachine e200\nmachine foo\n", {}, {"-zoom=2"}},
+        {"the rest of a long line",
+         std::string(400, 'x') + "\nkeys " + std::string(300, 'a') + "\n",
+         {at(1, "unknown setting \"" + std::string(31, 'x') + "\" (vexo --help lists the settings)")}},
+        {"bytes that are no text",
+         std::string("\x01\xFFzoom 3\n", 9),
+         {at(1, "unknown setting \"\\x01\\xFFzoom\"; did you mean \"zoom\"?")}},
+        {"many mistakes", twenty_unknown, {}},
+    };
+    for (const file_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        configure(c.file, c.arguments);
+        EXPECT_EQ(conf.error, "");
+        std::vector<std::string> expected = c.warnings;
+        if (c.file == twenty_unknown) {
+            for (int i = 0; i < 10; ++i)
+                expected.push_back(at(i + 1, "unknown setting \"nosuch" + std::to_string(i) +
+                                                 "\" (vexo --help lists the settings)"));
+            expected.push_back(file + ": 10 more warnings not shown");
+        }
+        EXPECT_EQ(conf.warnings, expected);
+    }
+
+    // A value not understood keeps the default: a later line of the same setting does not take
+    // its place.
+    reset();
+    configure("machine foo\nmachine e200\nzoom 2x\nzoom 5\noff escpae\noff f1\nlcd_back #000000\n");
+    EXPECT_EQ(conf.settings.model_index, model_g850);
+    EXPECT_EQ(conf.settings.zoom, 3);
+    EXPECT_EQ(conf.host_key_map[282], default_host_key_map()[282]) << "f1 stays as it was";
+    EXPECT_EQ(conf.settings.lcd_back, 0xCCEEBBu);
+    EXPECT_TRUE(conf.refused.empty()) << "nothing for the start-up's SETTING TOO LONG";
+}
+
+// A number outside its setting's range is brought into it and said once, from either place.
+TEST_F(Config, ValuesBroughtIntoRangeAreSaidOnce) {
+    const std::string file = dir.file("vexoconfig.txt");
+    struct range_case {
+        std::vector<std::string> arguments;
+        std::string file;
+        std::vector<std::string> warnings;
+        int zoom, refresh;
+    } cases[] = {
+        {{"-zoom=40"}, "", {"zoom 40 is more than 16: using 16"}, 16, 60},
+        {{},
+         "zoom -1\nrefresh 500\n",
+         {file + ", line 1: zoom -1 is less than 1: using 2",
+          file + ", line 2: refresh 500 is more than 360: using 360"},
+         2,
+         360},
+        {{"-refresh=0", "-zoom=0"},
+         "refresh 500\n",
+         {"refresh 0 is less than 1: using 1", "zoom 0 is less than 1: using 1"},
+         1,
+         1},
+        {{"-refresh=99999999999"}, "", {"refresh 99999999999 is more than 360: using 360"}, 3, 360},
+        {{"-zoom=16", "-refresh=360"}, "refresh 1\n", {}, 16, 360},
+        {{}, "key_gap 2000\n", {}, 3, 60}, // refused by the run settings instead, below
+    };
+    for (const range_case& c : cases) {
+        SCOPED_TRACE(c.file);
+        reset();
+        configure(c.file, c.arguments);
+        EXPECT_EQ(conf.warnings, c.warnings);
+        EXPECT_EQ(conf.settings.zoom, c.zoom);
+        EXPECT_EQ(conf.settings.refresh, c.refresh);
+    }
+    EXPECT_EQ(conf.error, "key_gap \"2000\": give the frames a typed key stays down, 0 to 1000");
+
+    reset();
+    configure("", {"-clock=99999999999"});
+    EXPECT_EQ(conf.warnings,
+              std::vector<std::string>{"clock 99999999999 is more than 2147483: using 2147483"});
+    EXPECT_EQ(conf.settings.clock_hz, 2147483000);
+}
+
+// The screenshot setting names the picture's file; a host key's name there binds the screenshot
+// key instead, so that 'screenshot f12' writes no file named f12.
+TEST_F(Config, ScreenshotTakesAPathOrAHostKey) {
+    const std::array<uint16_t, host_key_count> defaults = default_host_key_map();
+    struct screenshot_case {
+        std::string value;
+        std::string path;
+        int bound; // the host key that presses the screenshot key, 0 for none
+    } cases[] = {
+        {"f12", "", 293},
+        {"Print", "", 316},
+        {"-", "-", 0}, // the standard output, not the minus key
+        {"shot.png", "shot.png", 0},
+        {"", "", 0},
+    };
+    for (const screenshot_case& c : cases) {
+        SCOPED_TRACE(c.value);
+        reset();
+        configure("screenshot " + c.value + "\n");
+        EXPECT_EQ(conf.error, "");
+        EXPECT_TRUE(conf.warnings.empty());
+        EXPECT_EQ(conf.run_options.screenshot_path, c.path);
+        if (c.bound != 0) {
+            EXPECT_EQ(conf.host_key_map[static_cast<std::size_t>(c.bound)], key_screenshot);
+        }
+        EXPECT_EQ(conf.host_key_map['-'], defaults['-']);
+    }
+}
+
+TEST(ConfigArguments, ReadsTheFormOfEachArgument) {
+    struct argument_case {
+        const char* argument;
+        argument_form form;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"-zoom=4", argument_form::setting, "zoom", "4"},
+        {"--zoom=4", argument_form::setting, "zoom", "4"},
+        {"---zoom=4", argument_form::setting, "-zoom", "4"},
+        {"-keys=a=b", argument_form::setting, "keys", "a=b"},
+        {"-=x", argument_form::setting, "", "x"},
+        {"--=f1", argument_form::setting, "-", "f1"}, // the emulated "-" key
+        {"--", argument_form::no_value, "-", ""},
+        {"-zoom=", argument_form::setting, "zoom", ""},
+        {"-zoom", argument_form::no_value, "zoom", ""},
+        {"--zoom", argument_form::no_value, "zoom", ""},
+        {"-", argument_form::no_value, "", ""},
+        {"prog.hex", argument_form::program, "", ""},
+        {"./-prog.hex", argument_form::program, "", ""},
+        {"", argument_form::program, "", ""},
+    };
+    for (const argument_case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::string_view name, value;
+        EXPECT_EQ(read_argument(c.argument, &name, &value), c.form);
+        if (c.form == argument_form::program) continue;
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+TEST(ConfigArguments, SuggestsOnlyNamesNearEnough) {
+    struct near_case {
+        const char* typed;
+        const char* suggested;
+    } cases[] = {
+        {"frame", "frames"},
+        {"FRAMS", "frames"},
+        {"lcd_txt", "lcd_text"},
+        {"machien", "machine"},
+        {"emulateiocs", "emulate_iocs"},
+        {"keysfile", "keys_file"},
+        {"zom", "zoom"},
+        {"ofd", "off"},
+        {"screenshots", "screenshot"},
+        {"verbose", ""},
+        {"k0", ""},
+        {"xyzzy", ""},
+        {"", ""},
+    };
+    for (const near_case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(nearest_setting_name(c.typed), c.suggested);
     }
 }
 

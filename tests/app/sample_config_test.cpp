@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
 #include "app/config.h"
 #include "app/config_names.h"
 #include "app/help.h"
+#include "app/machine.h"
 #include "app/run_end.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
@@ -42,7 +42,8 @@ std::vector<std::string> observed(const configuration& c) {
         v.push_back(std::to_string(value));
     for (const std::string* text : {&s.sio_in, &s.sio_out, &s.ram_path, &s.rom_dir}) v.push_back(*text);
     const run_options_state& r = c.run_options;
-    for (uint64_t value : {uint64_t{s.pace}, uint64_t{r.headless}, r.frame_limit, uint64_t(r.key_gap), uint64_t{c.script.size()}})
+    for (uint64_t value : {uint64_t{s.pace}, uint64_t{r.headless}, r.frame_limit, uint64_t(r.key_gap),
+                           uint64_t{c.script.size()}})
         v.push_back(std::to_string(value));
     v.push_back(r.screenshot_path);
     v.push_back(r.lcd_text_path);
@@ -68,6 +69,7 @@ TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLock) {
 
     const configuration sampled = configured_with(sample, dir);
     EXPECT_EQ(observed(sampled), defaults);
+    EXPECT_EQ(sampled.warnings, std::vector<std::string>{});
     ASSERT_EQ(sampled.entries.size(), 1u);
     EXPECT_STREQ(sampled.entries[0].key.data(), "capslock");
     auto expected_map = default_map;
@@ -90,7 +92,9 @@ TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLock) {
             }
     }
     EXPECT_EQ(documented.size(), setting_catalogue.size()) << uncommented;
-    EXPECT_EQ(observed(configured_with(uncommented, dir)), defaults) << uncommented;
+    const configuration switched_on = configured_with(uncommented, dir);
+    EXPECT_EQ(observed(switched_on), defaults) << uncommented;
+    EXPECT_EQ(switched_on.warnings, std::vector<std::string>{}) << "the defaults shown are values taken";
 }
 
 // The sample file comments each setting as the catalogue does: "# name default", then the

@@ -77,7 +77,15 @@ TEST(Catalogue, ConfigurationFilesWithLongLinesAndBinaryBytes) {
         w.write("vexoconfig.txt", c.file);
         std::filesystem::remove(w.file("ram.txt"));
         const run_result r = w.run_headless({"-frames=5"});
-        EXPECT_CLEAN_RUN(r);
+        EXPECT_EQ(r.status, 0) << describe(r);
+        EXPECT_EQ(r.signal, 0) << describe(r);
+        EXPECT_FALSE(r.timed_out) << describe(r);
+        // The pieces that name no setting are warned of, a few of them, and the run goes on.
+        std::istringstream warnings(r.err);
+        std::size_t warning_count = 0;
+        for (std::string line; std::getline(warnings, line); ++warning_count)
+            EXPECT_EQ(line.rfind("vexo: " + w.file("vexoconfig.txt"), 0), 0u) << line;
+        EXPECT_LE(warning_count, 11u);
         const lines screen = w.screen();
         EXPECT_EQ(screen.size(), c.screen_lines);
         EXPECT_EQ(screen.at(0), "MACHINE LANGUAGE MONITOR");

@@ -55,6 +55,21 @@ TEST(CommandLine, UnusableSettingsStopBeforeSdlWithStatus2) {
         {{},
          "vexo: ram_path: line 3 of " + config_path + " is longer than 159 characters\n",
          "headless yes\n# ram\nram_path " + std::string(200, 'r') + "\n"},
+        // Setting mistakes on the command line, whatever the file holds.
+        {{"-frame=5"}, "vexo: unknown setting \"frame\"; did you mean \"frames\"?\n"},
+        {{"--lcd_txt=x"}, "vexo: unknown setting \"lcd_txt\"; did you mean \"lcd_text\"?\n"},
+        {{"-frames", "5"}, "vexo: \"-frames\" has no value: write -frames=VALUE\n"},
+        {{"prog.hex", "-verbose"},
+         "vexo: \"-verbose\" is no setting: settings are written -name=value, and a program file whose name "
+         "begins with \"-\" as ./-verbose\n"},
+        {{"-machine=foo"}, "vexo: machine \"foo\": give e200, g815 or g850\n", "machine e200\n"},
+        {{"-software_key=true"}, "vexo: software_key \"true\": give yes or no (y, yes, 1, n, no or 0)\n"},
+        {{"-lcd_back=#000000"},
+         "vexo: lcd_back \"#000000\": give a colour as six hexadecimal digits RRGGBB, without \"#\"\n"},
+        {{"-zoom=abc"}, "vexo: zoom \"abc\": give a whole number from 1 to 16\n"},
+        {{"-refresh=abc"}, "vexo: refresh \"abc\": give a whole number from 1 to 360\n"},
+        {{"-off=escpae"}, "vexo: off \"escpae\": no host key has that name (did you mean \"escape\"?)\n"},
+        {{"-zoom=40", "-frame=5"}, "vexo: unknown setting \"frame\"; did you mean \"frames\"?\n"},
     };
     for (bad_case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -65,6 +80,35 @@ TEST(CommandLine, UnusableSettingsStopBeforeSdlWithStatus2) {
         EXPECT_EQ(r.err, c.message);
         EXPECT_EQ(w.read("serial.bin"), "keep me") << "a refused run opens none of its files";
     }
+}
+
+// Mistakes in the file are said with the file and the line, and the run goes on with those
+// settings at their defaults; --name=value is -name=value; a value brought into range is said.
+TEST(CommandLine, FileMistakesAreWarnedOfAndTheRunGoesOn) {
+    VEXO_E2E_WORKSPACE(w);
+    const std::string file = w.write("vexoconfig.txt", "machine foo\nmachine e200\nframe 5\nrefresh 500\n"
+                                                       "software_key true\nscreenshot f12\n");
+    const run_result r =
+        w.run({"--headless=yes", "--pace=no", "--frames=3", "--lcd_text=screen.txt", "-zoom=40"}, no_video);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, "vexo: zoom 40 is more than 16: using 16\n"
+                     "vexo: " +
+                         file +
+                         ", line 1: machine \"foo\": give e200, g815 or g850; machine keeps its default\n"
+                         "vexo: " +
+                         file +
+                         ", line 3: unknown setting \"frame\"; did you mean \"frames\"?\n"
+                         "vexo: " +
+                         file +
+                         ", line 4: refresh 500 is more than 360: using 360\n"
+                         "vexo: " +
+                         file +
+                         ", line 5: software_key \"true\": give yes or no (y, yes, 1, n, no or 0); "
+                         "software_key keeps its default\n");
+    const std::vector<std::string> screen = w.screen();
+    EXPECT_EQ(screen.size(), 7u) << "the PC-G850's six rows and the symbols: not line 2's e200";
+    EXPECT_EQ(screen.at(0), "MACHINE LANGUAGE MONITOR");
+    EXPECT_FALSE(w.exists("f12")) << "screenshot f12 binds a key and writes no picture";
 }
 
 // In a window someone is there to be told: the run goes on with the setting at its default,

@@ -4,8 +4,9 @@
 // setting, the key bindings, the model, the run settings with their key script and the serial
 // files; then the settings are handed to the CPU and the LCD. Checked: the entry list keeps its
 // limits, a value is held whole or refused (never cut), every setting lands in its range, the
-// key map holds only key codes, a refused value stops a headless run, and unusable run settings
-// leave nothing queued and no serial file open.
+// key map holds only key codes, a refused value stops a headless run, a mistake on the command
+// line (a word without "=", a value not understood) refuses the run, the warnings stay few, and
+// unusable run settings leave nothing queued and no serial file open.
 //
 // Settings that name files are confined to the scratch directory the run works in: an input
 // whose paths are absolute or climb out with ".." is passed over. Since the run works there,
@@ -78,6 +79,9 @@ void check_entries(const configuration& c, const std::vector<const char*>& argv)
             if (entry.refused == config_refusal::none)
                 FUZZ_CHECK(given == entry.value.data(), "argument %d's value was not kept whole",
                            -entry.line);
+            else if (entry.refused == config_refusal::not_understood)
+                FUZZ_CHECK(!c.error.empty(), "argument %d's value was not understood and the run went on",
+                           -entry.line);
             else
                 FUZZ_CHECK(entry.refused == config_refusal::value_too_long &&
                                given.size() > config_value_limit,
@@ -96,6 +100,12 @@ void check_entries(const configuration& c, const std::vector<const char*>& argv)
     if (c.error.empty() && !c.refused.empty())
         FUZZ_CHECK(!c.run_options.headless, "a headless run went on with %s refused",
                    c.refused.front().name.c_str());
+    for (std::size_t i = 1; i < argv.size(); ++i) {
+        std::string_view name, value;
+        if (read_argument(argv[i], &name, &value) == argument_form::no_value)
+            FUZZ_CHECK(!c.error.empty(), "argument %zu has no \"=\" and the run went on", i);
+    }
+    FUZZ_CHECK(c.warnings.size() <= config_warning_limit + 1, "%zu warnings", c.warnings.size());
 }
 
 void check_settings(const configuration& c, const sio_state& sio) {
