@@ -1,19 +1,19 @@
 // Whole files as raw bytes.
 #include <cstdio>
-#include <memory>
 #include <string_view>
 
 #include "app/file_write.h"
 #include "app/images.h"
+#include "app/input_file.h"
 
 namespace vexo {
 
 unsigned read_binary(const char* path, uint8_t* destination, unsigned maximum) {
     if (path == nullptr || *path == '\0') return 0;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
+    const input_stream file = open_input_stream(path);
     if (!file) return 0;
     if (destination) return static_cast<unsigned>(std::fread(destination, 1, maximum, file.get()));
-    // Measured by reading, which also gives the right answer for pipes and for directories (0).
+    // Measured by reading, which also gives the right answer for a device.
     unsigned total = 0;
     uint8_t scratch[4096];
     while (total < maximum) {

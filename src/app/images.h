@@ -23,8 +23,11 @@ struct rom_state {
 
 
 // "base.bin"/"base.txt" and "romNN.bin"/"romNN.txt" from the directory: 1 on success or for an
-// empty directory text, 0 when the base image or bank 0 is missing or short.
-int load_rom(machine& m, const char* directory);
+// empty directory text, 0 when the base image or bank 0 is missing or short. problem, when
+// given, says why the base image or the bank that ended the count was not taken when one of
+// its files is there but could not be read ("roms/rom00.bin: is a FIFO, not a file"); it is
+// left empty when those files are only absent or short.
+int load_rom(machine& m, const char* directory, std::string* problem = nullptr);
 // Bank n (-1 for the base image) into destination, or only measured without one: the bytes
 // obtained, from the binary file when it has any, else from the Intel HEX file.
 unsigned load_rom_file(uint8_t* destination, const char* directory, int bank, unsigned length);
@@ -64,7 +67,8 @@ int hex_write_file(const char* path, const uint8_t* memory, int start, int lengt
 // The text hex_write_file writes; empty for a range it refuses.
 std::string hex_text(const uint8_t* memory, int start, int length);
 // With a destination: up to maximum bytes from the start of the file, the count read. Without:
-// the file's length, at most maximum. 0 when the file cannot be opened.
+// the file's length, at most maximum. 0 when the file cannot be opened or is not one to read
+// (a FIFO, a socket, a directory; see input_file.h).
 unsigned read_binary(const char* path, uint8_t* destination, unsigned maximum);
 // The bytes as the whole file; returns length, or 0 when the file could not be written.
 int write_binary(const char* path, const uint8_t* data, int length,

@@ -2,19 +2,15 @@
 // Besides data (00) and the end record (01), the reader takes the extended address records
 // (02 segment, 04 linear) that other tools write, as long as the data stays in the first 64 KB,
 // and passes over start addresses (03, 05). Only the end record ends the file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "app/file_write.h"
 #include "app/images.h"
+#include "app/input_file.h"
 
 namespace vexo {
 namespace {
@@ -54,10 +50,14 @@ struct line_reader {
         int c = std::getc(file);
         if (c == EOF) return false;
         for (; c != EOF && c != '\n' && c != '\r'; c = std::getc(file)) {
-            if (text.size() < longest_record + sizeof byte_order_mark)
+            if (text.size() < longest_record + sizeof byte_order_mark) {
                 text += static_cast<char>(c);
-            else if (!is_blank(c))
+            } else if (!is_blank(c)) {
+                // The line is refused whatever follows, so the rest is not read: a device
+                // without line ends (/dev/zero) ends the read here.
                 too_long = true;
+                return true;
+            }
         }
         if (c == '\r') {
             const int after = std::getc(file);
@@ -182,41 +182,15 @@ struct reader {
     }
 };
 
-using file_handle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-// Opened without waiting: a FIFO no one writes to reads as empty instead of hanging the start.
-file_handle open_for_reading(const char* path, hex_error* error) {
-    file_handle none(nullptr, std::fclose);
-    auto fail = [&](std::string fault) {
-        if (error) *error = {0, std::move(fault)};
-        return std::move(none);
-    };
-    if (path == nullptr || *path == '\0') return fail("no file named");
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(std::string("cannot open: ") + std::strerror(errno));
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        const int saved = errno;
-        ::close(fd);
-        return fail(S_ISDIR(status.st_mode) ? "is a directory"
-                                            : std::string("cannot open: ") + std::strerror(saved));
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE* file = ::fdopen(fd, "r");
-    if (file == nullptr) {
-        const int saved = errno;
-        ::close(fd);
-        return fail(std::string("cannot open: ") + std::strerror(saved));
-    }
-    return file_handle(file, std::fclose);
-}
-
 int hex_read_into(const char* path, uint8_t* base, int offset, uint16_t* out_lowest, int limit,
                   hex_error* error) {
     if (error) *error = {};
-    const file_handle file = open_for_reading(path, error);
-    if (!file) return 0;
+    std::string problem;
+    const input_stream file = open_input_stream(path, &problem);
+    if (!file) {
+        if (error) *error = {0, std::move(problem)};
+        return 0;
+    }
     return reader{base, offset, limit, error, false}.read(file.get(), out_lowest);
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <memory>
 
 #include "app/images.h"
+#include "app/input_file.h"
 #include "app/machine.h"
 #include "cpu/z80.h"
 
@@ -24,7 +24,7 @@ bool read_ram_image(machine& m, std::FILE* file, hex_error* error) {
 
 bool load_ram_image(machine& m, const char* path) {
     if (path == nullptr || *path == '\0') return false;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "r"), std::fclose);
+    const input_stream file = open_input_stream(path);
     hex_error error;
     return file && read_ram_image(m, file.get(), &error);
 }

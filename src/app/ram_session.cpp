@@ -17,6 +17,7 @@
 
 #include "app/file_write.h"
 #include "app/images.h"
+#include "app/input_file.h"
 #include "app/machine.h"
 #include "cpu/z80.h"
 
@@ -121,29 +122,32 @@ ram_open_status ram_session_open(machine& m, const std::string& path) {
     // a run ending at that moment replaces it with its new image, which is the one to read.
     for (int attempt = 0; attempt < 8; ++attempt) {
         bool created = false;
-        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT) {
+        int fd = -1;
+        struct stat held {};
+        if (input_file in = open_input(path.c_str())) {
+            held = in.status();
+            fd = in.release();
+        } else if (in.missing()) {
             // No image yet: an empty file of our own carries the lock, so that two runs
             // starting on a new image exclude each other too.
-            fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+            fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && errno == EEXIST) continue;
             if (fd < 0) return ram_open_status::none; // nothing to read; the save says what it can't
             created = true;
-        }
-        if (fd < 0) {
-            ram_session.problem = "cannot open: " + reason(errno);
+            if (::fstat(fd, &held) != 0) {
+                ram_session.problem = "cannot read: " + reason(errno);
+                ram_session.save_at_end = false;
+                ::close(fd);
+                return ram_open_status::unusable;
+            }
+        } else {
+            // A FIFO, a socket, a directory, a file we may not read: reading it could wait for
+            // ever or fail, and saving over it would lose what it is.
+            ram_session.problem = in.problem();
             ram_session.save_at_end = false;
             return ram_open_status::unusable;
         }
-        struct stat held {};
-        if (::fstat(fd, &held) != 0 || S_ISDIR(held.st_mode)) {
-            ram_session.problem = S_ISDIR(held.st_mode) ? "is a directory" : "cannot read: " + reason(errno);
-            ram_session.save_at_end = false;
-            ::close(fd);
-            return ram_open_status::unusable;
-        }
-        // A device or a FIFO is read as it comes, never locked.
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // A device is read as it comes, never locked.
         if (S_ISREG(held.st_mode)) {
             if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
                 ::close(fd);
@@ -175,6 +179,11 @@ bool ram_session_keep_damaged(machine& m) {
     const std::string target = ::realpath(ram_session.path.c_str(), resolved) ? resolved : ram_session.path;
     struct stat held {};
     if (::fstat(ram_session.lock_fd, &held) != 0) return false;
+    // A device has no bytes of its own to keep, and copying one (/dev/zero) would never end.
+    if (!S_ISREG(held.st_mode)) {
+        ram_session.problem += "; a device is not kept";
+        return false;
+    }
     for (int n = 0; n < 1000; ++n) {
         const std::string name = bad_name(target, n);
         // A second name for the same bytes costs nothing; a copy where links are not allowed.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/images.h"
+#include "app/input_file.h"
 #include "app/machine.h"
 #include "cpu/z80.h"
 
@@ -23,6 +24,18 @@ std::string rom_file_name(const char* directory, int bank, const char* extension
     return std::string(directory) + "/" + name;
 }
 
+// Why neither form of the bank (or of the base image) was read, when one is there but refused.
+void note_problem(const char* directory, int bank, std::string* problem) {
+    if (problem == nullptr || !problem->empty()) return;
+    for (const char* extension : {"bin", "txt"}) {
+        const std::string name = rom_file_name(directory, bank, extension);
+        if (const std::string why = input_problem(name.c_str()); !why.empty()) {
+            *problem = name + ": " + why;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 unsigned load_rom_file(uint8_t* destination, const char* directory, int bank, unsigned length) {
@@ -34,15 +47,21 @@ unsigned load_rom_file(uint8_t* destination, const char* directory, int bank, un
     return hex > 0 ? static_cast<unsigned>(hex) : 0;
 }
 
-int load_rom(machine& m, const char* directory) {
+int load_rom(machine& m, const char* directory, std::string* problem) {
+    if (problem) problem->clear();
     if (directory == nullptr || *directory == '\0') return 1;
     // The base image is read straight into the restart area and kept from there.
-    if (load_rom_file(m.memory.data(), directory, -1, 64) < 64) return 0;
+    if (load_rom_file(m.memory.data(), directory, -1, 64) < 64) {
+        note_problem(directory, -1, problem);
+        return 0;
+    }
     std::copy_n(m.memory.begin(), m.boot.base_image.size(), m.boot.base_image.begin());
 
     int count = 0;
     while (count < rom_bank_limit && load_rom_file(nullptr, directory, count, rom_bank_size) == rom_bank_size)
         ++count;
+    // The bank that ended the count: usually simply the first one not there.
+    if (count < rom_bank_limit) note_problem(directory, count, problem);
     m.rom.rom_bank_count = count;
     if (count == 0) return 0;
 

@@ -4,12 +4,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "app/config.h"
 #include "app/config_names.h"
 #include "app/file_write.h"
 #include "app/images.h"
+#include "app/input_file.h"
 #include "app/key_script.h"
 
 namespace vexo {
@@ -35,18 +35,21 @@ bool keys_argument(int argc, const char* const* argv, std::string* out) {
     return false;
 }
 
-bool read_script_file(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+// Empty when the file was read whole into out, else why not. A FIFO is refused, not waited on.
+std::string read_script_file(const std::string& path, std::string* out) {
+    const std::string unreadable = "cannot read it (or it is larger than 1 MB)";
+    std::string problem;
+    const input_stream in = open_input_stream(path.c_str(), &problem);
+    if (!in) return input_problem(path.c_str()).empty() ? unreadable : problem;
     std::string text;
     char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > max_key_script_bytes) return false;
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+        text.append(buffer, got);
+        if (text.size() > max_key_script_bytes) return unreadable;
     }
-    if (in.bad()) return false;
+    if (std::ferror(in.get())) return unreadable;
     *out = std::move(text);
-    return true;
+    return {};
 }
 
 bool parse_key_gap(std::string_view text, int* out) {
@@ -109,8 +112,8 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
     const std::string keys_file = config_setting_text(c, setting::keys_file);
     if (!keys_file.empty()) {
         std::string text;
-        if (!read_script_file(keys_file, &text))
-            return "keys_file " + quoted(keys_file) + ": cannot read it (or it is larger than 1 MB)";
+        if (const std::string why = read_script_file(keys_file, &text); !why.empty())
+            return "keys_file " + quoted(keys_file) + ": " + why;
         const key_script_result script = parse_key_script(text, options.key_gap, emulated_key_named);
         if (!script.error.empty()) return "keys_file " + quoted(keys_file) + ": " + script.error;
         events.insert(events.end(), script.events.begin(), script.events.end());

@@ -79,9 +79,13 @@ int vexo_main(int argc, char** argv) {
     const auto start_up = [&] {
         for (; m.tools.messages.empty(); ++step) {
             switch (step) {
-            case 0:
-                if (load_rom(m, settings.rom_dir.c_str()) == 0) show_message(m, "!", "CANNOT OPEN ROM FILES");
+            case 0: {
+                std::string why;
+                const int loaded = load_rom(m, settings.rom_dir.c_str(), &why);
+                if (!why.empty()) std::fprintf(stderr, "vexo: cannot read the ROM file %s\n", why.c_str());
+                if (loaded == 0) show_message(m, "!", "CANNOT OPEN ROM FILES");
                 break;
+            }
             case 1:
                 if (!report_ram_image(m, ram_session_open(m, settings.ram_path))) {
                     refused = 2;

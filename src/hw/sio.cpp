@@ -6,14 +6,14 @@
 // raised is one sample of what its sender drives onto Xout. One mode serves both directions.
 #include "hw/sio.h"
 
+#include <sys/stat.h>
+
 #include <bit>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "app/images.h"
-#include "platform/platform.h"
+#include "app/input_file.h"
 
 namespace vexo {
 
@@ -95,6 +95,10 @@ int sio_open_input(sio_state& sio, const char* path) {
     const std::string name = path ? path : "";
     sio.sio_length = read_input_file(sio, name);
     if (sio.sio_length == 0) {
+        // A file that is missing, empty or too long stops streaming quietly; one that is there
+        // but is not a file to read (a FIFO, a directory) is named, or nothing would say why.
+        if (const std::string why = input_problem(name.c_str()); !why.empty())
+            std::fprintf(stderr, "vexo: cannot read the serial input %s: %s\n", name.c_str(), why.c_str());
         sio.sio_in_path.clear();
         sio.sio_mode = 0;
         return 0;
@@ -108,22 +112,14 @@ int sio_open_input(sio_state& sio, const char* path) {
 int sio_open_output(sio_state& sio, const char* path) {
     settle_output(sio);
     const std::string name = path ? path : "";
-    bool usable = false;
-    if (!name.empty()) {
-        if (std::FILE* existing = std::fopen(name.c_str(), "rb")) {
-            // An existing file stays as it is until the first reception replaces it.
-            std::fclose(existing);
-            usable = true;
-        } else if (std::FILE* created = std::fopen(name.c_str(), "wbx")) {
-            // The file could be made; it only comes into being when a reception ends.
-            std::fclose(created);
-            delete_file(name.c_str());
-            usable = true;
-        } else {
-            // A file that exists but cannot be read is kept too, never truncated to probe it.
-            usable = errno == EEXIST;
-        }
-    }
+    // Nothing is opened here: the file is only ever opened for writing, when a reception ends,
+    // so an existing file stays as it is until then and a FIFO waits for no reader. What is
+    // there already (a file, a device, a FIFO) is taken as it is; a new file must be one the
+    // writer can make, and a directory can never take the bytes.
+    struct stat there {};
+    const bool exists = !name.empty() && ::stat(name.c_str(), &there) == 0;
+    const bool usable =
+        exists ? !S_ISDIR(there.st_mode) : !name.empty() && file_write_problem(name.c_str()).empty();
     if (!usable) {
         sio.sio_out_path.clear();
         sio.sio_mode = 0;

@@ -2,10 +2,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/input_file.h"
 #include "app/settings.h"
 #include "platform/platform.h"
 #include "tools/file_chooser.h"
@@ -107,7 +107,10 @@ int list_dir(char* list, int size, const char* dir, bool program_text_only) {
 }
 
 bool looks_like_program_text(const char* path) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "r"), std::fclose);
+    // Only a regular file is looked inside. A FIFO, a device or a socket is not program text
+    // and is left out of a filtered list without being opened: opening a FIFO waits for a
+    // writer, and reading a device may change or wait on what is behind it.
+    const input_stream file = open_input_stream(path, nullptr, input_kinds::files_only);
     if (!file) return false;
     // Only the first character of each line counts; the rest of the line is skipped.
     for (int line = 0; line < 4; ++line) {

@@ -64,7 +64,8 @@ bool is_directory_name(const char* name);
 void strip_name(char* path);
 // One directory up; the path (a buffer of tool_path_size bytes) never grows past the limit.
 void dir_up(char* path);
-// Files of BASIC text and Intel HEX: every line begins with a digit, ":" or 0x1A.
+// Regular files of BASIC text and Intel HEX: every line begins with a digit, ":" or 0x1A. Any
+// other kind of entry (a FIFO, a device, a socket) is false without being opened.
 bool looks_like_program_text(const char* path);
 
 } // namespace vexo

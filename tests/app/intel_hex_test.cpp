@@ -233,11 +233,11 @@ TEST_F(IntelHex, FilesThatCannotBeRead) {
         EXPECT_EQ(error.text(), c.fault);
     }
     EXPECT_EQ(hex_read(nullptr, nullptr, nullptr, 0x8000), 0);
-    // A FIFO no one writes to reads as an empty file at once.
+    // A FIFO is refused at once, without waiting for a writer.
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(hex_read(fifo.c_str(), nullptr, nullptr, 0x8000, &error), 0);
-    EXPECT_EQ(error.text(), "");
+    EXPECT_EQ(error.text(), "is a FIFO, not a file");
 }
 
 TEST_F(IntelHex, MalformedLineAfterGoodRecordsKeepsWhatWasStored) {

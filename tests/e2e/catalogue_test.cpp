@@ -319,7 +319,7 @@ TEST(Catalogue, ProgramFilesThatCannotBeLoaded) {
         {"a missing file", "missing.hex", "", "cannot open: No such file or directory"},
         {"a directory", "a-directory", "", "is a directory"},
         {"only the end record", "end.hex", ":00000001FF\n", "holds no data"},
-        {"a FIFO no one writes to", "fifo.hex", "", "holds no data"},
+        {"a FIFO no one writes to", "fifo.hex", "", "is a FIFO, not a file"},
         {"an unknown record type", "seven.hex", ":00000007F9\n", "line 1: unknown record type 07"},
     };
     for (const program_case& c : cases) {
