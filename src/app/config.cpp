@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/config_names.h"
+#include "app/input_file.h"
 #include "app/machine.h"
 #include "app/model.h"
 #include "app/run_options.h"
@@ -596,8 +597,11 @@ int collect_entries(configuration& c, int argc, const char* const* argv, const s
             value.size() > config_value_limit ? config_refusal::value_too_long : config_refusal::none;
         if (!add_entry(c, -i, name, value, refused)) break;
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(file_path.c_str(), "r"),
-                                                               std::fclose);
+    // A FIFO or a directory where the file should be is said and read as no file: it never holds
+    // the start-up up.
+    const input_stream file = open_input_stream(file_path.c_str());
+    if (const std::string why = file ? std::string() : input_problem(file_path.c_str()); !why.empty())
+        c.warnings.push_back(file_path + ": " + why + "; no setting is read from it");
     if (file) {
         std::array<char, config_line_read + 1> line{};
         int line_number = 1;

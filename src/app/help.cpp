@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/config.h"
+#include "app/input_file.h"
 #include "app/setting_catalogue.h"
 #include "platform/platform.h"
 
@@ -60,8 +61,7 @@ std::string usage_text() {
     text +=
         "  or, when there is none there: " + (user.empty() ? std::string("(HOME is not set)") : user) + "\n";
     const std::string in_use = config_file_path();
-    if (std::FILE* file = std::fopen(in_use.c_str(), "r")) {
-        std::fclose(file);
+    if (open_input(in_use.c_str())) {
         text += "  read now: " + in_use + "\n";
     } else {
         text += "  read now: none (every setting takes its default)\n";

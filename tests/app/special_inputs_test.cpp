@@ -196,5 +196,20 @@ TEST_F(SpecialInputs, KeyFiles) {
               "keys_file \"/dev/zero\": cannot read it (or it is larger than 1 MB)");
 }
 
+TEST_F(SpecialInputs, ConfigurationFileIsWarnedOfAndNotRead) {
+    const char* argv[] = {"vexo", "-zoom=3"};
+    for (const special_case& c : special_cases) {
+        SCOPED_TRACE(c.name);
+        if (!make(c, "vexoconfig.txt")) continue;
+        const std::string path = dir.file("vexoconfig.txt");
+        configuration conf;
+        EXPECT_EQ(collect_entries(conf, 2, argv, path), 1) << "the command line's entry alone";
+        const std::vector<std::string> warned =
+            c.problem[0] ? std::vector<std::string>{path + ": " + c.problem + "; no setting is read from it"}
+                         : std::vector<std::string>{};
+        EXPECT_EQ(conf.warnings, warned);
+    }
+}
+
 } // namespace
 } // namespace vexo
