@@ -3,9 +3,9 @@
 // program's one loop: the machine's waits and tool screens are frames of it.
 #include "app/main_loop.h"
 
-#include <SDL.h>
+#include <time.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "app/frame.h"
@@ -15,42 +15,77 @@
 #include "host/input.h"
 #include "host/render.h"
 #include "hw/sio.h"
+#include "platform/stop_signals.h"
 
 namespace vexo {
 
-pace_clock host_pace_clock() {
-    return {[] { return static_cast<uint32_t>(SDL_GetTicks()); }, [](uint32_t ms) { SDL_Delay(ms); }};
+namespace {
+
+constexpr uint64_t ns_per_second = 1'000'000'000;
+
+uint64_t monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * ns_per_second + static_cast<uint64_t>(now.tv_nsec);
 }
+
+void sleep_unless_stopped(uint64_t ns) {
+    if (stop_signal() != 0) return;
+    timespec left{static_cast<time_t>(ns / ns_per_second), static_cast<long>(ns % ns_per_second)};
+    // Another signal sleeps the rest; a stop signal ends the sleep, and the loop ends the run.
+    while (nanosleep(&left, &left) != 0 && errno == EINTR && stop_signal() == 0) {
+    }
+}
+
+} // namespace
+
+pace_clock host_pace_clock() { return {monotonic_ns, sleep_unless_stopped}; }
 
 pace_state pace{};
 
-int frame_pace(int ms) {
+int frame_pace(int refresh) {
     // The serial output of the frame before reaches its file, at most one write.
     sio_flush(program_machine.sio);
-    count_frame(); // a frame limit ends the run here, whichever loop is running
-    const uint32_t now = pace.clock.ticks();
-    const uint32_t due = pace.pace_mark + static_cast<uint32_t>(std::max(ms, 0));
-    if (frames_paced() && due > now) {
-        const uint32_t wait = due - now;
-        pace.clock.delay(wait);
-        pace.pace_mark = now + wait;
-        return 0;
+    const uint32_t rate = static_cast<uint32_t>(refresh > 0 ? refresh : 1);
+    // A frame lasts 10^9 / rate ns: the whole nanoseconds, and the rest carried in
+    // mark_fraction, so that rate frames take one second exactly.
+    uint64_t due = pace.pace_mark + ns_per_second / rate;
+    uint32_t fraction = pace.mark_fraction % rate + static_cast<uint32_t>(ns_per_second % rate);
+    if (fraction >= rate) {
+        ++due;
+        fraction -= rate;
     }
-    // Late, or not paced at all: the schedule restarts from the present moment.
-    pace.pace_mark = now;
-    return 1;
+    const uint64_t now = pace.clock.now_ns();
+    int late = 1;
+    if (frames_paced() && due > now) {
+        pace.clock.sleep_ns(due - now);
+        pace.pace_mark = due;
+        pace.mark_fraction = fraction;
+        late = 0;
+    } else {
+        // Late, or not paced at all: the schedule restarts from the present moment.
+        pace.pace_mark = now;
+        pace.mark_fraction = 0;
+    }
+    // After the wait, so that a paced run of N frames lasts N frames.
+    count_frame();
+    return late;
 }
 
 void run_frames(machine& m, const std::function<bool()>& before_frame) {
-    const int ms = frame_ms();
     for (;;) {
         if (!before_frame()) return;
-        frame_pace(ms);
+        frame_pace(settings.refresh);
+        // Once a frame, whatever runs: a stop signal also cuts the frame's wait short.
+        end_run_if_stopped();
         frame_input in;
-        if (!poll_input(in)) {
+        switch (poll_input(in)) {
+        case host_request::none: break;
+        case host_request::quit:
             // The window closed: received bytes are kept, though the RAM image is not written.
             sio_flush(m.sio);
             std::exit(0);
+        case host_request::end_run: end_run();
         }
         const frame_report report = machine_frame(m, in);
         if (report.cpu_ran) ++pace.frames;

@@ -9,15 +9,17 @@ namespace vexo {
 
 struct machine;
 
-// The host's millisecond clock and sleep; tests put a clock of their own in.
+// The host's monotonic clock in nanoseconds and its sleep; tests put a clock of their own in.
 struct pace_clock {
-    uint32_t (*ticks)();
-    void (*delay)(uint32_t ms);
+    uint64_t (*now_ns)();
+    void (*sleep_ns)(uint64_t ns);
 };
-pace_clock host_pace_clock(); // SDL_GetTicks and SDL_Delay
+// CLOCK_MONOTONIC and nanosleep; the sleep ends early when a stop signal comes.
+pace_clock host_pace_clock();
 
 struct pace_state {
-    uint32_t pace_mark = 0; // ms at which the last frame was due
+    uint64_t pace_mark = 0;     // ns at which the last frame was due
+    uint32_t mark_fraction = 0; // and how far past it, in 1/refresh of a nanosecond
     pace_clock clock = host_pace_clock();
     uint64_t frames = 0; // frames in which run_machine ran the CPU, for measurements
 };
@@ -29,8 +31,9 @@ extern pace_state pace;
 void run_frames(machine& m, const std::function<bool()>& before_frame);
 // Starts a run of the machine and runs it until it ends. Returns 0.
 int run_machine(machine& m, run_mode mode);
-// Waits until ms after pace_mark: 0 when it waited, 1 when the moment had passed. With
-// settings.pace off it never waits.
-int frame_pace(int ms);
+// Waits until one frame of 1/refresh seconds after the last frame was due: 0 when it waited, 1
+// when that moment had passed (the schedule then starts again from now). With settings.pace
+// off it never waits.
+int frame_pace(int refresh);
 
 } // namespace vexo

@@ -14,6 +14,7 @@
 #include "host/render.h"
 #include "host/screenshot.h"
 #include "hw/sio.h"
+#include "platform/stop_signals.h"
 
 namespace vexo {
 
@@ -42,6 +43,10 @@ void count_frame() {
     ++run_options.frames_counted;
 }
 
+void end_run_if_stopped() {
+    if (stop_signal() != 0) end_run();
+}
+
 bool frames_paced() { return settings.pace && !run_options.turbo_held; }
 
 bool finish_run() {
@@ -63,11 +68,16 @@ bool finish_run() {
     return written;
 }
 
+int run_exit_status(bool written) {
+    if (const int number = stop_signal(); number != 0) return 128 + number;
+    return written ? 0 : 1;
+}
+
 void end_run() {
     static bool ending = false;
     if (!ending) {
         ending = true;
-        std::exit(finish_run() ? 0 : 1);
+        std::exit(run_exit_status(finish_run()));
     }
     std::exit(1);
 }

@@ -9,13 +9,19 @@ extern run_options_state run_options;
 
 // Called by frame_pace once per frame: ends the run when the frame limit is reached.
 void count_frame();
+// Called by the loop once a frame: ends the run when a stop signal (SIGTERM, SIGINT, SIGHUP)
+// has come.
+void end_run_if_stopped();
 // Whether frames wait for real time now: the pace setting, unless turbo is held.
 bool frames_paced();
 
 // What a run leaves behind when it ends: the RAM image, then the screenshot and the LCD text.
 // Returns false when one of them could not be written.
 bool finish_run();
-// Ends the process the way a power-off ends a run: finish_run, then exit status 0.
+// The exit status of a run that ends now, finish_run having said written: 128 + the number of
+// a stop signal that came, else 0, or 1 when a file could not be written.
+int run_exit_status(bool written);
+// Ends the process the way a power-off ends a run: finish_run, then exit with run_exit_status.
 [[noreturn]] void end_run();
 
 } // namespace vexo

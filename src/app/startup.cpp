@@ -18,6 +18,7 @@
 #include "cpu/z80.h"
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
+#include "platform/stop_signals.h"
 #include "tools/menu.h"
 
 namespace vexo {
@@ -68,7 +69,15 @@ bool report_ram_image(machine& m, ram_open_status status) {
 int vexo_main(int argc, char** argv) {
     if (int status = 0; info_argument(argc, argv, &status)) return status;
     machine& m = program_machine;
-    if (load_config(m, argc, argv) == 0) show_message(m, "!", "CANNOT OPEN CONFIG FILE");
+    // From here on SIGTERM, SIGINT and SIGHUP end the run as a power-off does, at the next frame.
+    install_stop_signals();
+    int found = 0;
+    {
+        // The window's set-up may start SDL's threads; they leave the stop signals to this one.
+        const stop_signals_held held;
+        found = load_config(m, argc, argv);
+    }
+    if (found == 0) show_message(m, "!", "CANNOT OPEN CONFIG FILE");
     for (const refused_setting& refused : config.refused)
         show_message(m, "!", "SETTING TOO LONG:\n%s", refused.name.c_str());
 
@@ -129,7 +138,7 @@ int vexo_main(int argc, char** argv) {
     if (refused != 0) return refused;
 
     // The RAM image, then the screenshot and the LCD text when they were asked for.
-    return finish_run() ? 0 : 1;
+    return run_exit_status(finish_run());
 }
 
 } // namespace vexo

@@ -97,15 +97,15 @@ void pen_down(frame_input& in, int x, int y) {
 
 } // namespace
 
-bool poll_input(frame_input& in) {
+host_request poll_input(frame_input& in) {
     lock_key_timers(in);
-    if (script_step(in)) return true;
+    if (script_step(in)) return host_request::none;
     uint32_t message = 0, wparam = 0;
     if (take_window_message(&message, &wparam)) {
         handle_window_message(in, message, wparam);
-        return true;
+        return host_request::none;
     }
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return true;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return host_request::none;
 
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -121,31 +121,35 @@ bool poll_input(frame_input& in) {
             } else {
                 release(in, mapped(symbol));
             }
-            return true;
+            return host_request::none;
         }
         case SDL_MOUSEBUTTONDOWN:
             // The right button opens the soft-key menu; any other button is the pen.
             if (event.button.button == SDL_BUTTON_RIGHT) {
                 if (const uint32_t command = soft_key_popup(event.button.x, event.button.y); command != 0)
                     run_menu_command(command);
-                return true;
+                return host_request::none;
             }
             pen_down(in, event.button.x, event.button.y);
-            return true;
+            return host_request::none;
         case SDL_MOUSEBUTTONUP:
             if (settings.software_key && input.pen_key != 0) {
                 release(in, input.pen_key);
                 input.pen_key = 0;
             }
-            return true;
+            return host_request::none;
         case SDL_QUIT:
-            if (!settings.close_as_off) return false;
+            if (!settings.close_as_off) return host_request::quit;
+            // A machine that did not switch itself off at the first close (a program that
+            // ignores OFF) is not waited for again.
+            if (input.closed_once) return host_request::end_run;
+            input.closed_once = true;
             in.press(key_off, false); // held, without a key interrupt: the machine switches itself off
-            return true;
-        default: return true; // motion, activation, window-system events ...
+            return host_request::none;
+        default: return host_request::none; // motion, activation, window-system events ...
         }
     }
-    return true;
+    return host_request::none;
 }
 
 } // namespace vexo

@@ -24,14 +24,21 @@ struct input_state {
     int16_t pen_key = 0;
     // Fed to poll_input ahead of the host's events: scripted runs and tests type through it.
     std::deque<scripted_event> script;
+    bool closed_once = false; // the window was closed with close_as_off, pressing OFF
 };
 
 extern input_state input;
 
+// What a closed window asks of the run.
+enum class host_request : uint8_t {
+    none,
+    quit,    // closed without close_as_off: the program ends at once, writing nothing
+    end_run, // closed again after close_as_off pressed OFF: the run ends as a power-off does
+};
+
 // Takes one host event (a scripted step first, then the window's own messages, then SDL's
 // queue) and adds the emulated keys it moves to the frame's input; the keys of our own
-// (screenshot, turbo) act on the host at once. false when the window was closed and the run is
-// to end without the machine switching itself off.
-bool poll_input(frame_input& in);
+// (screenshot, turbo) act on the host at once.
+host_request poll_input(frame_input& in);
 
 } // namespace vexo

@@ -10,6 +10,7 @@
 #include "host/glyphs.h"
 #include "host/sdl_video.h"
 #include "platform/platform.h"
+#include "platform/stop_signals.h"
 
 namespace vexo {
 
@@ -160,6 +161,17 @@ SDL_Rect join(const SDL_Rect& a, const SDL_Rect& b) {
     return {Sint16(x0), Sint16(y0), Uint16(x1 - x0), Uint16(y1 - y0)};
 }
 
+// The next event for the pop-up; false when a stop signal came, which closes it. SDL's wait
+// would not wake for the signal, so the queue is looked at every few milliseconds.
+bool next_event(SDL_Event* event) {
+    constexpr Uint32 slice_ms = 10;
+    while (stop_signal() == 0) {
+        if (SDL_PollEvent(event)) return true;
+        SDL_Delay(slice_ms);
+    }
+    return false;
+}
+
 SDL_Rect bounds(const popup_layout& l) { return join(box_rect(l.groups), box_rect(l.items)); }
 
 SDL_Rect clip(const SDL_Rect& r) {
@@ -204,7 +216,7 @@ uint32_t soft_key_popup(int x, int y) {
     uint32_t chosen = 0;
     bool open = true;
     SDL_Event event;
-    while (open && SDL_WaitEvent(&event)) {
+    while (open && next_event(&event)) {
         switch (event.type) {
         case SDL_MOUSEMOTION: {
             const int px = event.motion.x, py = event.motion.y;

@@ -236,7 +236,7 @@ TEST_F(RunOptions, TurboKeyUnpacesFramesWhileHeld) {
     static int delays = 0;
     delays = 0;
     const pace_clock saved = pace.clock;
-    pace.clock = {[] { return uint32_t{0}; }, [](uint32_t) { ++delays; }};
+    pace.clock = {[] { return uint64_t{0}; }, [](uint64_t) { ++delays; }};
     pace.pace_mark = 1000; // every frame is due in the future
     EXPECT_EQ(frame_pace(16), 0);
     EXPECT_TRUE(run_key_press(key_turbo)) << "the turbo key is the host's";

@@ -64,41 +64,5 @@ TEST(Monitor, StartUpMessagesShowUntilAKeyIsPressed) {
     EXPECT_EQ(w.screen().at(1), "*_");
 }
 
-// Closing the window (SDL reports a termination signal as a close) switches the machine off
-// with close_as_off, so the run ends as a power-off does; without it vexo quits at once.
-TEST(Monitor, CloseAsOffEndsTheRunAsAPowerOff) {
-    VEXO_E2E_WORKSPACE(w);
-    struct close_case {
-        const char* setting;
-        bool saves;
-    } cases[] = {{"-close_as_off=yes", true}, {"-close_as_off=no", false}};
-    for (const close_case& c : cases) {
-        SCOPED_TRACE(c.setting);
-        std::filesystem::remove(w.file("ram.txt"));
-        std::filesystem::remove(w.file("screen.txt"));
-        for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
-            if (entry.path().extension() == ".png") std::filesystem::remove(entry.path());
-        // Paced, so that it is still running when the window is closed; the screenshot key
-        // tells the test that the monitor is up.
-        const run_result r =
-            w.run({"-headless=yes", c.setting, "-ram_path=ram.txt", "-lcd_text=screen.txt", "-frames=3000",
-                   "-keys={wait 3}{screenshot}"},
-                  {}, [&](pid_t pid) {
-                      for (int i = 0; i < 2000; ++i) {
-                          bool shot = false;
-                          for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
-                              shot = shot || entry.path().filename().string().rfind("vexo-", 0) == 0;
-                          if (shot) break;
-                          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                      }
-                      kill(pid, SIGTERM);
-                  });
-        EXPECT_EQ(r.status, 0) << describe(r);
-        EXPECT_NE(r.err.find("vexo: screenshot vexo-"), std::string::npos) << r.err;
-        EXPECT_EQ(w.exists("ram.txt"), c.saves);
-        EXPECT_EQ(w.exists("screen.txt"), c.saves);
-    }
-}
-
 } // namespace
 } // namespace vexo::e2e

@@ -7,23 +7,27 @@ namespace vexo::test {
 namespace {
 
 struct fake_time {
-    static inline uint32_t now = 0;
-    static inline uint32_t slept = 0;
+    static inline uint64_t now = 0; // ns
+    static inline uint64_t slept = 0;
+    static inline uint64_t oversleep = 0; // each sleep wakes this much after its time, as a host's does
     static inline int reads = 0;
-    static void install(uint32_t start) {
+    static void install(uint64_t start, uint64_t late_wake = 0) {
         now = start;
         slept = 0;
+        oversleep = late_wake;
         reads = 0;
         pace.clock = {[] {
                           ++reads;
                           return now;
                       },
-                      [](uint32_t ms) {
-                          slept += ms;
-                          now += ms;
+                      [](uint64_t ns) {
+                          slept += ns;
+                          now += ns + oversleep;
                       }};
     }
 };
+
+constexpr uint64_t ms = 1'000'000; // ns
 
 class main_loop_test : public hw_test {
   protected:
@@ -43,32 +47,67 @@ class main_loop_test : public hw_test {
 TEST_F(main_loop_test, frame_pace_waits_for_the_frame_or_restarts_the_schedule) {
     struct case_ {
         const char* name;
-        uint32_t mark, now;
-        int ms;
+        uint64_t mark, now;
+        int refresh;
         int result;
-        uint32_t slept, new_mark;
+        uint64_t slept, new_mark;
     };
+    const uint64_t t = 1000 * ms;
     const case_ cases[] = {
-        {"the first frame after start-up", 0, 1000, 16, 1, 0, 1000},
-        {"early: sleeps the rest", 1000, 1005, 16, 0, 11, 1016},
-        {"exactly due", 1000, 1016, 16, 1, 0, 1016},
-        {"late: not made up", 1000, 1100, 16, 1, 0, 1100},
-        {"a due time past the wrap of the tick count looks late", 0xFFFFFFF8u, 0xFFFFFFFCu, 16, 1, 0,
-         0xFFFFFFFCu},
+        {"the first frame after start-up", 0, t, 60, 1, 0, t},
+        {"early: sleeps the rest", t, t + 5 * ms, 60, 0, 16'666'666 - 5 * ms, t + 16'666'666},
+        {"early, at 360 frames a second", t, t + 1, 360, 0, 2'777'776, t + 2'777'777},
+        {"exactly due", t, t + 16'666'666, 60, 1, 0, t + 16'666'666},
+        {"late: not made up", t, t + 100 * ms, 60, 1, 0, t + 100 * ms},
+        {"one frame a second", t, t, 1, 0, 1000 * ms, t + 1000 * ms},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fake_time::install(c.now);
         pace.pace_mark = c.mark;
-        EXPECT_EQ(frame_pace(c.ms), c.result);
+        pace.mark_fraction = 0;
+        EXPECT_EQ(frame_pace(c.refresh), c.result);
         EXPECT_EQ(fake_time::slept, c.slept);
         EXPECT_EQ(pace.pace_mark, c.new_mark);
     }
     settings.pace = false;
-    fake_time::install(1005);
-    pace.pace_mark = 1000;
-    EXPECT_EQ(frame_pace(16), 1);
+    fake_time::install(t + 5 * ms);
+    pace.pace_mark = t;
+    EXPECT_EQ(frame_pace(60), 1);
     EXPECT_EQ(fake_time::slept, 0u) << "unpaced runs never sleep";
+}
+
+// N frames take N / refresh seconds, to the nanosecond, at every rate, whether the host's sleep
+// wakes on time or late and however long each frame's own work takes within its frame.
+TEST_F(main_loop_test, frames_keep_the_rate_exactly) {
+    struct case_ {
+        const char* name;
+        uint64_t work, oversleep; // per frame
+    };
+    const case_ cases[] = {{"idle frames, exact sleeps", 0, 0},
+                           {"busy frames, sleeps waking late", 1 * ms, 150'000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int refresh = 1; refresh <= 360; ++refresh) {
+            SCOPED_TRACE(testing::Message() << refresh << " frames/s");
+            const uint64_t start = 7 * ms;
+            fake_time::install(start, c.oversleep);
+            pace.pace_mark = start;
+            pace.mark_fraction = 0;
+            // Three seconds, then a part of a second that leaves a fraction of a nanosecond.
+            for (const int frames : {3 * refresh, refresh / 7 + 1}) {
+                const uint64_t begun = pace.pace_mark;
+                for (int frame = 0; frame < frames; ++frame) {
+                    fake_time::now += c.work;
+                    ASSERT_EQ(frame_pace(refresh), 0) << "frame " << frame << " is not late";
+                }
+                const uint64_t wanted =
+                    uint64_t{1'000'000'000} * static_cast<uint64_t>(frames) / static_cast<uint64_t>(refresh);
+                EXPECT_LE(pace.pace_mark - begun - wanted, 1u) << frames << " frames";
+                EXPECT_LE(fake_time::now - pace.pace_mark, c.oversleep) << "the clock follows the schedule";
+            }
+        }
+    }
 }
 
 // One frame of a machine that is already switched off: the budget shows in strobe_mark.
@@ -76,17 +115,19 @@ TEST_F(main_loop_test, a_frame_is_one_frame_of_the_clock) {
     struct case_ {
         int refresh, clock_hz, clock_half;
         int32_t budget;
-        uint32_t frame_ms;
+        uint64_t frame_ns;
     };
     const case_ cases[] = {
-        {60, 9000000, 0, 150000, 16}, {60, 9000000, 1, 75000, 16},    {360, 9000000, 0, 25000, 2},
-        {60, 4000000, 0, 66666, 16},  {1, 4000000, 1, 2000000, 1000},
+        {60, 9000000, 0, 150000, 16'666'666}, {60, 9000000, 1, 75000, 16'666'666},
+        {360, 9000000, 0, 25000, 2'777'777},  {60, 4000000, 0, 66666, 16'666'666},
+        {1, 4000000, 1, 2000000, 1'000'000'000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.refresh << " frames/s at " << c.clock_hz << " Hz, half " << c.clock_half);
-        fake_time::install(5000);
-        pace.pace_mark = 5000;
+        fake_time::install(5 * ms);
+        pace.pace_mark = 5 * ms;
+        pace.mark_fraction = 0;
         settings.refresh = m.config.refresh = c.refresh;
         m.config.clock_hz = c.clock_hz;
         m.ports.clock_half = static_cast<uint8_t>(c.clock_half);
@@ -96,7 +137,7 @@ TEST_F(main_loop_test, a_frame_is_one_frame_of_the_clock) {
         m.cpu.halted = 1;
         EXPECT_EQ(run_machine(m, run_mode::rom), 0);
         EXPECT_EQ(m.ports.strobe_mark, c.budget);
-        EXPECT_EQ(fake_time::slept, c.frame_ms);
+        EXPECT_EQ(fake_time::slept, c.frame_ns);
         EXPECT_EQ(m.cpu.stack_limit, 0xFFFF);
         EXPECT_EQ(pace.frames, 1u);
         pace.frames = 0;
