@@ -10,6 +10,7 @@
 #include "cpu/z80.h"
 #include "hw/keys.h"
 #include "hw/ports.h"
+#include "hw/sio.h"
 #include "iocs/services.h"
 #include "tools/menu.h"
 #include "tools/monitor.h"
@@ -189,6 +190,8 @@ void machine_start(machine& m, run_mode mode) {
 }
 
 frame_report machine_frame(machine& m, const frame_input& input) {
+    // The serial output of the frame before reaches its file: at most one write a frame.
+    sio_flush(m.sio);
     frame_report report;
     const bool service_waits = m.service_wait.kind != service_kind::none;
     if (m.tools.messages.empty() && !system_menu_is_open(m) && !service_waits && !monitor_has_screen(m)) {

@@ -44,8 +44,6 @@ pace_clock host_pace_clock() { return {monotonic_ns, sleep_unless_stopped}; }
 pace_state pace{};
 
 int frame_pace(int refresh) {
-    // The serial output of the frame before reaches its file, at most one write.
-    sio_flush(program_machine.sio);
     const uint32_t rate = static_cast<uint32_t>(refresh > 0 ? refresh : 1);
     // A frame lasts 10^9 / rate ns: the whole nanoseconds, and the rest carried in
     // mark_fraction, so that rate frames take one second exactly.

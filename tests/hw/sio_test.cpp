@@ -256,10 +256,10 @@ TEST_F(sio_test, a_reception_without_a_whole_byte_leaves_the_file_alone) {
     }
 }
 
-// The front-end's frame pacing flushes the program's machine's serial output.
+// Each frame of the machine flushes its serial output; the CPU runs the NOPs of empty memory.
 class sio_frame_test : public sio_test {
   protected:
-    sio_frame_test() : sio_test(program_machine) {}
+    void next_frame() { machine_frame(m, frame_input{}); }
 };
 
 // The program's own transfer routines may end a reception many times a frame; the file is
@@ -271,10 +271,10 @@ TEST_F(sio_frame_test, many_receptions_in_one_frame_make_one_write) {
     for (int i = 0; i < 1000; ++i) send({static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
     send({0x5A});
     EXPECT_EQ(write_count, 0);
-    frame_pace(16);
+    next_frame();
     EXPECT_EQ(write_count, 1);
     EXPECT_EQ(read_file(path), (std::vector<uint8_t>{0x5A}));
-    for (int frame = 0; frame < 5; ++frame) frame_pace(16);
+    for (int frame = 0; frame < 5; ++frame) next_frame();
     EXPECT_EQ(write_count, 1) << "nothing new: no write";
 }
 
@@ -335,14 +335,14 @@ TEST_F(sio_frame_test, a_failed_write_is_reported_once_and_tried_again_after_the
     m.sio.file_ops = &disk_full;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(sio_flush(m.sio));
-    for (int frame = 0; frame < 10; ++frame) frame_pace(16);
+    for (int frame = 0; frame < 10; ++frame) next_frame();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "vexo: cannot write the serial output " + path + ": no space left on device\n");
     EXPECT_EQ(write_count, 1) << "no write is tried again before another reception ends";
     EXPECT_EQ(read_file(path), (std::vector<uint8_t>{9, 8, 7}));
 
     count_writes(); // the disk takes files again
-    frame_pace(16);
+    next_frame();
     EXPECT_EQ(write_count, 0);
     send_samples({0x77}, 5);
     testing::internal::CaptureStderr();
