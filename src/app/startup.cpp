@@ -3,6 +3,8 @@
 #include "app/startup.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -38,6 +40,30 @@ void bind_cpu(machine& m) {
 std::string base_name(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What keeps the ROM directory from giving a ROM: the directory itself, or the files missing.
+std::string rom_dir_problem(const std::string& dir) {
+    struct stat status {};
+    if (::stat(dir.c_str(), &status) != 0) return "no such directory";
+    if (!S_ISDIR(status.st_mode)) return "not a directory";
+    if (::access(dir.c_str(), R_OK | X_OK) != 0) return "cannot read it";
+    const auto there = [&dir](const char* name) {
+        return ::access((dir + "/" + name).c_str(), F_OK) == 0;
+    };
+    if (!there("base.bin") && !there("base.txt")) return "no base.bin or base.txt";
+    if (!there("rom00.bin") && !there("rom00.txt")) return "no rom00.bin or rom00.txt";
+    return "base image or bank 0 too short or damaged";
+}
+
+// The ROM could not be had: the machine runs as it does without a ROM directory, with the native
+// services and the monitor.
+void run_without_rom(machine& m) {
+    settings.rom_dir_set = false;
+    settings.emulate_iocs = 1;
+    m.config.rom_present = false;
+    m.config.emulate_iocs = 1;
+    m.cpu.iocs_on = 1;
 }
 
 // An image that did not load: a run without a window stops here (false), a run with one tells
@@ -91,8 +117,21 @@ int vexo_main(int argc, char** argv) {
             case 0: {
                 std::string why;
                 const int loaded = load_rom(m, settings.rom_dir.c_str(), &why);
-                if (!why.empty()) std::fprintf(stderr, "vexo: cannot read the ROM file %s\n", why.c_str());
-                if (loaded == 0) show_message(m, "!", "CANNOT OPEN ROM FILES");
+                if (loaded != 0) {
+                    if (!why.empty()) std::fprintf(stderr, "vexo: cannot read the ROM file %s\n", why.c_str());
+                    break;
+                }
+                // Said with the directory and what is missing there; the run goes on as one
+                // without ROM, in the monitor, rather than on a blank LCD.
+                const std::string missing = why.empty() ? rom_dir_problem(settings.rom_dir) : why;
+                std::fprintf(stderr, "vexo: cannot open the ROM files in %s: %s\n", settings.rom_dir.c_str(),
+                             missing.c_str());
+                if (run_options.headless) {
+                    refused = 2;
+                    return false;
+                }
+                show_message(m, "!", "CANNOT OPEN ROM FILES\n%s:\n%s", settings.rom_dir.c_str(), missing.c_str());
+                run_without_rom(m);
                 break;
             }
             case 1:

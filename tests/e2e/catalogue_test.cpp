@@ -165,8 +165,8 @@ TEST(Catalogue, HexFilesWithABadRecordAfterGoodOnes) {
     EXPECT_EQ(w.screen().at(0), "") << "the good bank was taken";
     w.write("rom/rom00.txt", bank + "hello\n:00000001FF\n");
     r = w.run_headless({"-frames=5", "-rom_dir=rom"});
-    EXPECT_CLEAN_RUN(r);
-    EXPECT_EQ(w.screen().at(0), "!CANNOT OPEN ROM FILES");
+    EXPECT_EQ(r.status, 2) << "a run without a window has no ROM to run: it stops";
+    EXPECT_EQ(r.err, "vexo: cannot open the ROM files in rom: base image or bank 0 too short or damaged\n");
 }
 
 TEST(Catalogue, RomBanksOfTheWrongSize) {
@@ -191,9 +191,14 @@ TEST(Catalogue, RomBanksOfTheWrongSize) {
         std::filesystem::create_directories(w.dir().path() / "rom");
         for (const auto& [file, size] : c.files) w.write("rom/" + file, std::string(size, '\0'));
         const run_result r = w.run_headless({"-frames=5", "-rom_dir=rom"});
-        EXPECT_CLEAN_RUN(r);
-        // With the ROM loaded its code runs (here nothing but NOPs), which leaves the LCD blank.
-        EXPECT_EQ(w.screen().at(0), c.loaded ? "" : "!CANNOT OPEN ROM FILES");
+        if (c.loaded) {
+            EXPECT_CLEAN_RUN(r);
+            // With the ROM loaded its code runs (here nothing but NOPs), which leaves the LCD blank.
+            EXPECT_EQ(w.screen().at(0), "");
+        } else {
+            EXPECT_EQ(r.status, 2) << describe(r);
+            EXPECT_EQ(r.err, "vexo: cannot open the ROM files in rom: base image or bank 0 too short or damaged\n");
+        }
     }
 }
 

@@ -44,13 +44,23 @@ TEST(Monitor, ASessionTypedByAScriptKeepsItsWorkInTheRamImage) {
 
 TEST(Monitor, StartUpMessagesShowUntilAKeyIsPressed) {
     VEXO_E2E_WORKSPACE(w);
-    // The message box's mark blinks on for the first half second.
-    run_result r = w.run_headless({"-frames=5", "-rom_dir=no-such-dir"});
+    // A ROM directory that gives no ROM is named with what is missing there; the message box's
+    // mark blinks on for the first half second. A run without a window stops at it.
+    const std::map<std::string, std::string> window = {{"SDL_VIDEODRIVER", "dummy"}};
+    run_result r = w.run({"-pace=no", "-lcd_text=screen.txt", "-frames=5", "-rom_dir=no-such-dir"}, window);
     EXPECT_EQ(r.status, 0) << describe(r);
-    EXPECT_EQ(w.screen().at(0), "!CANNOT OPEN ROM FILES");
+    EXPECT_EQ(r.err, "vexo: cannot open the ROM files in no-such-dir: no such directory\n");
+    EXPECT_EQ(w.screen(), (lines{"!CANNOT OPEN ROM FILES", "no-such-dir:", "no such directory", "", "", "", ""}));
+    // A key closes it, and the run goes on as one without ROM: in the monitor.
+    r = w.run({"-pace=no", "-lcd_text=screen.txt", "-frames=40", "-keys={wait 5}{return}", "-rom_dir=no-such-dir"},
+              window);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(w.screen().at(0), "MACHINE LANGUAGE MONITOR");
+    r = w.run_headless({"-frames=5", "-rom_dir=no-such-dir"});
+    EXPECT_EQ(r.status, 2) << describe(r);
+    EXPECT_EQ(r.err, "vexo: cannot open the ROM files in no-such-dir: no such directory\n");
 
     // A program that cannot be loaded is reported in a window (a run without one stops).
-    const std::map<std::string, std::string> window = {{"SDL_VIDEODRIVER", "dummy"}};
     r = w.run({"-pace=no", "-lcd_text=screen.txt", "-frames=5", "missing.hex", "100"}, window);
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(w.screen().at(0), "!CANNOT OPEN missing.hex");

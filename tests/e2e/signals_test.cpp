@@ -84,7 +84,7 @@ TEST(Signals, EndTheRunAsAPowerOffWhateverRuns) {
          true},
         {"a message box before the RAM image was read",
          {"-keys={wait 3}{screenshot}", "-rom_dir=/nonexistent"},
-         false,
+         true,
          {"!CANNOT OPEN ROM FILES"},
          false},
         {"close_as_off and a program that ignores OFF",
