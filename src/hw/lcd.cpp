@@ -21,7 +21,29 @@ uint8_t vram_load(const lcd_state& lcd, int index) {
 
 int last_column(const machine_model& model) { return model.index == model_g815 ? 72 : 60; }
 
+// The status bit that the screen shows as bit `bit` of a symbol row: the start line moves the
+// status bytes as it moves the dots, so the bit may come from the next row's byte.
+struct status_bit {
+    int index;
+    uint8_t mask;
+};
+status_bit shown_status_bit(const lcd_state& lcd, const machine_model& model, int row, int bit) {
+    const int line = row * 8 + bit + lcd.lcd_start_line % 64;
+    return {line / 8 % 8 * model.vram_stride + lcd_width_of(model), static_cast<uint8_t>(1 << line % 8)};
+}
+
 } // namespace
+
+void lcd_light_symbol(lcd_state& lcd, const machine_model& model, int symbol, bool lit) {
+    if (symbol < 0 || symbol >= symbol_count) return;
+    const uint8_t mask = model.symbol_mask[static_cast<std::size_t>(symbol)];
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((mask >> bit & 1) == 0) continue;
+        const status_bit at = shown_status_bit(lcd, model, model.symbol_row[static_cast<std::size_t>(symbol)], bit);
+        const uint8_t byte = vram_load(lcd, at.index);
+        vram_store(lcd, at.index, static_cast<uint8_t>(lit ? byte | at.mask : byte & ~at.mask));
+    }
+}
 
 // The PC-E200 controller and the PC-G815 pair address 8 pages of columns (61 on the PC-E200;
 // 73 on the PC-G815, 60 in the second controller and 13 in the first). The screen shows four

@@ -28,6 +28,14 @@ struct lcd_state {
     bool tool_screen = false;
 };
 
+// Status symbols by their place in the model's symbol table.
+inline constexpr int symbol_2ndf = 5;
+inline constexpr int symbol_caps = 7;
+inline constexpr int symbol_kana = 8;
+
+// Lights or puts out a status symbol as the screen shows it now: the bit of lcd_vram that the
+// display start line brings to the symbol. A symbol the model lacks is left alone.
+void lcd_light_symbol(lcd_state& lcd, const machine_model& model, int symbol, bool lit);
 
 // The byte of lcd_vram that a PC-E200 or PC-G815 controller address shows on the given model.
 // The controllers of those two models take the model whose screen they draw into.

@@ -53,6 +53,8 @@ void prompt(machine& m, chooser_state& s) {
     s.names.clear();
     console_printf(m, "FILE:");
     line_edit_begin(m, s.editor, s.text.data(), s.text.size());
+    // A path is the host's: its letters keep the case they are typed in.
+    s.editor.host_text = true;
 }
 
 // The key that ended the choice, and the result of the whole chooser.

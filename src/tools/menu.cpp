@@ -12,24 +12,23 @@
 namespace vexo {
 
 void menu_enter(machine& m) {
-    m.menu_saved.lcd_vram = m.lcd.lcd_vram;
-    m.menu_saved.lcd_contrast = m.lcd.lcd_contrast;
-    m.menu_saved.lcd_start_line = m.lcd.lcd_start_line;
-    m.menu_saved.lcd_start_page = m.lcd.lcd_start_page;
+    m.menu_saved.lcd = m.lcd;
     m.menu_saved.console_top_page = console_top_page(m);
-    m.menu_saved.tool_screen = m.lcd.tool_screen;
-    // The tools are drawn at a middle contrast in two-level shading, whatever the program set.
+    // The tools are drawn on a display that is on, at a middle contrast, in normal polarity and
+    // in two-level shading, whatever the program set.
     m.lcd.lcd_contrast = 15;
+    m.lcd.lcd_boost = 0;
+    m.lcd.lcd_blank = 0;
+    m.lcd.lcd_all_on = 0;
+    m.lcd.lcd_reverse = 0;
+    m.lcd.lcd_display_off = 0;
     m.lcd.tool_screen = true;
+    tool_symbols_show(m);
 }
 
 void menu_leave(machine& m) {
-    m.lcd.lcd_vram = m.menu_saved.lcd_vram;
-    m.lcd.lcd_contrast = m.menu_saved.lcd_contrast;
-    m.lcd.lcd_start_line = m.menu_saved.lcd_start_line;
-    m.lcd.lcd_start_page = m.menu_saved.lcd_start_page;
+    m.lcd = m.menu_saved.lcd;
     console_top_page(m) = m.menu_saved.console_top_page;
-    m.lcd.tool_screen = m.menu_saved.tool_screen;
 }
 
 namespace {

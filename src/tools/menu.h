@@ -16,14 +16,11 @@ namespace vexo {
 
 struct machine;
 
-// What menu_enter saves and menu_leave puts back: the machine's picture and LCD settings.
+// What menu_enter saves and menu_leave puts back: the machine's picture with the whole state of
+// its LCD controllers, and the console's top page.
 struct menu_saved_state {
-    std::array<uint8_t, lcd_vram_size> lcd_vram{};
-    uint8_t lcd_contrast = 0;
-    uint8_t lcd_start_line = 0;
-    uint8_t lcd_start_page = 0;
+    lcd_state lcd;
     uint8_t console_top_page = 0;
-    bool tool_screen = false;
 };
 
 // A text on the LCD with a blinking mark, shown until a key is pressed.

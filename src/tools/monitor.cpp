@@ -243,7 +243,7 @@ void edit_step(machine& m) {
         edit_key(m, key);
         edit_draw(m);
     }
-    s.pending_key = key_repeat_poll(m);
+    s.pending_key = tool_key_poll(m);
     if (s.pending_key != 0) return;
     const int refresh = m.config.refresh > 0 ? m.config.refresh : 1;
     s.blink = (s.blink + 1) % refresh;
@@ -337,6 +337,7 @@ void monitor_command(machine& m, const char* line) {
 void monitor_open(machine& m) {
     tool_clear(m);
     console_printf(m, "MACHINE LANGUAGE MONITOR");
+    tool_symbols_show(m);
     prompt(m);
 }
 

@@ -69,7 +69,21 @@ void tool_clear(machine& m) {
     console_locate(m, 0, 0);
 }
 
+bool tool_caps_on(const machine& m) { return (m.memory[caps_flags_address] & caps_lock_bit) != 0; }
+
+void tool_caps_toggle(machine& m) {
+    m.memory[caps_flags_address] ^= caps_lock_bit;
+    tool_symbols_show(m);
+}
+
+void tool_symbols_show(machine& m) {
+    if (m.config.rom_present) return;
+    lcd_light_symbol(m.lcd, *m.config.model, symbol_caps, tool_caps_on(m));
+}
+
 uint8_t key_repeat_poll(machine& m) {
+    // Every tool polls once a frame: the symbols are kept right over whatever the screen drew.
+    tool_symbols_show(m);
     const int delay = m.config.refresh * 200 / 1000;
     const int rate = m.config.refresh * 100 / 1000;
     const uint8_t previous = m.tool_input.last_key;
@@ -96,13 +110,24 @@ uint8_t key_repeat_poll(machine& m) {
 
 uint8_t tool_key_poll(machine& m) {
     const uint8_t key = key_repeat_poll(m);
-    return key == key_several ? 0 : key;
+    if (key == key_several) return 0;
+    if ((key & 0x7F) == tool_key::capslock) {
+        tool_caps_toggle(m);
+        return 0;
+    }
+    return key;
 }
 
 char key_to_ascii(uint8_t key, bool caps, bool shift) {
     const ascii_table& table = shift ? ascii_shift : caps ? ascii_caps : ascii_plain;
     const std::size_t index = key & 0x7F;
     return index < table.size() ? table[index] : '\0';
+}
+
+char key_to_host_char(uint8_t key, bool caps, bool shift) {
+    const char plain = key_to_ascii(key, false, false);
+    if (plain >= 'a' && plain <= 'z') return caps != shift ? static_cast<char>(plain - 'a' + 'A') : plain;
+    return key_to_ascii(key, caps, shift);
 }
 
 namespace {
@@ -150,7 +175,6 @@ uint8_t line_edit_step(machine& m, line_edit_state& s) {
     case key_off:
     case key_tab:
     case key_on: return key;
-    case tool_key::capslock: m.memory[caps_flags_address] ^= caps_lock_bit; break;
     case key_left:
     case key_backspace:
         if (s.length == 0) return key;
@@ -162,8 +186,9 @@ uint8_t line_edit_step(machine& m, line_edit_state& s) {
         break;
     default: {
         if (s.length >= s.limit) break;
-        const bool caps = (m.memory[caps_flags_address] & caps_lock_bit) != 0;
-        const char ch = key_to_ascii(key, caps, m.ports.shift_key != 0);
+        const bool caps = tool_caps_on(m);
+        const bool shift = m.ports.shift_key != 0;
+        const char ch = s.host_text ? key_to_host_char(key, caps, shift) : key_to_ascii(key, caps, shift);
         if (ch == '\0') break;
         s.text[s.length++] = ch;
         echo(m, ch);

@@ -104,8 +104,21 @@ void tool_clear(machine& m);
 // then at a rate; 0 when there is nothing new.
 uint8_t key_repeat_poll(machine& m);
 // key_repeat_poll for the tool screens, which take no notice of several keys at once: 0 then.
+// CAPS LOCK (with or without SHIFT) is taken here on every screen: it turns the caps state over
+// and gives 0.
 uint8_t tool_key_poll(machine& m);
 char key_to_ascii(uint8_t key, bool caps, bool shift);
+// The character of a key in text for the host, such as a path: letters as on a host keyboard
+// (capitals with SHIFT or with caps lock, lower case with both), the other keys as
+// key_to_ascii gives them.
+char key_to_host_char(uint8_t key, bool caps, bool shift);
+
+// The tools' caps state is the caps flag in RAM that the key services read.
+bool tool_caps_on(const machine& m);
+void tool_caps_toggle(machine& m);
+// Without ROM the status symbols show the tools' state: CAPS lit while caps lock is on. With ROM
+// they stay as the program drew them.
+void tool_symbols_show(machine& m);
 
 // The one-line editor: edits text in place at the console cursor, one frame at a time.
 inline constexpr std::size_t line_edit_capacity = 261; // bytes a line may take, its NUL included
@@ -115,11 +128,13 @@ struct line_edit_state {
     std::size_t limit = 0;    // characters it takes: a screenful at most
     std::size_t length = 0;
     uint8_t col = 0, row = 0; // where the "_" of the cursor stands
+    bool host_text = false;   // the text is for the host: letters come as key_to_host_char types them
 };
 // Starts editing the text (cut to what the capacity holds), echoed at the cursor. The capacity
 // is that of the caller's buffer (at most line_edit_capacity); the first form gives a screenful.
 void line_edit_begin(machine& m, line_edit_state& s, std::string_view text);
 void line_edit_begin(machine& m, line_edit_state& s, std::string_view text, std::size_t capacity);
+// Set host_text after beginning for text the host reads, such as paths.
 // One frame of editing: 0 while it goes on, else the key that ended it (RETURN, OFF, TAB, ON, or
 // LEFT and BACKSPACE on an empty line). The text is s.text.
 uint8_t line_edit_step(machine& m, line_edit_state& s);

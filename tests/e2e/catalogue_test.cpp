@@ -254,7 +254,7 @@ TEST(Catalogue, SerialInputFileOfExactlyTheBufferSize) {
         w.write("in.hex", records + std::string(c.size - records.size(), '\n'));
         const run_result r = w.run_headless({"-frames=200", "-sio_in=in.hex", "-keys={capslock}R{return}"});
         EXPECT_CLEAN_RUN(r);
-        EXPECT_EQ(w.screen(), (lines{"MACHINE LANGUAGE MONITOR", "*R", c.answer, "*_", "", "", ""}));
+        EXPECT_EQ(w.screen(), (lines{"MACHINE LANGUAGE MONITOR", "*R", c.answer, "*_", "", "", "CAPS"}));
     }
 }
 

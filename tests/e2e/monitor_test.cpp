@@ -23,7 +23,7 @@ TEST(Monitor, ASessionTypedByAScriptKeepsItsWorkInTheRamImage) {
                                    "{off}"});
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(w.screen(),
-              (lines{"INFO:0200-0203", "*Q", " SYNTAX ERROR", "*USER7000", "FREE:0100-7000", "*", ""}));
+              (lines{"INFO:0200-0203", "*Q", " SYNTAX ERROR", "*USER7000", "FREE:0100-7000", "*", "CAPS"}));
     EXPECT_EQ(w.read("out.hex"), ":02010000C93EF6\n:00000001FF\n");
     std::map<int, int> ram = hex_bytes(w.read("ram.txt"));
     EXPECT_EQ(ram.begin()->first, 0x0040);
@@ -38,7 +38,7 @@ TEST(Monitor, ASessionTypedByAScriptKeepsItsWorkInTheRamImage) {
         {"-frames=200", "-machine=e200", "-ram_path=ram.txt", "-screenshot=dump.png", "-keys=D100{return}"});
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(w.screen(), (lines{"0100 : C9 3E 00 00  \uFF89>..", "(07)   00 00 00 00  ....",
-                                 "       00 00 00 00  ....", "       00 00 00 00  ....", ""}));
+                                 "       00 00 00 00  ....", "       00 00 00 00  ....", "CAPS"}));
     EXPECT_EQ(w.read("dump.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 

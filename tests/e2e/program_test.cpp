@@ -71,7 +71,7 @@ TEST(Program, EchoExampleStartedFromTheMonitor) {
                         source_path("examples/echo.hex")});
     EXPECT_EQ(r.status, 0) << describe(r);
     // The program clears four rows and echoes; after it the monitor's prompt follows the cursor.
-    EXPECT_EQ(w.screen(), (lines{"POCKET 1+2", "", "*USER", "FREE:NOT RESERVED", "*_", "", ""}));
+    EXPECT_EQ(w.screen(), (lines{"POCKET 1+2", "", "*USER", "FREE:NOT RESERVED", "*_", "", "CAPS"}));
 }
 
 TEST(Program, TraceOfARunMatchesTheExpectedOne) {

@@ -162,7 +162,7 @@ TEST_F(Input, MenuReleaseInsideTheMenuDoesNothing) {
     EXPECT_EQ(key_press(m, key_menu), 0);
     key_release(m, key_menu);
     EXPECT_TRUE(system_menu_is_open(m)) << "the open menu stays open";
-    EXPECT_EQ(m.menu_saved.lcd_vram[0], 0x5A) << "and is not opened again over itself";
+    EXPECT_EQ(m.menu_saved.lcd.lcd_vram[0], 0x5A) << "and is not opened again over itself";
 }
 
 TEST_F(Input, HostKeysThroughTheMap) {

@@ -67,7 +67,7 @@ std::vector<std::string> ToolsFixture::screen(const machine& other) {
 std::vector<std::string> ToolsFixture::snapshot(machine& other) {
     const auto vram = other.lcd.lcd_vram;
     const uint8_t top = console_top_page(other);
-    other.lcd.lcd_vram = other.menu_saved.lcd_vram;
+    other.lcd.lcd_vram = other.menu_saved.lcd.lcd_vram;
     console_top_page(other) = other.menu_saved.console_top_page;
     std::vector<std::string> rows = screen(other);
     other.lcd.lcd_vram = vram;

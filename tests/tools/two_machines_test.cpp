@@ -37,7 +37,7 @@ class TwoMachines : public ToolsFixture {
     void expect_program_machine_untouched() {
         EXPECT_TRUE(program_machine.memory == program_before_) << "the program's RAM changed";
         EXPECT_EQ(screen(program_machine), (rows{"PROGRAM", "", "", "", "", ""}));
-        for (uint8_t byte : program_machine.menu_saved.lcd_vram) ASSERT_EQ(byte, 0);
+        for (uint8_t byte : program_machine.menu_saved.lcd.lcd_vram) ASSERT_EQ(byte, 0);
     }
     decltype(machine::memory) program_before_{};
 };
