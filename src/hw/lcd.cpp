@@ -39,7 +39,8 @@ void lcd_light_symbol(lcd_state& lcd, const machine_model& model, int symbol, bo
     const uint8_t mask = model.symbol_mask[static_cast<std::size_t>(symbol)];
     for (int bit = 0; bit < 8; ++bit) {
         if ((mask >> bit & 1) == 0) continue;
-        const status_bit at = shown_status_bit(lcd, model, model.symbol_row[static_cast<std::size_t>(symbol)], bit);
+        const status_bit at =
+            shown_status_bit(lcd, model, model.symbol_row[static_cast<std::size_t>(symbol)], bit);
         const uint8_t byte = vram_load(lcd, at.index);
         vram_store(lcd, at.index, static_cast<uint8_t>(lit ? byte | at.mask : byte & ~at.mask));
     }

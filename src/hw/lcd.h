@@ -26,6 +26,8 @@ struct lcd_state {
     // A built-in tool's screen is showing: the host shades it in two levels, whatever the
     // configured shading.
     bool tool_screen = false;
+
+    bool operator==(const lcd_state&) const = default;
 };
 
 // Status symbols by their place in the model's symbol table.

@@ -2,6 +2,7 @@
 #include "tools/menu.h"
 
 #include "app/machine.h"
+#include "app/model.h"
 #include "app/settings.h"
 #include "hw/keys.h"
 #include "iocs/console.h"
@@ -23,6 +24,10 @@ void menu_enter(machine& m) {
     m.lcd.lcd_reverse = 0;
     m.lcd.lcd_display_off = 0;
     m.lcd.tool_screen = true;
+    // The console draws its rows from its top page on; a start line the program moved elsewhere
+    // would show them cut in two.
+    if (m.config.model->index == model_g850)
+        m.lcd.lcd_start_line = static_cast<uint8_t>(8 * console_top_page(m) % 64);
     tool_symbols_show(m);
 }
 

@@ -9,9 +9,9 @@
 #include "app/model.h"
 #include "host/input.h"
 #include "hw/keys.h"
+#include "support/drive.h"
 #include "tools/file_chooser.h"
 #include "tools_fixture.h"
-#include "support/drive.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait
@@ -56,13 +56,21 @@ TEST_F(Chooser, TypedNames) {
         const char* start;
         const char* path;
     } cases[] = {
-        {"out.hex{return}", "", "out.hex"},     {"{return}", "", ""},
-        {"{backspace}d{return}", "abc", "abd"}, {"{off}", "abc", "(cancelled)"},
-        {"x{on}", "", "(cancelled)"},           {"{backspace}", "", "(cancelled)"},
+        {"out.hex{return}", "", "out.hex"},
+        {"{return}", "", ""},
+        {"{backspace}d{return}", "abc", "abd"},
+        {"{off}", "abc", "(cancelled)"},
+        {"x{on}", "", "(cancelled)"},
+        {"{backspace}", "", "(cancelled)"},
+        // Letters as on a host keyboard: SHIFT and caps lock each give capitals, both lower case;
+        // the other keys type what SHIFT gives them.
+        {"a{+shift}b{-shift}{capslock}c{+shift}d{-shift}{capslock}e{return}", "", "aBCde"},
+        {"a{+shift};,{-shift}/1{return}", "", "a:?/1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         reset_keys();
+        m.memory[caps_flags_address] = 0;
         EXPECT_EQ(chosen(c.keys, c.start), c.path);
     }
 }

@@ -11,6 +11,7 @@
 #include "host/input.h"
 #include "support/drive.h"
 #include "tools/menu.h"
+#include "tools/tool_input.h"
 #include "tools_fixture.h"
 
 namespace vexo {
@@ -99,6 +100,26 @@ TEST_F(FileScreen, ReadLoadsAFileAndTheStatusStays) {
     reset_keys();
     // An empty name or a cancelled chooser leaves the status as it was.
     EXPECT_EQ(status_after("rmissing.hex{return}r{return}r{off}"), "READ ERROR");
+}
+
+// A host path keeps the case its letters are typed in, whatever the caps state.
+TEST_F(FileScreen, ReadTakesTheNameInTheCaseTyped) {
+    write_file("MixedCase.hex", hex_of(0x300, 0x30F, 0x42));
+    struct test_case {
+        bool caps;
+        const char* keys;
+    } cases[] = {
+        {false, "{+shift}m{-shift}ixed{+shift}c{-shift}ase.hex"},
+        {true, "M{+shift}ixed{-shift}C{+shift}ase{-shift}.{+shift}hex{-shift}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        reset_keys();
+        m.memory[0x300] = 0;
+        m.memory[caps_flags_address] = c.caps ? caps_lock_bit : 0;
+        EXPECT_EQ(status_after(std::string("r") + c.keys + "{return}"), "READ OK:0300-030F");
+        EXPECT_EQ(m.memory[0x300], 0x42);
+    }
 }
 
 TEST_F(FileScreen, ClsAndOnCloseAfterTheKeyIsUp) {
