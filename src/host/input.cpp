@@ -169,7 +169,8 @@ host_request poll_input(frame_input& in) {
             if (symbol == 0) continue; // not a key of the map: look at the next event
             if (is_lock_key(symbol) && !lock_key_report_presses(symbol, event.key.keysym.mod)) {
                 // scrollock's press goes on for another tenth of a second
-                if (symbol == numlock_symbol + 2) input.lock_key_countdown[2] = std::max(settings.refresh / 10, 1);
+                if (symbol == numlock_symbol + 2)
+                    input.lock_key_countdown[2] = std::max(settings.refresh / 10, 1);
                 continue;
             }
             const held_key_event key{event.type == SDL_KEYDOWN, symbol};

@@ -39,7 +39,7 @@ struct input_state {
     int16_t pen_key = 0;
     // Fed to poll_input ahead of the host's events: scripted runs and tests type through it.
     std::deque<scripted_event> script;
-    bool closed_once = false; // the window was closed with close_as_off, pressing OFF
+    bool closed_once = false;  // the window was closed with close_as_off, pressing OFF
     int close_frames_left = 0; // frames the machine is given to switch itself off after that
 };
 

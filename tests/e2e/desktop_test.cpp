@@ -32,7 +32,8 @@ bool when(const std::function<bool()>& pred, int seconds = 20) {
     return pred();
 }
 
-pid_t spawn(const std::vector<std::string>& arguments, const std::string& display, const std::string& out_path) {
+pid_t spawn(const std::vector<std::string>& arguments, const std::string& display,
+            const std::string& out_path) {
     std::vector<std::string> env_text;
     for (char** e = environ; *e != nullptr; ++e)
         if (std::string(*e).rfind("DISPLAY=", 0) != 0) env_text.emplace_back(*e);
@@ -47,7 +48,8 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::string& displa
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -73,7 +75,8 @@ class Desktop : public testing::Test {
     static void SetUpTestSuite() {
         x_server& x = server();
         if (!on_path("Xvfb") || !on_path("xdotool")) {
-            x.why_not = "needs Xvfb and xdotool (the Debian packages xvfb and xdotool; scripts/setup.sh installs them)";
+            x.why_not = "needs Xvfb and xdotool (the Debian packages xvfb and xdotool; scripts/setup.sh "
+                        "installs them)";
             return;
         }
         for (int number = 91; number < 200 && x.pid < 0; ++number) {
@@ -81,8 +84,8 @@ class Desktop : public testing::Test {
             const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
             if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
             const std::string display = ":" + std::to_string(number);
-            const pid_t pid = spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "",
-                                    "/dev/null");
+            const pid_t pid =
+                spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", "/dev/null");
             if (pid < 0) break;
             if (when([&] { return std::filesystem::exists(socket); }, 10)) {
                 x.pid = pid;
@@ -178,9 +181,7 @@ TEST_F(Desktop, TypingAtAPersonsPaceLosesNothing) {
         {"keys, then RETURN: the dump of 0100",
          {{"key", "--delay", "20", "Caps_Lock", "d", "1", "0", "0", "Return"}},
          "0100 : 00 00 00 00  ...."},
-        {"keys, as typed",
-         {{"key", "--delay", "20", "Caps_Lock", "d", "1", "0", "0"}},
-         "*D100_"},
+        {"keys, as typed", {{"key", "--delay", "20", "Caps_Lock", "d", "1", "0", "0"}}, "*D100_"},
         {"text, as typed", {{"key", "Caps_Lock"}, {"type", "--delay", "20", "d100"}}, "*D100_"},
         // SHIFT and D is the machine's "{"; neither is seen alone when SHIFT goes up first
         {"with Shift", {{"key", "--delay", "20", "Caps_Lock", "shift+d", "1", "0", "0"}}, "*{100_"},
@@ -196,7 +197,8 @@ TEST_F(Desktop, TypingAtAPersonsPaceLosesNothing) {
         });
         // The X server's Caps Lock back off for the next case.
         int caps = 0;
-        for (const auto& step : c.steps) caps += static_cast<int>(std::count(step.begin(), step.end(), "Caps_Lock"));
+        for (const auto& step : c.steps)
+            caps += static_cast<int>(std::count(step.begin(), step.end(), "Caps_Lock"));
         if (caps % 2 != 0) xdotool(w, {"key", "Caps_Lock"});
         EXPECT_EQ(r.status, 128 + SIGTERM) << describe(r);
         const lines screen = w.screen();
@@ -238,7 +240,9 @@ TEST_F(Desktop, ClosingTheWindowSavesTheRamImage) {
     const case_ cases[] = {
         {"the monitor, close_as_off off", {"-close_as_off=no"}, false},
         {"the monitor, close_as_off on: OFF switches it off", {"-close_as_off=yes"}, false},
-        {"a program that ignores OFF, close_as_off on: a second later", {"-close_as_off=yes", "spin.hex", "100"}, true},
+        {"a program that ignores OFF, close_as_off on: a second later",
+         {"-close_as_off=yes", "spin.hex", "100"},
+         true},
         {"a program that ignores OFF, close_as_off off", {"-close_as_off=no", "spin.hex", "100"}, true},
     };
     for (const case_& c : cases) {

@@ -246,10 +246,16 @@ TEST_F(Input, KeysTypedWhileALockKeyIsHeldComeAfterIt) {
     };
     const case_ cases[] = {
         {"typed at once",
-         {{1, SDL_KEYDOWN, 301, KMOD_CAPS}, {1, SDL_KEYDOWN, 'd'}, {1, SDL_KEYUP, 'd'}, {1, SDL_KEYDOWN, 'e'}},
+         {{1, SDL_KEYDOWN, 301, KMOD_CAPS},
+          {1, SDL_KEYDOWN, 'd'},
+          {1, SDL_KEYUP, 'd'},
+          {1, SDL_KEYDOWN, 'e'}},
          {"C", "C", "C", "", "d", "", "e", "e"}},
         {"typed over several frames, and after",
-         {{1, SDL_KEYDOWN, 301, KMOD_CAPS}, {2, SDL_KEYDOWN, 'd'}, {4, SDL_KEYUP, 'd'}, {8, SDL_KEYDOWN, 'e'}},
+         {{1, SDL_KEYDOWN, 301, KMOD_CAPS},
+          {2, SDL_KEYDOWN, 'd'},
+          {4, SDL_KEYUP, 'd'},
+          {8, SDL_KEYDOWN, 'e'}},
          {"C", "C", "C", "", "d", "", "", "e"}},
         {"a lock key reported down and up",
          {{1, SDL_KEYDOWN, 301, KMOD_CAPS},
