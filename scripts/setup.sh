@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages vexo builds with, but only those that are missing.
 set -e
-packages="cmake ninja-build g++ pkg-config libsdl1.2-compat-dev libgtest-dev libbenchmark-dev libpng-dev"
+# xvfb and xdotool: the end-to-end tests drive a real window with them.
+packages="cmake ninja-build g++ pkg-config libsdl1.2-compat-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xdotool"
 # "setup.sh fuzz": also what the fuzz targets are built with.
 [ "${1:-}" = fuzz ] && packages="$packages clang libclang-rt-14-dev"
 missing=""

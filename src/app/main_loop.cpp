@@ -6,7 +6,6 @@
 #include <time.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "app/frame.h"
 #include "app/machine.h"
@@ -14,7 +13,6 @@
 #include "app/settings.h"
 #include "host/input.h"
 #include "host/render.h"
-#include "hw/sio.h"
 #include "platform/stop_signals.h"
 
 namespace vexo {
@@ -77,14 +75,8 @@ void run_frames(machine& m, const std::function<bool()>& before_frame) {
         // Once a frame, whatever runs: a stop signal also cuts the frame's wait short.
         end_run_if_stopped();
         frame_input in;
-        switch (poll_input(in)) {
-        case host_request::none: break;
-        case host_request::quit:
-            // The window closed: received bytes are kept, though the RAM image is not written.
-            sio_flush(m.sio);
-            std::exit(0);
-        case host_request::end_run: end_run();
-        }
+        // A closed window ends the run as a power-off does, the RAM image written.
+        if (poll_input(in) == host_request::end_run) end_run();
         const frame_report report = machine_frame(m, in);
         if (report.cpu_ran) ++pace.frames;
         lcd_refresh(m);

@@ -205,9 +205,11 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .kind = setting_kind::yes_no,
      .fallback = 0,
      .shown = "no",
-     .help = "closing the window switches the machine off (RAM saved)",
-     .sample = "yes: closing the window presses the machine's OFF key, so it switches itself off and the\n"
-               "RAM is saved. no: closing the window ends vexo at once, without saving the RAM.\n"},
+     .help = "closing the window presses OFF first (a second later it ends the run)",
+     .sample = "yes: closing the window presses the machine's OFF key, so that it switches itself off;\n"
+               "a machine still running a second later, or at a second close, is not waited for. no:\n"
+               "closing the window ends the run at once. Either way the run ends as a power-off does:\n"
+               "the RAM image is saved.\n"},
     {.id = setting::sio_in,
      .name = "sio_in",
      .kind = setting_kind::path,
@@ -297,7 +299,7 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .shown = "",
      .help = "PNG file of the window at the end (-: stdout), or a host key to bind",
      .sample = "PNG file that receives a picture of the window when the run ends (\"-\": the standard\n"
-               "output). The name of a host key instead (print, f12, ...) binds the screenshot key, as\n"
+               "output). The name of a host key instead (print, f11, ...) binds the screenshot key, as\n"
                "the key bindings below do.\n"},
     {.id = setting::lcd_text,
      .name = "lcd_text",

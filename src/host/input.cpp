@@ -37,6 +37,10 @@ void release(frame_input& in, int code) {
 
 // A lock key reports only changes of its light; each report is a press held for a tenth of a
 // second. At least one frame, so that a low refresh rate does not leave the key down.
+// Not every SDL does so, though: Debian's reports a lock key as any other, down and then up
+// at each press, the light changed at the down. So a report of numlock or capslock is a
+// press only when it brings another light than the last press left; scrollock, whose light
+// SDL does not tell, has a report within its tenth of a second taken as the same press.
 void lock_key_event(frame_input& in, int symbol) {
     input.lock_key_countdown[symbol - numlock_symbol] = std::max(settings.refresh / 10, 1);
     press(in, mapped(symbol));
@@ -48,6 +52,44 @@ void lock_key_timers(frame_input& in) {
         if (countdown < 1) continue;
         if (--countdown == 0) release(in, mapped(numlock_symbol + i));
         return; // one timer per call
+    }
+}
+
+bool lock_key_held() {
+    return std::any_of(input.lock_key_countdown.begin(), input.lock_key_countdown.end(),
+                       [](int countdown) { return countdown > 0; });
+}
+
+// false for the report of a lock key that is not a press of its own (above).
+bool lock_key_report_presses(int symbol, int modifiers) {
+    const int i = symbol - numlock_symbol;
+    if (i == 2) return input.lock_key_countdown[i] == 0;
+    const int light = (modifiers & (i == 0 ? KMOD_NUM : KMOD_CAPS)) != 0 ? 1 : 0;
+    if (light == input.lock_light[i]) return false;
+    input.lock_light[i] = static_cast<int8_t>(light);
+    return true;
+}
+
+// A SHIFT let go a moment before the key it shifted would leave that key alone for a frame,
+// which the machine takes for one more key typed; so SHIFT goes up with the last such key.
+void host_key_event(frame_input& in, const held_key_event& event) {
+    const int code = mapped(event.symbol);
+    const bool machine_key = code >= 1 && code <= key_on;
+    if (is_lock_key(event.symbol)) {
+        lock_key_event(in, event.symbol);
+    } else if (event.down) {
+        if (code == key_shift) input.shift_release_waits = false;
+        if (machine_key) input.keys_down.set(static_cast<std::size_t>(event.symbol));
+        press(in, code);
+    } else if (code == key_shift && input.keys_down.any()) {
+        input.shift_release_waits = true;
+    } else {
+        input.keys_down.reset(static_cast<std::size_t>(event.symbol));
+        release(in, code);
+        if (input.shift_release_waits && input.keys_down.none()) {
+            input.shift_release_waits = false;
+            release(in, key_shift);
+        }
     }
 }
 
@@ -98,11 +140,22 @@ void pen_down(frame_input& in, int x, int y) {
 } // namespace
 
 host_request poll_input(frame_input& in) {
+    if (input.close_frames_left > 0 && --input.close_frames_left == 0) return host_request::end_run;
+    // A key typed while a lock key is down would reach the machine as two keys at once, which
+    // its keyboard scan takes for neither; so it waits until the lock key is up, and a frame
+    // more, so that the release and the key are not seen in the same frame.
+    const bool lock_was_held = lock_key_held();
     lock_key_timers(in);
     if (script_step(in)) return host_request::none;
     uint32_t message = 0, wparam = 0;
     if (take_window_message(&message, &wparam)) {
         handle_window_message(in, message, wparam);
+        return host_request::none;
+    }
+    if (!lock_was_held && !input.held_keys.empty()) {
+        const held_key_event event = input.held_keys.front();
+        input.held_keys.pop_front();
+        host_key_event(in, event);
         return host_request::none;
     }
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return host_request::none;
@@ -114,12 +167,17 @@ host_request poll_input(frame_input& in) {
         case SDL_KEYUP: {
             const int symbol = event.key.keysym.sym;
             if (symbol == 0) continue; // not a key of the map: look at the next event
-            if (is_lock_key(symbol)) {
-                lock_key_event(in, symbol);
-            } else if (event.type == SDL_KEYDOWN) {
-                press(in, mapped(symbol));
+            if (is_lock_key(symbol) && !lock_key_report_presses(symbol, event.key.keysym.mod)) {
+                // scrollock's press goes on for another tenth of a second
+                if (symbol == numlock_symbol + 2)
+                    input.lock_key_countdown[2] = std::max(settings.refresh / 10, 1);
+                continue;
+            }
+            const held_key_event key{event.type == SDL_KEYDOWN, symbol};
+            if (lock_key_held() || !input.held_keys.empty()) {
+                input.held_keys.push_back(key);
             } else {
-                release(in, mapped(symbol));
+                host_key_event(in, key);
             }
             return host_request::none;
         }
@@ -139,11 +197,11 @@ host_request poll_input(frame_input& in) {
             }
             return host_request::none;
         case SDL_QUIT:
-            if (!settings.close_as_off) return host_request::quit;
-            // A machine that did not switch itself off at the first close (a program that
-            // ignores OFF) is not waited for again.
-            if (input.closed_once) return host_request::end_run;
+            // A machine that has not switched itself off at the first close (a program that
+            // ignores OFF) is not waited for again, nor for more than a second.
+            if (!settings.close_as_off || input.closed_once) return host_request::end_run;
             input.closed_once = true;
+            input.close_frames_left = std::max(settings.refresh, 1);
             in.press(key_off, false); // held, without a key interrupt: the machine switches itself off
             return host_request::none;
         default: return host_request::none; // motion, activation, window-system events ...

@@ -1,6 +1,7 @@
 #pragma once
 // Host events into the emulated keyboard.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <deque>
 
@@ -18,13 +19,28 @@ struct scripted_event {
     int value = 0; // key code, or the number of frames to wait
 };
 
+// A host key event kept back while a lock key is held.
+struct held_key_event {
+    bool down = false;
+    int symbol = 0; // SDL 1.2 key symbol
+};
+
 struct input_state {
     std::array<uint16_t, host_key_count> host_key_map = default_host_key_map();
     std::array<int, 3> lock_key_countdown{}; // numlock, capslock, scrollock
+    // Host key events that came while a lock key was held down, in the order they came; they
+    // are handed on one a frame once every lock key is up again.
+    std::deque<held_key_event> held_keys;
+    // Host keys of machine keys held down now, and whether SHIFT's release waits for them.
+    std::bitset<host_key_count> keys_down;
+    bool shift_release_waits = false;
+    // The light of numlock and capslock as their last press left it, -1 before the first.
+    std::array<int8_t, 2> lock_light{-1, -1};
     int16_t pen_key = 0;
     // Fed to poll_input ahead of the host's events: scripted runs and tests type through it.
     std::deque<scripted_event> script;
-    bool closed_once = false; // the window was closed with close_as_off, pressing OFF
+    bool closed_once = false;  // the window was closed with close_as_off, pressing OFF
+    int close_frames_left = 0; // frames the machine is given to switch itself off after that
 };
 
 extern input_state input;
@@ -32,8 +48,9 @@ extern input_state input;
 // What a closed window asks of the run.
 enum class host_request : uint8_t {
     none,
-    quit,    // closed without close_as_off: the program ends at once, writing nothing
-    end_run, // closed again after close_as_off pressed OFF: the run ends as a power-off does
+    // The window was closed (without close_as_off; with it, a second time or a second after
+    // OFF was pressed and the machine still runs): the run ends as a power-off does.
+    end_run,
 };
 
 // Takes one host event (a scripted step first, then the window's own messages, then SDL's

@@ -20,7 +20,7 @@ struct menu_command {
 };
 
 // clang-format off
-inline constexpr std::array<menu_command, 31> menu_commands{{
+inline constexpr std::array<menu_command, 32> menu_commands{{
     {40009, "BASIC", key_basic}, {40010, "TEXT", key_text}, {40011, "CONST", key_const}, {40012, "ANS", key_ans},
     {40013, "OFF", key_off},     {40014, "ON", key_on},     {40015, "2ndF", key_2ndf},   {40016, "sin", key_sin},
     {40017, "cos", key_cos},     {40018, "tan", key_tan},   {40019, "F<->E", key_fe},    {40020, "CLS", key_cls},
@@ -29,6 +29,7 @@ inline constexpr std::array<menu_command, 31> menu_commands{{
     {40029, "squ", key_squ},     {40030, "yx^", key_caret}, {40031, "(", key_open_paren}, {40032, ")", key_close_paren},
     {40033, "Kana", key_kana},   {40034, "RESET", key_reset}, {40035, "Up", key_up},    {40036, "Down", key_down},
     {40037, "Left", key_left},   {40038, "Right", key_right}, {40039, "Space", key_space},
+    {40040, "System menu", key_menu},
 }};
 // clang-format on
 
@@ -39,8 +40,10 @@ struct menu_group {
 };
 
 // clang-format off
-inline constexpr std::array<menu_group, 5> menu_groups{{
-    {"F1", 0, 6}, {"F2", 6, 6}, {"F3", 12, 6}, {"F4", 18, 6}, {"more", 24, 7},
+// The system menu has a group of its own: its long label would widen the "more" list past
+// the smallest windows.
+inline constexpr std::array<menu_group, 6> menu_groups{{
+    {"F1", 0, 6}, {"F2", 6, 6}, {"F3", 12, 6}, {"F4", 18, 6}, {"more", 24, 7}, {"menu", 31, 1},
 }};
 // clang-format on
 

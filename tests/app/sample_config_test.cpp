@@ -59,7 +59,7 @@ configuration configured_with(const std::string& text, const temp_dir& dir) {
     return c;
 }
 
-TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLock) {
+TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLockAndTheMenu) {
     const std::string sample = sample_text();
     if (sample.empty()) GTEST_SKIP() << "VEXO_SOURCE is set by ctest";
     temp_dir dir;
@@ -70,12 +70,14 @@ TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLock) {
     const configuration sampled = configured_with(sample, dir);
     EXPECT_EQ(observed(sampled), defaults);
     EXPECT_EQ(sampled.warnings, std::vector<std::string>{});
-    ASSERT_EQ(sampled.entries.size(), 1u);
+    ASSERT_EQ(sampled.entries.size(), 2u);
     EXPECT_STREQ(sampled.entries[0].key.data(), "capslock");
+    EXPECT_STREQ(sampled.entries[1].key.data(), "menu"); // F12, as without the file
     auto expected_map = default_map;
     expected_map[0] = sampled.host_key_map[0]; // where the unbound keys went
     expected_map[301] = 27;                    // host Caps Lock presses the emulated capslock key
     EXPECT_EQ(sampled.host_key_map, expected_map);
+    EXPECT_EQ(sampled.host_key_map[319], 3072) << "the Menu key still opens the system menu";
 
     // Each setting is shown as "# name default"; those lines, switched on, change nothing.
     std::istringstream lines(sample);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/machine.h"
 #include "app/main_loop.h"
@@ -17,6 +19,7 @@
 #include "hw/ports.h"
 #include "platform/platform.h"
 #include "support/drive.h"
+#include "tools/menu.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait
@@ -29,12 +32,14 @@ void push(const SDL_Event& event) {
     SDL_Event copy = event;
     ASSERT_EQ(SDL_PushEvent(&copy), 0);
 }
-void push_key(Uint8 type, int symbol) {
+// mod: the lock lights after the event, as SDL reports them.
+void push_key(Uint8 type, int symbol, int mod = 0) {
     SDL_Event e{};
     e.type = type;
     e.key.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = static_cast<SDLKey>(symbol);
+    e.key.keysym.mod = static_cast<SDLMod>(mod);
     push(e);
 }
 void push_button(Uint8 type, Uint8 button, int x, int y) {
@@ -89,12 +94,13 @@ TEST(DefaultHostKeyMap, BindsTheHostKeyboard) {
         {318, 81},   {12, 80},    {278, 80},   {303, 256},  {304, 256},  {315, 3072}, {319, 3072},
         {'\'', 0},   {'^', 0},    {'@', 0},    {282, 0},    {300, 0},    {301, 0},    {0, 0},
         {316, 3328}, // print: the screenshot key
+        {293, 3072}, // F12: the system menu
     };
     // clang-format on
     for (const case_& c : cases) EXPECT_EQ(map[c.symbol], c.code) << "symbol " << c.symbol;
     int bound = 0;
     for (uint16_t code : map) bound += code != 0;
-    EXPECT_EQ(bound, 26 + 10 + 10 + 8 + 6 + 5 + 11 + 10 + 1);
+    EXPECT_EQ(bound, 26 + 10 + 10 + 8 + 6 + 5 + 11 + 10 + 2);
 }
 
 TEST_F(Input, KeyActionsByCode) {
@@ -201,35 +207,104 @@ TEST_F(Input, OneEventPerCallButSymbolZeroIsSkipped) {
 TEST_F(Input, LockKeysArePressedForATenthOfASecond) {
     input.host_key_map[301] = 27; // capslock -> the emulated CAPS key
     settings.refresh = 60;
-    push_key(SDL_KEYDOWN, 301);
+    push_key(SDL_KEYDOWN, 301, KMOD_CAPS); // the light goes on
     EXPECT_EQ(poll_input(m), 1);
     for (int frame = 1; frame <= 6; ++frame) {
         EXPECT_TRUE(key_down(27)) << frame;
         poll_input(m);
     }
     EXPECT_FALSE(key_down(27));
-    push_key(SDL_KEYUP, 301); // a release is one more press
+    push_key(SDL_KEYUP, 301); // and off: a release is one more press
     EXPECT_EQ(poll_input(m), 1);
     EXPECT_TRUE(key_down(27));
     EXPECT_EQ(input.lock_key_countdown[1], 6);
 }
 
-TEST_F(Input, TwoLockKeysCountDownOneAfterTheOther) {
-    input.host_key_map[300] = 28; // numlock
-    input.host_key_map[301] = 27; // capslock
-    settings.refresh = 30;        // three frames
-    push_key(SDL_KEYDOWN, 301);
-    push_key(SDL_KEYDOWN, 300);
-    poll_input(m);
-    poll_input(m);
-    EXPECT_EQ(input.lock_key_countdown, (std::array{3, 2, 0})) << "numlock just set, capslock moved once";
-    for (int i = 0; i < 3; ++i) poll_input(m);
-    EXPECT_EQ(input.lock_key_countdown, (std::array{0, 2, 0}));
-    EXPECT_FALSE(key_down(28));
-    EXPECT_TRUE(key_down(27));
-    poll_input(m);
-    poll_input(m);
-    EXPECT_FALSE(key_down(27));
+// Keys typed while a lock key is held wait until it is up and a frame has passed, then come
+// one a frame in the order typed; a lock key among them waits its turn and holds back the
+// rest again. An SDL that reports a lock key down and up at each press gives one press.
+// Each frame's line shows the watched keys that are down after it.
+TEST_F(Input, KeysTypedWhileALockKeyIsHeldComeAfterIt) {
+    input.host_key_map[300] = key_kana;     // numlock
+    input.host_key_map[301] = key_capslock; // capslock
+    settings.refresh = 30;                  // a lock key is held three frames
+    struct watched {
+        int code;
+        char letter;
+    };
+    const watched keys[] = {{key_capslock, 'C'}, {key_kana, 'N'}, {key_d, 'd'}, {key_e, 'e'}};
+    struct event {
+        int frame; // pushed before this frame's poll
+        Uint8 type;
+        int symbol;
+        int mod = 0;
+    };
+    struct case_ {
+        const char* name;
+        std::vector<event> events;
+        std::vector<std::string> frames;
+    };
+    const case_ cases[] = {
+        {"typed at once",
+         {{1, SDL_KEYDOWN, 301, KMOD_CAPS},
+          {1, SDL_KEYDOWN, 'd'},
+          {1, SDL_KEYUP, 'd'},
+          {1, SDL_KEYDOWN, 'e'}},
+         {"C", "C", "C", "", "d", "", "e", "e"}},
+        {"typed over several frames, and after",
+         {{1, SDL_KEYDOWN, 301, KMOD_CAPS},
+          {2, SDL_KEYDOWN, 'd'},
+          {4, SDL_KEYUP, 'd'},
+          {8, SDL_KEYDOWN, 'e'}},
+         {"C", "C", "C", "", "d", "", "", "e"}},
+        {"a lock key reported down and up",
+         {{1, SDL_KEYDOWN, 301, KMOD_CAPS},
+          {1, SDL_KEYUP, 301, KMOD_CAPS},
+          {1, SDL_KEYDOWN, 'd', KMOD_CAPS},
+          {1, SDL_KEYUP, 'd', KMOD_CAPS},
+          {7, SDL_KEYDOWN, 301},
+          {7, SDL_KEYUP, 301}},
+         {"C", "C", "C", "", "d", "", "C", "C", "C", "", ""}},
+        {"a second lock key in the queue",
+         {{1, SDL_KEYDOWN, 301, KMOD_CAPS},
+          {1, SDL_KEYDOWN, 'd'},
+          {1, SDL_KEYUP, 301},
+          {1, SDL_KEYDOWN, 300, KMOD_NUM},
+          {1, SDL_KEYDOWN, 'e'}},
+         {"C", "C", "C", "", "d", "Cd", "Cd", "Cd", "d", "Nd", "Nd", "Nd", "d", "de"}},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.ports = {};
+        input = {};
+        input.host_key_map[300] = key_kana;
+        input.host_key_map[301] = key_capslock;
+        std::vector<std::string> frames;
+        for (int frame = 1; frame <= static_cast<int>(c.frames.size()); ++frame) {
+            for (const event& e : c.events)
+                if (e.frame == frame) push_key(e.type, e.symbol, e.mod);
+            poll_input(m);
+            std::string down;
+            for (const watched& k : keys)
+                if (key_down(k.code)) down += k.letter;
+            frames.push_back(down);
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_TRUE(input.held_keys.empty());
+    }
+}
+
+// SHIFT let go before the key it shifts goes up with that key, so the key is never seen alone.
+TEST_F(Input, ShiftGoesUpWithTheKeyItShifts) {
+    const std::pair<Uint8, int> events[] = {{SDL_KEYDOWN, 304}, {SDL_KEYDOWN, 'd'}, {SDL_KEYUP, 304},
+                                            {SDL_KEYUP, 'd'},   {SDL_KEYDOWN, 304}, {SDL_KEYUP, 304}};
+    for (const auto& [type, symbol] : events) push_key(type, symbol);
+    std::vector<std::string> frames;
+    for (int frame = 0; frame < 6; ++frame) {
+        poll_input(m);
+        frames.push_back(std::string(m.ports.shift_key != 0 ? "S" : "") + (key_down(key_d) ? "d" : ""));
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{"S", "Sd", "Sd", "", "S", ""}));
 }
 
 TEST_F(Input, LockKeyIsReleasedEvenAtLowRefresh) {
@@ -288,7 +363,7 @@ TEST_F(InputDeathTest, ClosingTheWindowEndsTheProgram) {
         {
             test::open_window(m, model_g850);
             push_quit();
-            run_machine(m, run_mode::rom); // the host's loop ends the program at the close
+            run_machine(m, run_mode::rom); // the host's loop ends the run at the close, as OFF does
         },
         testing::ExitedWithCode(0), "");
 }
@@ -339,8 +414,9 @@ TEST(MenuCommands, MapToKeyCodes) {
     EXPECT_EQ(menu_command_key(40009), 25);
     EXPECT_EQ(menu_command_key(40034), 512);
     EXPECT_EQ(menu_command_key(40039), 30);
+    EXPECT_EQ(menu_command_key(40040), 3072);
     EXPECT_EQ(menu_command_key(40001), -1);
-    EXPECT_EQ(menu_command_key(40040), -1);
+    EXPECT_EQ(menu_command_key(40041), -1);
     int total = 0;
     for (const menu_group& g : menu_groups) {
         EXPECT_EQ(g.first, total) << g.title;
@@ -368,7 +444,7 @@ TEST_F(Popup, ChoosesACommand) {
         int group, item;
         uint32_t command;
     };
-    const case_ cases[] = {{0, 0, 40009}, {1, 5, 40020}, {4, 1, 40034}, {4, 6, 40039}};
+    const case_ cases[] = {{0, 0, 40009}, {1, 5, 40020}, {4, 1, 40034}, {4, 6, 40039}, {5, 0, 40040}};
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << "group " << c.group << " item " << c.item);
         click_group(20, 10, c.group);
@@ -430,13 +506,26 @@ TEST_F(Popup, ChosenCommandPostsPressAndRelease) {
     EXPECT_FALSE(key_down(25));
 }
 
+TEST_F(Popup, SystemMenuItemOpensTheSystemMenu) {
+    if (!window_messages_work()) GTEST_SKIP() << "no window-message queue yet";
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 10);
+    click_group(20, 10, 5);
+    click_item(20, 10, 5, 0);
+    EXPECT_EQ(poll_input(m), 0);
+    EXPECT_FALSE(system_menu_is_open(m));
+    poll_input(m);
+    EXPECT_FALSE(system_menu_is_open(m)) << "pressed";
+    poll_input(m);
+    EXPECT_TRUE(system_menu_is_open(m)) << "released";
+}
+
 TEST_F(Popup, FitsTheWindowAtEveryZoom) {
     for (int model : {model_e200, model_g850})
         for (int z : {1, 2, 3, 4, 8}) {
             SCOPED_TRACE(testing::Message() << "model " << model << " zoom " << z);
             test::open_window(m, model, z);
             const int w = video.screen->w, h = video.screen->h;
-            for (int group = 0; group < 5; ++group) {
+            for (int group = 0; group < static_cast<int>(menu_groups.size()); ++group) {
                 const popup_layout l = layout_popup(w - 1, h - 1, group);
                 for (const popup_box* b : {&l.groups, &l.items}) {
                     EXPECT_GE(b->x, 0);

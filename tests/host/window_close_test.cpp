@@ -31,8 +31,8 @@ class WindowClose : public testing::Test {
     machine& m = *owned;
 };
 
-// With close_as_off the first close presses OFF; a machine that has not switched itself off
-// by the next close is not waited for: that one ends the run as a power-off does.
+// Without close_as_off a close ends the run as a power-off does. With it the first close
+// presses OFF; a machine that has not switched itself off by the next close is not waited for.
 TEST_F(WindowClose, ASecondCloseEndsTheRun) {
     struct case_ {
         const char* name;
@@ -40,7 +40,7 @@ TEST_F(WindowClose, ASecondCloseEndsTheRun) {
         std::vector<host_request> requests; // one close after the other
     };
     const case_ cases[] = {
-        {"quits at once", false, {host_request::quit, host_request::quit}},
+        {"ends the run at once", false, {host_request::end_run, host_request::end_run}},
         {"OFF, then the end of the run",
          true,
          {host_request::none, host_request::end_run, host_request::end_run}},
@@ -55,6 +55,20 @@ TEST_F(WindowClose, ASecondCloseEndsTheRun) {
             EXPECT_EQ(poll_input(in), wanted);
         }
     }
+}
+
+// Nor is it waited for more than a second of frames after the first close.
+TEST_F(WindowClose, OffIsWaitedForOneSecond) {
+    settings.close_as_off = 1;
+    settings.refresh = 40;
+    push_quit();
+    frame_input in;
+    ASSERT_EQ(poll_input(in), host_request::none);
+    for (int frame = 1; frame < 40; ++frame) {
+        frame_input next;
+        ASSERT_EQ(poll_input(next), host_request::none) << frame;
+    }
+    EXPECT_EQ(poll_input(in), host_request::end_run);
 }
 
 using WindowCloseDeathTest = WindowClose;
