@@ -1,4 +1,5 @@
-// The caption: model name plus serial progress, or the 11-pin lines while they are watched.
+// The caption: the program and model name, then serial progress or the 11-pin lines while
+// they are watched.
 #include "host/caption.h"
 
 #include <SDL.h>
@@ -23,7 +24,7 @@ constexpr std::size_t suffix_limit = 511; // the suffix buffer holds 512 bytes w
 
 const char* model_name(const machine& m) {
     const machine_model& model = video.model != nullptr ? *video.model : *m.config.model;
-    return model.name != nullptr ? model.name : "";
+    return model.name;
 }
 
 std::string transfer_suffix(const sio_state& sio) {
@@ -37,6 +38,10 @@ std::string transfer_suffix(const sio_state& sio) {
 }
 
 } // namespace
+
+std::string window_title(const char* model_name) {
+    return std::string("vexo \xe2\x80\x94 ") + (model_name != nullptr ? model_name : ""); // an em dash, in UTF-8
+}
 
 void set_caption(const std::string& text) {
     caption.text = text;
@@ -78,10 +83,13 @@ void caption_refresh(const machine& m) {
     const bool new_pins = pins != caption.last_pin_lines;
     caption.last_caption_suffix = std::move(suffix);
     caption.last_pin_lines = std::move(pins);
-    if (new_suffix)
-        set_caption(model_name(m) + caption.last_caption_suffix);
-    else if (new_pins && !caption.last_pin_lines.empty() && caption.last_pin_lines != caption.text)
-        set_caption(caption.last_pin_lines);
+    const std::string title = window_title(model_name(m));
+    if (new_suffix) {
+        set_caption(title + caption.last_caption_suffix);
+    } else if (new_pins && !caption.last_pin_lines.empty()) {
+        std::string text = title + " - " + caption.last_pin_lines;
+        if (text != caption.text) set_caption(std::move(text));
+    }
 }
 
 } // namespace vexo

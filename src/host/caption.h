@@ -16,10 +16,12 @@ struct caption_state {
 
 extern caption_state caption;
 
-// The caption for the machine as it is now: the model name and the progress of its serial
+// The caption for the machine as it is now: the window title, then the progress of its serial
 // transfer when that changed since the last refresh, else its 11-pin lines when serial_test is
 // on and they changed, else what it was. Touches SDL only when the text changed.
 void caption_refresh(const machine& m);
+// "vexo — " and the model's name: the caption's start, whatever follows it.
+std::string window_title(const char* model_name);
 // The 11-pin lines of the given ports as the caption shows them.
 std::string pin_lines_text(const port_state& p);
 void set_caption(const std::string& text);

@@ -11,6 +11,7 @@
 #include "host/icon.h"
 #include "host/render.h"
 #include "host/sdl_video.h"
+#include "host/soft_keys.h"
 #include "host/video.h"
 
 namespace vexo {
@@ -28,21 +29,6 @@ host_rect clip_to_surface(host_rect r, int width, int height) {
     const int x1 = std::clamp<int>(r.x + r.w, x0, width), y1 = std::clamp<int>(r.y + r.h, y0, height);
     return {static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<uint16_t>(x1 - x0),
             static_cast<uint16_t>(y1 - y0)};
-}
-
-void draw_key_panel() {
-    if (!lock_screen()) return;
-    const int zoom_class = zoom_class_of(video.layout.zoom);
-    for (int code = 0; code < soft_key_slots; ++code) {
-        const host_rect& r = video.layout.key_rect[code];
-        if (r.w == 0 || r.h == 0) continue;
-        const glyph& g = soft_key_glyph(zoom_class, code);
-        render_glyph(video.key_scratch.data(), r.w, r.h, g.width, g.rows, g.bits,
-                     video.pixel_values[face_colour_index[code]],
-                     video.pixel_values[label_colour_index[code]]);
-        blit_image(pixel_address(r.x, r.y), video.key_scratch.data(), r.w, r.h);
-    }
-    unlock_screen();
 }
 
 } // namespace
@@ -72,7 +58,7 @@ void set_video_mode_for(const lcd_state& lcd, const machine_model& model) {
     if (video.info == nullptr) video.info = SDL_GetVideoInfo();
     if (video.info == nullptr) video_failure("SDL_GetVideoInfo");
     video.model = &model;
-    set_caption(model.name != nullptr ? model.name : "");
+    set_caption(window_title(model.name));
     video.layout = build_screen_layout(model, settings.zoom);
     screen_layout& layout = video.layout;
 

@@ -149,10 +149,10 @@ TEST_F(Input, PinKeysShowInTheCaption) {
     caption_refresh(m);
     key_press(m, key_pin1 + 4 * 256); // Din
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "3in 3out [---- ---- --- ---- Din ---]");
+    EXPECT_EQ(caption.text, window_title(m.config.model->name) + " - 3in 3out [---- ---- --- ---- Din ---]");
     key_release(m, key_pin1 + 4 * 256);
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "3in 3out [---- ---- --- ---- --- ---]");
+    EXPECT_EQ(caption.text, window_title(m.config.model->name) + " - 3in 3out [---- ---- --- ---- --- ---]");
 }
 
 TEST_F(Input, MenuReleaseInsideTheMenuDoesNothing) {
