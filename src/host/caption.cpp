@@ -74,9 +74,24 @@ std::string pin_lines_text(const port_state& p) {
     return text;
 }
 
+void caption_notice(const std::string& text, uint32_t ms) {
+    caption.notice = text;
+    caption.notice_since = SDL_GetTicks();
+    caption.notice_ms = ms;
+    std::string shown = window_title(video.model != nullptr ? video.model->name : nullptr);
+    shown.append(" - ").append(text);
+    set_caption(shown);
+}
+
 // Whichever part changed since the last frame takes the caption; the transfer's progress goes
 // before the pin lines, which change with every bit a transfer sends.
 void caption_refresh(const machine& m) {
+    if (!caption.notice.empty()) {
+        if (SDL_GetTicks() - caption.notice_since < caption.notice_ms) return;
+        caption.notice.clear();
+        caption.last_caption_suffix.assign(1, '*'); // the suffix is set again, whatever it is
+        caption.last_pin_lines.clear();
+    }
     std::string suffix = transfer_suffix(m.sio);
     std::string pins = m.config.serial_test ? pin_lines_text(m.ports) : std::string{};
     const bool new_suffix = suffix != caption.last_caption_suffix;

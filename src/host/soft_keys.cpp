@@ -66,6 +66,19 @@ popup_box make_box(int count, int longest_text) {
 
 int place(int at, int size, int limit) { return std::max(0, std::min(at, limit - size)); }
 
+int longest_item(const menu_group& group) {
+    int longest = 0;
+    for (int i = 0; i < group.count; ++i)
+        longest = std::max(longest, static_cast<int>(std::strlen(menu_commands[group.first + i].item)));
+    return longest;
+}
+
+int widest_list() {
+    int widest = 0;
+    for (const menu_group& group : menu_groups) widest = std::max(widest, make_box(group.count, longest_item(group)).w);
+    return widest;
+}
+
 // An entry that opens a list ends in an arrow.
 std::string group_label(int group) { return std::string(menu_groups[group].title) + " >"; }
 
@@ -78,15 +91,20 @@ popup_layout layout_popup(int x, int y, int open_group) {
         longest = std::max(longest, static_cast<int>(group_label(g).size()));
     layout.groups = make_box(1 + static_cast<int>(menu_groups.size()), longest);
     layout.groups.x = place(x, layout.groups.w, screen_width());
+    // The groups move left when the widest list would fit beside them on neither side, so
+    // that every list opens beside them and they stay put while the pointer goes from one to
+    // the next.
+    const int widest = widest_list();
+    const bool fits_right = layout.groups.x + layout.groups.w - 1 + widest <= screen_width();
+    const bool fits_left = layout.groups.x - widest + 1 >= 0;
+    if (!fits_right && !fits_left)
+        layout.groups.x = place(screen_width() - layout.groups.w - widest + 1, layout.groups.w, screen_width());
     layout.groups.y = place(y, layout.groups.h, screen_height());
     if (open_group < 0 || open_group >= static_cast<int>(menu_groups.size())) return layout;
 
     layout.open_group = open_group;
     const menu_group& group = menu_groups[open_group];
-    longest = 0;
-    for (int i = 0; i < group.count; ++i)
-        longest = std::max(longest, static_cast<int>(std::strlen(menu_commands[group.first + i].item)));
-    layout.items = make_box(group.count, longest);
+    layout.items = make_box(group.count, longest_item(group));
     // Beside the group's entry: to the right when there is room, else to the left, else as far
     // right as the window allows.
     const int right = layout.groups.x + layout.groups.w - 1, left = layout.groups.x - layout.items.w + 1;
