@@ -300,8 +300,9 @@ constexpr std::array<legend, symbol_sets * symbol_count> symbol_layouts = [] {
         two.inverse = s.inverse;
         two.align = s.align;
         all[2 * symbol_count + i] = two;
-        // Three: bold, stretched to 12 rows, three columns apart.
-        legend three{s.text, s.w3, s.h3, &font_5x7, 3, 12, true, s.inverse};
+        // Three: bold, stretched to 12 rows, letters one column apart, so that the room in the
+        // box goes between the words.
+        legend three{s.text, s.w3, s.h3, &font_5x7, 1, 12, true, s.inverse};
         three.align = s.align;
         all[3 * symbol_count + i] = three;
     }
