@@ -13,12 +13,18 @@
 #include "host/lcd_text.h"
 #include "host/render.h"
 #include "host/screenshot.h"
+#include "host/video.h"
 #include "hw/sio.h"
 #include "platform/stop_signals.h"
 
 namespace vexo {
 
 run_options_state run_options{};
+
+namespace {
+bool run_started = false;  // the machine runs: what it does from now on is worth keeping
+bool run_finished = false; // finish_run has written what the run leaves behind
+} // namespace
 
 namespace {
 
@@ -65,7 +71,22 @@ bool finish_run() {
         !write_run_output("the LCD text", run_options.lcd_text_path, lcd_text(program_machine)))
         written = false;
     ram_session_close();
+    run_finished = true;
+    allow_sdl_quit();
     return written;
+}
+
+void mark_run_started() { run_started = true; }
+
+void save_unless_finished() {
+    if (!run_started || run_finished) return;
+    run_finished = true;
+    // An end the run did not choose (Xlib ends the process when the display goes away): what
+    // needs no window is kept.
+    sio_flush(program_machine.sio);
+    if (const std::string problem = ram_session_save(program_machine); !problem.empty())
+        std::fprintf(stderr, "vexo: %s\n", problem.c_str());
+    ram_session_close();
 }
 
 int run_exit_status(bool written) {

@@ -18,6 +18,12 @@ bool frames_paced();
 // What a run leaves behind when it ends: the RAM image, then the screenshot and the LCD text.
 // Returns false when one of them could not be written.
 bool finish_run();
+// Registered with atexit at start-up: a process that ends without finish_run (Xlib ends it when
+// the window's display goes away) still writes the serial output and the RAM image.
+void save_unless_finished();
+// Said by the start-up when the machine starts to run; a start-up that stops before leaves
+// every file alone.
+void mark_run_started();
 // The exit status of a run that ends now, finish_run having said written: 128 + the number of
 // a stop signal that came, else 0, or 1 when a file could not be written.
 int run_exit_status(bool written);

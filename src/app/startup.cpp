@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/help.h"
@@ -95,6 +96,7 @@ bool report_ram_image(machine& m, ram_open_status status) {
 int vexo_main(int argc, char** argv) {
     if (int status = 0; info_argument(argc, argv, &status)) return status;
     machine& m = program_machine;
+    std::atexit(save_unless_finished);
     // From here on SIGTERM, SIGINT and SIGHUP end the run as a power-off does, at the next frame.
     install_stop_signals();
     int found = 0;
@@ -161,6 +163,7 @@ int vexo_main(int argc, char** argv) {
                 power_on_ports(m);
                 // Menu commands come back to us as window-system events.
                 if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+                mark_run_started();
                 if (m.boot.start_address != 0) {
                     prepare_program_start(m, m.boot.start_address);
                     machine_start(m, run_mode::program);

@@ -1,4 +1,5 @@
-// The caption: model name plus serial progress, or the 11-pin lines while they are watched.
+// The caption: the program and model name, then serial progress or the 11-pin lines while
+// they are watched.
 #include "host/caption.h"
 
 #include <SDL.h>
@@ -23,7 +24,7 @@ constexpr std::size_t suffix_limit = 511; // the suffix buffer holds 512 bytes w
 
 const char* model_name(const machine& m) {
     const machine_model& model = video.model != nullptr ? *video.model : *m.config.model;
-    return model.name != nullptr ? model.name : "";
+    return model.name;
 }
 
 std::string transfer_suffix(const sio_state& sio) {
@@ -37,6 +38,10 @@ std::string transfer_suffix(const sio_state& sio) {
 }
 
 } // namespace
+
+std::string window_title(const char* model_name) {
+    return std::string("vexo \xe2\x80\x94 ") + (model_name != nullptr ? model_name : ""); // an em dash, in UTF-8
+}
 
 void set_caption(const std::string& text) {
     caption.text = text;
@@ -69,19 +74,37 @@ std::string pin_lines_text(const port_state& p) {
     return text;
 }
 
+void caption_notice(const std::string& text, uint32_t ms) {
+    caption.notice = text;
+    caption.notice_since = SDL_GetTicks();
+    caption.notice_ms = ms;
+    std::string shown = window_title(video.model != nullptr ? video.model->name : nullptr);
+    shown.append(" - ").append(text);
+    set_caption(shown);
+}
+
 // Whichever part changed since the last frame takes the caption; the transfer's progress goes
 // before the pin lines, which change with every bit a transfer sends.
 void caption_refresh(const machine& m) {
+    if (!caption.notice.empty()) {
+        if (SDL_GetTicks() - caption.notice_since < caption.notice_ms) return;
+        caption.notice.clear();
+        caption.last_caption_suffix.assign(1, '*'); // the suffix is set again, whatever it is
+        caption.last_pin_lines.clear();
+    }
     std::string suffix = transfer_suffix(m.sio);
     std::string pins = m.config.serial_test ? pin_lines_text(m.ports) : std::string{};
     const bool new_suffix = suffix != caption.last_caption_suffix;
     const bool new_pins = pins != caption.last_pin_lines;
     caption.last_caption_suffix = std::move(suffix);
     caption.last_pin_lines = std::move(pins);
-    if (new_suffix)
-        set_caption(model_name(m) + caption.last_caption_suffix);
-    else if (new_pins && !caption.last_pin_lines.empty() && caption.last_pin_lines != caption.text)
-        set_caption(caption.last_pin_lines);
+    const std::string title = window_title(model_name(m));
+    if (new_suffix) {
+        set_caption(title + caption.last_caption_suffix);
+    } else if (new_pins && !caption.last_pin_lines.empty()) {
+        std::string text = title + " - " + caption.last_pin_lines;
+        if (text != caption.text) set_caption(std::move(text));
+    }
 }
 
 } // namespace vexo

@@ -15,8 +15,9 @@ struct glyph {
     const uint8_t* bits = nullptr;
 };
 
-// zoom_class 1..3 (other values are taken as the nearest); symbol 0..17.
-const glyph& symbol_glyph(int zoom_class, int symbol);
+// zoom_class 1..3 (other values are taken as the nearest); symbol 0..17; the model's index,
+// since at one pixel per dot the legends follow where each model puts its symbols.
+const glyph& symbol_glyph(int zoom_class, int symbol, int model);
 // zoom_class 1..3; code 0..81. Codes without an on-screen key give a blank 1 x 1 entry.
 const glyph& soft_key_glyph(int zoom_class, int code);
 // The pop-up's 5 x 7 text font; characters it lacks come out blank.

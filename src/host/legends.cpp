@@ -18,7 +18,7 @@ using pixel::legend;
 //   \x01 pi   \x02 square root   \x03 superscript 2   \x04 superscript x
 //   \x07 \x08 the katakana KA and NA   \x0c superscript -1   \x0e \x0f the kanji "small"
 
-// 5 x 7: the status symbols at two and three pixels per dot, and the pop-up's text.
+// 5 x 7: the status symbols at three pixels per dot, the kana ones at two, and the pop-up's text.
 // clang-format off
 constexpr font_strip text_strips[] = {
     {" !\"#$%&'",
@@ -128,7 +128,7 @@ constexpr font_strip text_strips[] = {
 };
 constexpr font font_5x7{5, 7, text_strips};
 
-// 4 x 7: on-screen key legends at three pixels per dot (five letters fit a 24-pixel key).
+// 4 x 7: on-screen key legends at three pixels per dot, and the status symbols at two.
 constexpr font_strip narrow_strips[] = {
     {"ONFBASICTE",
      {".XX. X..X XXXX XXX. .XX. .XXX XXX. .XX. XXX. XXXX",
@@ -162,18 +162,18 @@ constexpr font_strip narrow_strips[] = {
       "X..X .XXX X... ...X .X.. .... ..X. .X.X X.X. .XXX",
       "X..X ...X .X.. ..X. ..X. .... .X.. .X.X .XX. ....",
       "X..X .XX. ..X. .X.. .... .... .... X..X ..X. ...."}},
-    {"\x04",
-     {"X.X.",
-      ".X..",
-      "X.X.",
-      "....",
-      "....",
-      "....",
-      "...."}}
+    {"\x04RUY",
+     {"X.X. XXX. X..X X..X",
+      ".X.. X..X X..X X..X",
+      "X.X. X..X X..X .XX.",
+      ".... XXX. X..X ..X.",
+      ".... X.X. X..X ..X.",
+      ".... X..X X..X ..X.",
+      ".... X..X .XX. ..X."}}
 };
 constexpr font font_4x7{4, 7, narrow_strips};
 
-// 3 x 5: on-screen key legends at one and two pixels per dot.
+// 3 x 5: on-screen key legends at one and two pixels per dot, and the five-letter ones at three.
 constexpr font_strip small_strips[] = {
     {"ONFBATXCS2",
      {".X. X.X XXX XX. .X. XXX X.X .XX .XX XX.",
@@ -193,12 +193,12 @@ constexpr font_strip small_strips[] = {
       "X.X X.X .XX XX. X.. XX. X.X X.X X.X .X.",
       ".XX .X. ..X X.. X.. X.. X.X X.X X.X .X.",
       "XX. X.X XX. XXX XXX X.. XX. .XX X.X XXX"}},
-    {"1/()-\x02\x03\x04\x0c",
-     {".X. ..X .X. .X. ... ..X XX. X.X ..X",
-      "XX. ..X X.. ..X ... ..X .X. .X. X.X",
-      ".X. .X. X.. ..X XXX ..X XXX X.X ..X",
-      ".X. X.. X.. ..X ... X.X ... ... ...",
-      "XXX X.. .X. .X. ... .X. ... ... ..."}}
+    {"1/()-\x02\x03\x04\x0c<>",
+     {".X. ..X .X. .X. ... ..X XX. X.X ..X ..X X..",
+      "XX. ..X X.. ..X ... ..X .X. .X. X.X .X. .X.",
+      ".X. .X. X.. ..X XXX ..X XXX X.X ..X X.. ..X",
+      ".X. X.. X.. ..X ... X.X ... ... ... .X. .X.",
+      "XXX X.. .X. .X. ... .X. ... ... ... ..X X.."}}
 };
 constexpr font font_3x5{3, 5, small_strips};
 
@@ -230,48 +230,81 @@ static_assert(pixel::font_well_formed(font_3x4));
 
 // --- Status symbols -------------------------------------------------------------------------
 
+// Each symbol's box is its rectangle at one, two and three pixels per dot. Where two boxes meet,
+// the texts keep a blank column or more between them, except DE, G and RAD, which the machine
+// lights together as DEG and GRAD and so are set as one word. At one pixel per dot the 3 x 4
+// letters fill most boxes, so a text that meets a neighbour there has a shorter spelling, per
+// model, since the models place their symbols differently.
 struct symbol_legend {
     const char* text;
-    const char* tiny_text; // at one pixel per dot, where the 3 x 4 font needs its own spelling
+    const char* tiny_e200; // at one pixel per dot on the PC-E200 and PC-G815
+    const char* tiny_g850; // and on the PC-G850
     int w1, h1, w2, h2, w3, h3;
     bool inverse;
+    int align; // DE to the right, RAD to the left: the DEG and GRAD words
 };
 
-// Box sizes per zoom class; M and BATT are white on a black box.
+// M and BATT are light on a dark box.
 // clang-format off
 constexpr symbol_legend symbol_legends[symbol_count] = {
-    /*  0 */ {"RUN", "RUN", 9, 4, 18, 9, 27, 14, false},
-    /*  1 */ {"PRO", "PRO", 9, 4, 18, 9, 27, 14, false},
-    /*  2 */ {"TEXT", "TEXT", 12, 4, 24, 9, 36, 14, false},
-    /*  3 */ {"CASL", "CASL", 12, 4, 24, 9, 36, 14, false},
-    /*  4 */ {"STAT", "STAT", 12, 4, 24, 9, 36, 14, false},
-    /*  5 */ {"2ndF", "2ndF", 12, 4, 24, 9, 36, 14, false},
-    /*  6 */ {"M", "M", 6, 4, 12, 9, 18, 15, true},
-    /*  7 */ {"CAPS", "CAPS", 12, 4, 24, 9, 36, 14, false},
-    /*  8 */ {"\x07\x08", "\x07\x08", 9, 4, 18, 9, 27, 14, false},
-    /*  9 */ {"\x0e", "\x0e\x0f", 6, 4, 12, 9, 18, 14, false},
-    /* 10 */ {"DE", "DE", 6, 4, 12, 9, 18, 14, false},
-    /* 11 */ {"G", "G", 3, 4, 6, 9, 9, 14, false},
-    /* 12 */ {"RAD", "RAD", 9, 4, 18, 9, 27, 14, false},
-    /* 13 */ {"CONST", "CONST", 15, 4, 30, 9, 45, 14, false},
-    /* 14 */ {"PRINT", "PRINT", 15, 4, 30, 9, 45, 14, false},
-    /* 15 */ {"BUSY", "BUSY", 12, 4, 24, 9, 36, 14, false},
-    /* 16 */ {"BATT", "BATT", 18, 4, 30, 9, 45, 14, true},
-    /* 17 */ {"E", "E", 4, 4, 6, 9, 9, 14, false},
+    //             text     E200/G815  G850
+    /*  0 */ {"RUN",    "RUN",   "RUN",   9, 4, 18, 9, 27, 14, false,  0},
+    /*  1 */ {"PRO",    "PRO",   "PR",    9, 4, 18, 9, 27, 14, false,  0},
+    /*  2 */ {"TEXT",   "TEXT",  "TEXT", 12, 4, 24, 9, 36, 14, false,  0},
+    /*  3 */ {"CASL",   "CASL",  "CASL", 12, 4, 24, 9, 36, 14, false,  0},
+    /*  4 */ {"STAT",   "STAT",  "STAT", 12, 4, 24, 9, 36, 14, false,  0},
+    /*  5 */ {"2ndF",   "2nd",   "2nd",  12, 4, 24, 9, 36, 14, false,  0},
+    /*  6 */ {"M",      "M",     "M",     6, 4, 12, 9, 18, 15, true,   0},
+    /*  7 */ {"CAPS",   "CAPS",  "CAPS", 12, 4, 24, 9, 36, 14, false,  0},
+    /*  8 */ {"\x07\x08", "\x07\x08", "\x07\x08", 9, 4, 18, 9, 27, 14, false, 0},
+    /*  9 */ {"\x0e",   "\x0e\x0f", "\x0e\x0f", 6, 4, 12, 9, 18, 14, false, 0},
+    /* 10 */ {"DE",     "DE",    "DE",    6, 4, 12, 9, 18, 14, false,  1},
+    /* 11 */ {"G",      "G",     "G",     3, 4,  6, 9,  9, 14, false,  0},
+    /* 12 */ {"RAD",    "RAD",   "RAD",   9, 4, 18, 9, 27, 14, false, -1},
+    /* 13 */ {"CONST",  "CNST",  "CONST",15, 4, 30, 9, 45, 14, false,  0},
+    /* 14 */ {"PRINT",  "PRNT",  "PRINT",15, 4, 30, 9, 45, 14, false,  0},
+    /* 15 */ {"BUSY",   "BUSY",  "BUSY", 12, 4, 24, 9, 36, 14, false,  0},
+    /* 16 */ {"BATT",   "BATT",  "BATT", 15, 4, 30, 9, 45, 14, true,   0},
+    /* 17 */ {"E",      "E",     "",      3, 4,  6, 9,  9, 14, false,  0},
 };
 // clang-format on
 
-constexpr std::array<legend, 3 * symbol_count> symbol_layouts = [] {
-    std::array<legend, 3 * symbol_count> all{};
+constexpr bool is_kana(int symbol) { return symbol == 8 || symbol == 9; }
+
+// Four sets: one pixel per dot for the PC-E200 and PC-G815, the same for the PC-G850, then two
+// and three pixels per dot, which all models share.
+constexpr int symbol_sets = 4;
+
+constexpr int symbol_set(int model, int zoom_class) {
+    if (zoom_class <= 1) return model == model_g850 ? 1 : 0;
+    return zoom_class == 2 ? 2 : 3;
+}
+
+constexpr std::array<legend, symbol_sets * symbol_count> symbol_layouts = [] {
+    std::array<legend, symbol_sets * symbol_count> all{};
     for (int i = 0; i < symbol_count; ++i) {
         const symbol_legend& s = symbol_legends[i];
-        const bool kana = i == 8;
-        // One pixel per dot: letters abut. Two: the plain font. Three: bold, stretched to 12 rows.
-        // Where the box has room (the kana, BATT), a blank column between the letters.
-        const bool room = kana || i == 16;
-        all[i] = {s.tiny_text, s.w1, s.h1, &font_3x4, room ? 1 : 0, 0, false, s.inverse};
-        all[symbol_count + i] = {s.text, s.w2, s.h2, &font_5x7, 1, 0, false, s.inverse};
-        all[2 * symbol_count + i] = {s.text, s.w3, s.h3, &font_5x7, 3, 12, true, s.inverse};
+        // One pixel per dot: letters abut, with a blank column where the box has room for it;
+        // the dark box of BATT keeps clear of the E beside it.
+        for (int model : {model_e200, model_g850}) {
+            legend tiny{model == model_g850 ? s.tiny_g850 : s.tiny_e200, s.w1, s.h1, &font_3x4, 0};
+            tiny.inverse = s.inverse;
+            tiny.align = s.align;
+            if (s.inverse && i == 16) tiny.inset = 1;
+            if (pixel::legend_text_width({tiny.text, 0, 0, &font_3x4, 1}) <= s.w1 - 2 && i != 10 && i != 12)
+                tiny.gap = 1;
+            all[symbol_set(model, 1) * symbol_count + i] = tiny;
+        }
+        // Two: the narrow font, which leaves two blank columns or more at each side.
+        legend two{s.text, s.w2, s.h2, is_kana(i) ? &font_5x7 : &font_4x7, 1};
+        two.inverse = s.inverse;
+        two.align = s.align;
+        all[2 * symbol_count + i] = two;
+        // Three: bold, stretched to 12 rows, letters one column apart, so that the room in the
+        // box goes between the words.
+        legend three{s.text, s.w3, s.h3, &font_5x7, 1, 12, true, s.inverse};
+        three.align = s.align;
+        all[3 * symbol_count + i] = three;
     }
     return all;
 }();
@@ -279,11 +312,11 @@ static_assert(pixel::all_fit(symbol_layouts));
 
 constexpr std::size_t symbol_bytes = pixel::pool_bytes(symbol_layouts);
 constexpr std::array<uint8_t, symbol_bytes> symbol_pool = pixel::build_pool<symbol_bytes>(symbol_layouts);
-constexpr std::array<glyph, 3 * symbol_count> symbol_table = pixel::glyph_table(symbol_layouts, symbol_pool);
+constexpr std::array<glyph, symbol_sets * symbol_count> symbol_table =
+    pixel::glyph_table(symbol_layouts, symbol_pool);
 static_assert(symbol_table[0].width == 9 && symbol_table[0].rows == 4);
-static_assert(symbol_table[symbol_count + 13].width == 30 && symbol_table[symbol_count + 13].rows == 9);
-static_assert(symbol_table[2 * symbol_count + 6].width == 18 &&
-              symbol_table[2 * symbol_count + 6].rows == 15);
+static_assert(symbol_table[2 * symbol_count + 13].width == 30 && symbol_table[2 * symbol_count + 13].rows == 9);
+static_assert(symbol_table[3 * symbol_count + 6].width == 18 && symbol_table[3 * symbol_count + 6].rows == 15);
 
 // --- On-screen keys -------------------------------------------------------------------------
 
@@ -296,6 +329,15 @@ constexpr std::size_t on_screen_key_count = [] {
 }();
 static_assert(on_screen_key_count == 24);
 
+// Each legend keeps clear of its button's edges: one column at two pixels per dot, two at
+// three, where a five-letter legend takes the 3 x 5 font at twice its height to fit.
+constexpr legend large_key_legend(const char* text) {
+    legend l = pixel::text_length(text) <= 4 ? legend{text, 24, 18, &font_4x7, 1, 14}
+                                             : legend{text, 24, 18, &font_3x5, 1, 10};
+    l.inset = 2;
+    return l;
+}
+
 constexpr std::array<legend, 3 * soft_key_slots> key_layouts = [] {
     std::array<legend, 3 * soft_key_slots> all{};
     for (auto& l : all) l = {"", 1, 1, &font_3x5};
@@ -303,8 +345,10 @@ constexpr std::array<legend, 3 * soft_key_slots> key_layouts = [] {
         if (!has_legend(k)) continue;
         if (k.code >= soft_key_slots) throw "an on-screen key beyond the keypad's codes";
         all[k.code] = {k.legend.small, 8, 6, &font_3x5};
-        all[soft_key_slots + k.code] = {k.legend.medium, 16, 11, &font_3x5, 1, 10};
-        all[2 * soft_key_slots + k.code] = {k.legend.large, 24, 18, &font_4x7, 1, 14};
+        legend medium{k.legend.medium, 16, 12, &font_3x5, 1, 10};
+        medium.inset = 1;
+        all[soft_key_slots + k.code] = medium;
+        all[2 * soft_key_slots + k.code] = large_key_legend(k.legend.large);
     }
     return all;
 }();
@@ -315,7 +359,7 @@ constexpr std::array<uint8_t, key_bytes> key_pool = pixel::build_pool<key_bytes>
 constexpr std::array<glyph, 3 * soft_key_slots> key_table = pixel::glyph_table(key_layouts, key_pool);
 static_assert(key_table[key_basic].width == 8 && key_table[key_basic].rows == 6);
 static_assert(key_table[soft_key_slots + key_basic].width == 16 &&
-              key_table[soft_key_slots + key_basic].rows == 11);
+              key_table[soft_key_slots + key_basic].rows == 12);
 static_assert(key_table[2 * soft_key_slots + key_basic].width == 24 &&
               key_table[2 * soft_key_slots + key_basic].rows == 18);
 static_assert(key_table[key_q].width == 1 && key_table[key_q].rows == 1); // no on-screen key
@@ -346,11 +390,11 @@ constexpr int class_index(int zoom_class) { return zoom_class <= 1 ? 0 : zoom_cl
 
 } // namespace
 
-const glyph& symbol_glyph(int zoom_class, int symbol) {
+const glyph& symbol_glyph(int zoom_class, int symbol, int model) {
     static constexpr uint8_t nothing = 0;
     static constexpr glyph blank{1, 1, &nothing};
     if (symbol < 0 || symbol >= symbol_count) return blank;
-    return symbol_table[class_index(zoom_class) * symbol_count + symbol];
+    return symbol_table[symbol_set(model, class_index(zoom_class) + 1) * symbol_count + symbol];
 }
 
 const glyph& soft_key_glyph(int zoom_class, int code) {

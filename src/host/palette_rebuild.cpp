@@ -41,7 +41,7 @@ void refill_drawing_buffers(int n) {
     const int zoom_class = zoom_class_of(zoom);
     for (int i = 0; i < symbol_count; ++i) {
         const host_rect& r = video.layout.symbol_rect[i];
-        const glyph& g = symbol_glyph(zoom_class, i);
+        const glyph& g = symbol_glyph(zoom_class, i, video.model != nullptr ? video.model->index : 0);
         for (int s = 0; s <= n; ++s)
             render_glyph(symbol_image(i, s), r.w, r.h, g.width, g.rows, g.bits,
                          video.pixel_values[palette_background], video.pixel_values[palette_ramp + s]);

@@ -1,7 +1,7 @@
 #pragma once
 // Compile-time pixel fonts and legends. A font is drawn in the source as strips of glyphs side
 // by side ('X' lit, '.' dark, one blank column between glyphs); a legend is a short text set
-// in one of them, centred in a box, optionally emboldened, stretched to a height or inverted.
+// in one of them, placed in a box, optionally emboldened, stretched to a height or inverted.
 // Everything here runs in constant evaluation, so the bitmaps are bytes in the program image.
 #include <array>
 #include <cstddef>
@@ -76,6 +76,8 @@ struct legend {
     int text_rows = 0; // height the font is stretched to (nearest row); 0 keeps the font's
     bool bold = false; // every lit pixel also lights its right neighbour
     bool inverse = false;
+    int align = 0; // the text to the left of the box (-1), centred (0) or to the right (1)
+    int inset = 0; // columns at each side that stay dark, inverse or not
 };
 
 constexpr int legend_text_rows(const legend& l) { return l.text_rows > 0 ? l.text_rows : l.face->height; }
@@ -85,11 +87,18 @@ constexpr int legend_text_width(const legend& l) {
     return n == 0 ? 0 : n * legend_advance(l) - l.gap;
 }
 constexpr int legend_bytes(const legend& l) { return l.height * ((l.width + 7) / 8); }
+constexpr int legend_inner_width(const legend& l) { return l.width - 2 * l.inset; }
+// The first column of the text.
+constexpr int legend_text_x(const legend& l) {
+    const int room = legend_inner_width(l) - legend_text_width(l);
+    return l.inset + (l.align < 0 ? 0 : l.align > 0 ? room : room / 2);
+}
 
 // The text fits its box and every character has a glyph.
 constexpr bool legend_fits(const legend& l) {
     if (text_length(l.text) == 0) return true;
-    if (l.face == nullptr || legend_text_width(l) > l.width || legend_text_rows(l) > l.height) return false;
+    if (l.face == nullptr || legend_text_width(l) > legend_inner_width(l) || legend_text_rows(l) > l.height)
+        return false;
     for (int i = 0; l.text[i] != '\0'; ++i)
         if (find_glyph(*l.face, l.text[i]).strip == nullptr) return false;
     return true;
@@ -100,7 +109,7 @@ constexpr bool legend_pixel(const legend& l, int x, int y) {
     const int n = text_length(l.text);
     if (n > 0) {
         const int rows = legend_text_rows(l);
-        const int x0 = (l.width - legend_text_width(l)) / 2;
+        const int x0 = legend_text_x(l);
         const int y0 = (l.height - rows) / 2;
         const int cell = l.face->width + (l.bold ? 1 : 0);
         const int lx = x - x0, ly = y - y0;
@@ -111,7 +120,8 @@ constexpr bool legend_pixel(const legend& l, int x, int y) {
             lit = glyph_pixel(*l.face, place, gx, gy) || (l.bold && glyph_pixel(*l.face, place, gx - 1, gy));
         }
     }
-    return l.inverse ? !lit : lit;
+    const bool inside = x >= l.inset && x < l.width - l.inset;
+    return l.inverse ? inside && !lit : lit;
 }
 
 template <std::size_t N> constexpr std::size_t pool_bytes(const std::array<legend, N>& legends) {

@@ -13,6 +13,7 @@
 #include "host/caption.h"
 #include "host/render_state.h"
 #include "host/sdl_video.h"
+#include "host/soft_keys.h"
 #include "host/video.h"
 
 namespace vexo {
@@ -62,6 +63,7 @@ void blit_symbol(int symbol, int step) {
 int lcd_refresh(const machine& m) {
     window_refresh(m);
     if (video.screen == nullptr) return 0;
+    if (settings.software_key) key_panel_refresh(m.ports);
     return shading_scales(m.lcd) == 2 ? render_two_level(m.lcd) : render_afterglow(m.lcd);
 }
 

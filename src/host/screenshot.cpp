@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "app/file_write.h"
+#include "host/caption.h"
 #include "host/sdl_video.h"
 
 namespace vexo {
@@ -129,10 +130,11 @@ std::string screenshot_name_now() {
 
 void screenshot_key() {
     const std::string name = screenshot_name_now();
-    if (write_screenshot(name.c_str()))
-        std::fprintf(stderr, "vexo: screenshot %s\n", name.c_str());
-    else
-        std::fprintf(stderr, "vexo: cannot write the screenshot %s\n", name.c_str());
+    // Written before the caption changes, though the caption is not part of the picture anyway.
+    const bool written = write_screenshot(name.c_str());
+    const std::string said = written ? "screenshot " + name : "cannot write the screenshot " + name;
+    std::fprintf(stderr, "vexo: %s\n", said.c_str());
+    caption_notice(said);
 }
 
 } // namespace vexo

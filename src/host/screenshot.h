@@ -17,7 +17,8 @@ bool write_screenshot(const char* path);
 // "vexo-YYYYMMDD-HHMMSS.png" for the local time, with "-2", "-3" ... added when a file of that
 // name exists already, so that two shots in one second both survive.
 std::string screenshot_name_now();
-// The screenshot key: writes screenshot_name_now() in the current directory and says so on stderr.
+// The screenshot key: writes screenshot_name_now() in the current directory and says so on
+// stderr and, for a second, in the caption.
 void screenshot_key();
 
 } // namespace vexo

@@ -9,6 +9,7 @@
 
 #include "host/glyphs.h"
 #include "host/sdl_video.h"
+#include "hw/ports.h"
 #include "platform/platform.h"
 #include "platform/stop_signals.h"
 
@@ -65,6 +66,20 @@ popup_box make_box(int count, int longest_text) {
 
 int place(int at, int size, int limit) { return std::max(0, std::min(at, limit - size)); }
 
+int longest_item(const menu_group& group) {
+    int longest = 0;
+    for (int i = 0; i < group.count; ++i)
+        longest = std::max(longest, static_cast<int>(std::strlen(menu_commands[group.first + i].item)));
+    return longest;
+}
+
+int widest_list() {
+    int widest = 0;
+    for (const menu_group& group : menu_groups) widest = std::max(widest, make_box(group.count, longest_item(group)).w);
+    return widest;
+}
+
+// An entry that opens a list ends in an arrow.
 std::string group_label(int group) { return std::string(menu_groups[group].title) + " >"; }
 
 } // namespace
@@ -76,20 +91,32 @@ popup_layout layout_popup(int x, int y, int open_group) {
         longest = std::max(longest, static_cast<int>(group_label(g).size()));
     layout.groups = make_box(1 + static_cast<int>(menu_groups.size()), longest);
     layout.groups.x = place(x, layout.groups.w, screen_width());
+    // The groups move left when the widest list would fit beside them on neither side, so
+    // that every list opens beside them and they stay put while the pointer goes from one to
+    // the next.
+    const int widest = widest_list();
+    const bool fits_right = layout.groups.x + layout.groups.w - 1 + widest <= screen_width();
+    const bool fits_left = layout.groups.x - widest + 1 >= 0;
+    if (!fits_right && !fits_left)
+        layout.groups.x = place(screen_width() - layout.groups.w - widest + 1, layout.groups.w, screen_width());
     layout.groups.y = place(y, layout.groups.h, screen_height());
     if (open_group < 0 || open_group >= static_cast<int>(menu_groups.size())) return layout;
 
     layout.open_group = open_group;
     const menu_group& group = menu_groups[open_group];
-    longest = 0;
-    for (int i = 0; i < group.count; ++i)
-        longest = std::max(longest, static_cast<int>(std::strlen(menu_commands[group.first + i].item)));
-    layout.items = make_box(group.count, longest);
-    // Beside the group's entry: to the right when there is room, else to the left.
-    int items_x = layout.groups.x + layout.groups.w - 1;
-    if (items_x + layout.items.w > screen_width()) items_x = layout.groups.x - layout.items.w + 1;
+    layout.items = make_box(group.count, longest_item(group));
+    // Beside the group's entry: to the right when there is room, else to the left, else as far
+    // right as the window allows.
+    const int right = layout.groups.x + layout.groups.w - 1, left = layout.groups.x - layout.items.w + 1;
+    int items_x = right;
+    if (right + layout.items.w > screen_width()) items_x = left >= 0 ? left : screen_width() - layout.items.w;
     layout.items.x = place(items_x, layout.items.w, screen_width());
-    layout.items.y = place(layout.groups.item_y(1 + open_group) - 1, layout.items.h, screen_height());
+    // Downwards from the entry when there is room, else upwards from its bottom edge.
+    const int entry_top = layout.groups.item_y(1 + open_group) - 1;
+    const int entry_bottom = entry_top + layout.groups.item_height + 2;
+    int items_y = entry_top;
+    if (items_y + layout.items.h > screen_height()) items_y = entry_bottom - layout.items.h;
+    layout.items.y = place(items_y, layout.items.h, screen_height());
     return layout;
 }
 
@@ -266,6 +293,53 @@ uint32_t soft_key_popup(int x, int y) {
     }
     paint(nullptr, -1);
     return chosen;
+}
+
+key_panel_state key_panel{};
+
+bool on_screen_key_down(const port_state& ports, int code) {
+    if (code == key_on) return (ports.on_key & 0x80) != 0;
+    if (!is_matrix_key(code)) return false;
+    return (ports.key_matrix[matrix_row(code)] >> matrix_bit(code) & 1) != 0;
+}
+
+void draw_on_screen_key(int code, bool pressed) {
+    if (code < 0 || code >= soft_key_slots || video.screen == nullptr) return;
+    const host_rect& r = video.layout.key_rect[code];
+    if (r.w == 0 || r.h == 0 || video.key_scratch.size() < std::size_t{r.w} * r.h * video.bytes_per_pixel)
+        return;
+    const glyph& g = soft_key_glyph(zoom_class_of(video.layout.zoom), code);
+    const uint32_t face = video.pixel_values[face_colour_index[code]];
+    const uint32_t legend = video.pixel_values[label_colour_index[code]];
+    render_glyph(video.key_scratch.data(), r.w, r.h, g.width, g.rows, g.bits, pressed ? legend : face,
+                 pressed ? face : legend);
+    blit_image(pixel_address(r.x, r.y), video.key_scratch.data(), r.w, r.h);
+    key_panel.shown_down[code] = pressed;
+}
+
+void draw_key_panel() {
+    if (!lock_screen()) return;
+    for (int code = 0; code < soft_key_slots; ++code) draw_on_screen_key(code, false);
+    unlock_screen();
+}
+
+int key_panel_refresh(const port_state& ports) {
+    if (video.screen == nullptr) return 0;
+    std::array<SDL_Rect, soft_key_slots> rects{};
+    int count = 0;
+    bool locked = false;
+    for (int code = 0; code < soft_key_slots; ++code) {
+        const host_rect& r = video.layout.key_rect[code];
+        if (r.w == 0 || r.h == 0) continue;
+        const bool down = on_screen_key_down(ports, code);
+        if (down == key_panel.shown_down[code]) continue;
+        if (!locked && !(locked = lock_screen())) return 0;
+        draw_on_screen_key(code, down);
+        rects[count++] = {Sint16(r.x), Sint16(r.y), Uint16(r.w), Uint16(r.h)};
+    }
+    if (locked) unlock_screen();
+    if (count > 0) update_screen_rects(count, rects.data());
+    return count;
 }
 
 } // namespace vexo

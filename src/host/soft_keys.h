@@ -5,9 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "app/model.h"
 #include "hw/keys.h"
 
 namespace vexo {
+
+struct port_state; // hw/ports.h
 
 inline constexpr uint32_t wm_command = 0x0111;
 inline constexpr uint32_t key_press_message = 0x464;   // WM_USER + 100
@@ -15,22 +18,53 @@ inline constexpr uint32_t key_release_message = 0x465; // WM_USER + 101
 
 struct menu_command {
     uint16_t command;
-    const char* item;
+    const char* item; // as the pop-up shows it; characters below 0x20 are marks of its font
     uint16_t key_code;
 };
 
+// One item a line, in the order of their command codes: a new item goes at the end of its
+// group, with the next free code, and the group's count grows by one.
+// \x01 pi   \x02 square root   \x03 superscript 2   \x04 superscript x
 // clang-format off
-inline constexpr std::array<menu_command, 32> menu_commands{{
-    {40009, "BASIC", key_basic}, {40010, "TEXT", key_text}, {40011, "CONST", key_const}, {40012, "ANS", key_ans},
-    {40013, "OFF", key_off},     {40014, "ON", key_on},     {40015, "2ndF", key_2ndf},   {40016, "sin", key_sin},
-    {40017, "cos", key_cos},     {40018, "tan", key_tan},   {40019, "F<->E", key_fe},    {40020, "CLS", key_cls},
-    {40021, "nPr", key_npr},     {40022, "->DEG", key_deg}, {40023, "ln", key_ln},       {40024, "log", key_log},
-    {40025, "1/x", key_rcp},     {40026, "MDF", key_mdf},   {40027, "PI", key_pi},       {40028, "sqr", key_sqr},
-    {40029, "squ", key_squ},     {40030, "yx^", key_caret}, {40031, "(", key_open_paren}, {40032, ")", key_close_paren},
-    {40033, "Kana", key_kana},   {40034, "RESET", key_reset}, {40035, "Up", key_up},    {40036, "Down", key_down},
-    {40037, "Left", key_left},   {40038, "Right", key_right}, {40039, "Space", key_space},
-    {40040, "System menu", key_menu},
-}};
+inline constexpr auto menu_commands = std::to_array<menu_command>({
+    // Modes and power
+    {40009, "BASIC",   key_basic},
+    {40010, "TEXT",    key_text},
+    {40011, "CONST",   key_const},
+    {40012, "ANS",     key_ans},
+    {40013, "OFF",     key_off},
+    {40014, "ON",      key_on},
+    // 2ndF, trigonometry, the display
+    {40015, "2ndF",    key_2ndf},
+    {40016, "sin",     key_sin},
+    {40017, "cos",     key_cos},
+    {40018, "tan",     key_tan},
+    {40019, "F<->E",   key_fe},
+    {40020, "CLS",     key_cls},
+    // Functions, angles
+    {40021, "nPr",     key_npr},
+    {40022, "->DEG",   key_deg},
+    {40023, "ln",      key_ln},
+    {40024, "log",     key_log},
+    {40025, "1/x",     key_rcp},
+    {40026, "MDF",     key_mdf},
+    // Powers and brackets
+    {40027, "\x01",    key_pi},
+    {40028, "\x02x",   key_sqr},
+    {40029, "x\x03",   key_squ},
+    {40030, "y\x04",   key_caret},
+    {40031, "(",       key_open_paren},
+    {40032, ")",       key_close_paren},
+    // Cursor and the rest
+    {40033, "Kana",    key_kana},
+    {40034, "RESET",   key_reset},
+    {40035, "Up",      key_up},
+    {40036, "Down",    key_down},
+    {40037, "Left",    key_left},
+    {40038, "Right",   key_right},
+    {40039, "Space",   key_space},
+    {40040, "Menu",    key_menu}, // the system menu; a short label keeps the list in small windows
+});
 // clang-format on
 
 struct menu_group {
@@ -40,12 +74,26 @@ struct menu_group {
 };
 
 // clang-format off
-// The system menu has a group of its own: its long label would widen the "more" list past
-// the smallest windows.
-inline constexpr std::array<menu_group, 6> menu_groups{{
-    {"F1", 0, 6}, {"F2", 6, 6}, {"F3", 12, 6}, {"F4", 18, 6}, {"more", 24, 7}, {"menu", 31, 1},
-}};
+// Short titles: at one pixel per dot the window is 145 pixels wide.
+inline constexpr auto menu_groups = std::to_array<menu_group>({
+    {"Modes",    0, 6},
+    {"sin cos",  6, 6},
+    {"Math",    12, 6},
+    {"Powers",  18, 6},
+    {"Cursor",  24, 8},
+});
 // clang-format on
+
+// The groups cover the items in order, each once.
+constexpr bool menu_groups_cover_commands() {
+    int next = 0;
+    for (const menu_group& g : menu_groups) {
+        if (g.first != next || g.count < 1) return false;
+        next += g.count;
+    }
+    return next == static_cast<int>(menu_commands.size());
+}
+static_assert(menu_groups_cover_commands());
 
 // The key code of a menu command; -1 when the command is not in the menu.
 int menu_command_key(uint32_t command);
@@ -67,7 +115,7 @@ struct popup_box {
 };
 
 struct popup_layout {
-    popup_box groups; // the "Keys" title, then F1 .. more
+    popup_box groups; // the "Keys" title, then one entry per group
     popup_box items;  // the open group's commands (count 0 when none is open)
     int open_group = -1;
 };
@@ -76,5 +124,22 @@ popup_layout layout_popup(int x, int y, int open_group);
 
 // Runs the pop-up until a command is chosen (returned) or it is closed (0). Needs the window.
 uint32_t soft_key_popup(int x, int y);
+
+// The panel of on-screen keys. A key held down, by the pen, the keyboard or a menu command, is
+// drawn pressed: its face and legend colours swapped.
+struct key_panel_state {
+    std::array<bool, soft_key_slots> shown_down{}; // as each key was last drawn
+};
+extern key_panel_state key_panel;
+
+// Whether the machine has the key of an on-screen key's code down.
+bool on_screen_key_down(const port_state& ports, int code);
+// Draws one key, pressed or not, into the window (no SDL update).
+void draw_on_screen_key(int code, bool pressed);
+// Draws every key as let go (no SDL update).
+void draw_key_panel();
+// Redraws the keys that went down or came up since they were drawn and hands SDL their
+// rectangles; the number redrawn.
+int key_panel_refresh(const port_state& ports);
 
 } // namespace vexo

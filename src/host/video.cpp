@@ -11,6 +11,7 @@
 #include "host/icon.h"
 #include "host/render.h"
 #include "host/sdl_video.h"
+#include "host/soft_keys.h"
 #include "host/video.h"
 
 namespace vexo {
@@ -30,24 +31,20 @@ host_rect clip_to_surface(host_rect r, int width, int height) {
             static_cast<uint16_t>(y1 - y0)};
 }
 
-void draw_key_panel() {
-    if (!lock_screen()) return;
-    const int zoom_class = zoom_class_of(video.layout.zoom);
-    for (int code = 0; code < soft_key_slots; ++code) {
-        const host_rect& r = video.layout.key_rect[code];
-        if (r.w == 0 || r.h == 0) continue;
-        const glyph& g = soft_key_glyph(zoom_class, code);
-        render_glyph(video.key_scratch.data(), r.w, r.h, g.width, g.rows, g.bits,
-                     video.pixel_values[face_colour_index[code]],
-                     video.pixel_values[label_colour_index[code]]);
-        blit_image(pixel_address(r.x, r.y), video.key_scratch.data(), r.w, r.h);
-    }
-    unlock_screen();
-}
-
 } // namespace
 
-void shutdown_sdl() { SDL_Quit(); }
+namespace {
+// SDL's shutdown talks to the display, which may be gone: Xlib ends the process from inside
+// SDL when its connection breaks, and SDL_Quit would then wait on that connection for ever. So
+// only an end the program chose shuts SDL down.
+bool sdl_quit_allowed = false;
+} // namespace
+
+void allow_sdl_quit() { sdl_quit_allowed = true; }
+
+void shutdown_sdl() {
+    if (sdl_quit_allowed) SDL_Quit();
+}
 
 int video_setup(const machine& m) {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) video_failure("SDL_Init");
@@ -72,7 +69,7 @@ void set_video_mode_for(const lcd_state& lcd, const machine_model& model) {
     if (video.info == nullptr) video.info = SDL_GetVideoInfo();
     if (video.info == nullptr) video_failure("SDL_GetVideoInfo");
     video.model = &model;
-    set_caption(model.name != nullptr ? model.name : "");
+    set_caption(window_title(model.name));
     video.layout = build_screen_layout(model, settings.zoom);
     screen_layout& layout = video.layout;
 

@@ -19,7 +19,9 @@ void palette_rebuild(const lcd_state& lcd);
 int palette_refresh(const lcd_state& lcd);
 // 0..32 from the LCD controller's state.
 int contrast_level(const lcd_state& lcd);
-// Registered with atexit by video_setup.
+// Registered with atexit by video_setup; shuts SDL down only after allow_sdl_quit, which the
+// program's own ends of a run call.
 void shutdown_sdl();
+void allow_sdl_quit();
 
 } // namespace vexo

@@ -20,7 +20,7 @@ inline constexpr uint8_t no_char = 0xFE; // a key without a character code
 // on-screen key has none (nullptr). The characters below 0x20 are marks of the legend font.
 struct key_legend_text {
     const char* small = nullptr;  // 8 x 6, one pixel per dot
-    const char* medium = nullptr; // 16 x 11, two
+    const char* medium = nullptr; // 16 x 12, two: three characters at most
     const char* large = nullptr;  // 24 x 18, three
 };
 
@@ -67,7 +67,7 @@ inline constexpr std::array<emulated_key, 95> key_catalogue = {{
     {",",           24, 0x2C, 0x3F},
     // --- row 3 --------------------------------------------------
     {"basic",       25, 0x01, 0xF0, {"BA", "BAS", "BASIC"}},
-    {"text",        26, 0x02, 0x03, {"TX", "TEXT", "TEXT"}},
+    {"text",        26, 0x02, 0x03, {"TX", "TXT", "TEXT"}},
     {"capslock",    27, 0x14, 0x14},
     {"kana",        28, 0x11, 0x11},
     {"tab",         29, 0x0A, 0x0A},
@@ -86,7 +86,7 @@ inline constexpr std::array<emulated_key, 95> key_catalogue = {{
     // --- row 5 --------------------------------------------------
     {"l",           41, 0x4C, 0x3D},
     {";",           42, 0x3B, 0x3A},
-    {"const",       43, 0x17, 0x18, {"CN", "CNST", "CONST"}},
+    {"const",       43, 0x17, 0x18, {"CN", "CON", "CONST"}},
     {"1",           44, 0x31, 0x31},
     {"2",           45, 0x32, 0x32},
     {"3",           46, 0x33, 0x33},
@@ -120,7 +120,7 @@ inline constexpr std::array<emulated_key, 95> key_catalogue = {{
     {"rcp",         71, no_char, no_char, {"x\x0c", "1/x", "1/x"}},
     {"mdf",         72, no_char, 0x04, {"MD", "MDF", "MDF"}},
     // --- row 9 --------------------------------------------------
-    {"2ndf",        73, 0x10, 0x10, {"2F", "2ndF", "2ndF"}},
+    {"2ndf",        73, 0x10, 0x10, {"2F", "2nd", "2ndF"}},
     {"sin",         74, no_char, no_char, {"si", "sin", "sin"}},
     {"cos",         75, no_char, no_char, {"co", "cos", "cos"}},
     {"ln",          76, no_char, no_char, {"ln", "ln", "ln"}},

@@ -25,7 +25,7 @@ class Caption : public testing::Test {
 TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
     caption.set_count = 0;
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "PC-G850");
+    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850");
     EXPECT_EQ(caption.set_count, 1) << "the first refresh always sets it";
     caption_refresh(m);
     EXPECT_EQ(caption.set_count, 1);
@@ -35,7 +35,7 @@ TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
     m.sio.sio_in_path = "/tmp/in.txt";
     m.sio.sio_counter = 140;
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "PC-G850 - IN:10/300bytes /tmp/in.txt");
+    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - IN:10/300bytes /tmp/in.txt");
     m.sio.sio_counter = 153; // still byte 10
     caption_refresh(m);
     EXPECT_EQ(caption.set_count, 2) << "no progress, no caption";
@@ -44,15 +44,15 @@ TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
     m.sio.sio_out_path = "/tmp/out.txt";
     m.sio.sio_counter = 120;
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "PC-G850 - OUT:12bytes /tmp/out.txt");
+    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - OUT:12bytes /tmp/out.txt");
 
     m.sio.sio_mode = 0;
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "PC-G850");
+    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850");
     char* shown = nullptr;
     char* icon = nullptr;
     SDL_WM_GetCaption(&shown, &icon);
-    EXPECT_STREQ(shown, "PC-G850");
+    EXPECT_STREQ(shown, "vexo \xe2\x80\x94 PC-G850");
 }
 
 TEST_F(Caption, LongPathsAreCutWithTheSuffixBuffer) {
@@ -60,7 +60,7 @@ TEST_F(Caption, LongPathsAreCutWithTheSuffixBuffer) {
     m.sio.sio_out_path = std::string(600, 'p');
     caption_refresh(m);
     EXPECT_EQ(caption.last_caption_suffix.size(), 511u);
-    EXPECT_EQ(caption.text.size(), 7u + 511u);
+    EXPECT_EQ(caption.text.size(), window_title("PC-G850").size() + 511u);
 }
 
 TEST_F(Caption, PinDisplayByMode) {
@@ -89,7 +89,7 @@ TEST_F(Caption, PinDisplayByMode) {
         m.ports = c.pins;
         EXPECT_EQ(pin_lines_text(m.ports), c.text);
         caption_refresh(m);
-        EXPECT_EQ(caption.text, c.text);
+        EXPECT_EQ(caption.text, window_title("PC-G850") + " - " + c.text);
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(Caption, PinDisplayOnlyWithSerialTest) {
     m.ports.pin_mode = 3;
     caption_refresh(m);
     EXPECT_EQ(caption.set_count, count);
-    EXPECT_EQ(caption.text, "PC-G850");
+    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850");
 }
 
 TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
@@ -107,13 +107,13 @@ TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
     caption_refresh(m);
     m.ports.pin_mode = 2;
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "UART []");
+    EXPECT_EQ(caption.text, window_title("PC-G850") + " - UART []");
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "UART []") << "the suffix did not change";
+    EXPECT_EQ(caption.text, window_title("PC-G850") + " - UART []") << "the suffix did not change";
     m.sio.sio_mode = 2;
     m.sio.sio_out_path = "/tmp/o.txt";
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "PC-G850 - OUT:0bytes /tmp/o.txt");
+    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - OUT:0bytes /tmp/o.txt");
 }
 
 // The caption is worked out from the machine once a frame, and handed to SDL only when the
@@ -123,7 +123,7 @@ TEST_F(Caption, EachFrameSetsOnlyWhatChanged) {
     m.config.serial_test = 1;
     m.ports.pin_mode = 2;
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "UART []");
+    EXPECT_EQ(caption.text, window_title("PC-G850") + " - UART []");
     const int count = caption.set_count;
     for (int frame = 0; frame < 3; ++frame) caption_refresh(m);
     m.ports.pin_outputs = 0x83; // writes that leave the text as it is
@@ -135,10 +135,10 @@ TEST_F(Caption, EachFrameSetsOnlyWhatChanged) {
     m.sio.sio_mode = 2;
     m.sio.sio_out_path = "/tmp/o.txt";
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "PC-G850 - OUT:0bytes /tmp/o.txt");
+    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - OUT:0bytes /tmp/o.txt");
     m.ports.pio_dir = 0xFF;
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "PIO [v v v v v v v v]");
+    EXPECT_EQ(caption.text, window_title("PC-G850") + " - PIO [v v v v v v v v]");
     EXPECT_EQ(caption.set_count, count + 2);
 }
 

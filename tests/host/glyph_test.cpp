@@ -24,26 +24,27 @@ TEST(SymbolGlyphs, SizesPerZoomClass) {
         {12, 4, 24, 9, 36, 14}, {12, 4, 24, 9, 36, 14}, {6, 4, 12, 9, 18, 15},  {12, 4, 24, 9, 36, 14},
         {9, 4, 18, 9, 27, 14},  {6, 4, 12, 9, 18, 14},  {6, 4, 12, 9, 18, 14},  {3, 4, 6, 9, 9, 14},
         {9, 4, 18, 9, 27, 14},  {15, 4, 30, 9, 45, 14}, {15, 4, 30, 9, 45, 14}, {12, 4, 24, 9, 36, 14},
-        {18, 4, 30, 9, 45, 14}, {4, 4, 6, 9, 9, 14},
+        {15, 4, 30, 9, 45, 14}, {3, 4, 6, 9, 9, 14},
     };
     // clang-format on
     for (int i = 0; i < symbol_count; ++i)
         for (int c = 1; c <= 3; ++c) {
             SCOPED_TRACE(testing::Message() << "symbol " << i << " class " << c);
-            const glyph& g = symbol_glyph(c, i);
+            const glyph& g = symbol_glyph(c, i, model_e200);
             EXPECT_EQ(g.width, sizes[i][2 * (c - 1)]);
             EXPECT_EQ(g.rows, sizes[i][2 * (c - 1) + 1]);
             const int lit = lit_pixels(g);
             EXPECT_GT(lit, 0);
             EXPECT_LT(lit, g.width * g.rows);
         }
-    EXPECT_EQ(symbol_glyph(7, 0).width, symbol_glyph(3, 0).width) << "beyond class 3 the largest set";
+    EXPECT_EQ(symbol_glyph(7, 0, model_e200).width, symbol_glyph(3, 0, model_e200).width)
+        << "beyond class 3 the largest set";
 }
 
 TEST(SoftKeyGlyphs, SizesPerZoomClass) {
     const int key_codes[] = {81, 1,  25, 26, 43, 35, 73, 74, 75, 78, 79, 80,
                              65, 66, 76, 77, 71, 72, 59, 67, 68, 69, 70, 64};
-    const int sizes[3][2] = {{8, 6}, {16, 11}, {24, 18}};
+    const int sizes[3][2] = {{8, 6}, {16, 12}, {24, 18}};
     for (int c = 1; c <= 3; ++c) {
         int with_key = 0;
         for (int code = 0; code < soft_key_slots; ++code) {

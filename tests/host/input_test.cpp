@@ -155,10 +155,10 @@ TEST_F(Input, PinKeysShowInTheCaption) {
     caption_refresh(m);
     key_press(m, key_pin1 + 4 * 256); // Din
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "3in 3out [---- ---- --- ---- Din ---]");
+    EXPECT_EQ(caption.text, window_title(m.config.model->name) + " - 3in 3out [---- ---- --- ---- Din ---]");
     key_release(m, key_pin1 + 4 * 256);
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "3in 3out [---- ---- --- ---- --- ---]");
+    EXPECT_EQ(caption.text, window_title(m.config.model->name) + " - 3in 3out [---- ---- --- ---- --- ---]");
 }
 
 TEST_F(Input, MenuReleaseInsideTheMenuDoesNothing) {
@@ -444,7 +444,7 @@ TEST_F(Popup, ChoosesACommand) {
         int group, item;
         uint32_t command;
     };
-    const case_ cases[] = {{0, 0, 40009}, {1, 5, 40020}, {4, 1, 40034}, {4, 6, 40039}, {5, 0, 40040}};
+    const case_ cases[] = {{0, 0, 40009}, {1, 5, 40020}, {4, 1, 40034}, {4, 6, 40039}, {4, 7, 40040}};
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << "group " << c.group << " item " << c.item);
         click_group(20, 10, c.group);
@@ -509,8 +509,8 @@ TEST_F(Popup, ChosenCommandPostsPressAndRelease) {
 TEST_F(Popup, SystemMenuItemOpensTheSystemMenu) {
     if (!window_messages_work()) GTEST_SKIP() << "no window-message queue yet";
     push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 10);
-    click_group(20, 10, 5);
-    click_item(20, 10, 5, 0);
+    click_group(20, 10, 4);
+    click_item(20, 10, 4, 7); // the last of the Cursor list
     EXPECT_EQ(poll_input(m), 0);
     EXPECT_FALSE(system_menu_is_open(m));
     poll_input(m);

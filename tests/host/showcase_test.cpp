@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/frame.h"
 #include "app/settings.h"
 #include "host/glyphs.h"
 #include "host/render.h"
@@ -99,8 +100,42 @@ TEST(Showcase, ScreenshotsOfEveryModel) {
     reset_front_end();
 }
 
-// The soft-key pop-up, opened with the group F2 shown and "tan" under the pointer: the picture
-// is taken from a timer while the pop-up waits for events, then Escape closes it.
+// Every status symbol lit, and the BASIC key held, at each zoom of each model.
+TEST(Showcase, ScreenshotsOfTheStatusLabels) {
+    const char* dir = std::getenv("VEXO_SCREENSHOT_DIR");
+    if (dir == nullptr || std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no VEXO_SCREENSHOT_DIR or display";
+    SDL_Quit();
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const char* names[] = {"e200", "g815", "g850"};
+    const auto m = test::new_machine();
+    for (int model : {model_e200, model_g815, model_g850})
+        for (int zoom : {1, 2, 3}) {
+            SDL_Quit();
+            test::open_window(*m, model, zoom, true);
+            light_symbols(m->lcd, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17});
+            key_press(*m, key_basic);
+            palette_rebuild(m->lcd);
+            lcd_refresh(*m);
+            for (int i = 0; i < 10; ++i) {
+                SDL_PumpEvents();
+                SDL_Delay(20);
+            }
+            update_whole_screen();
+            SDL_Delay(100);
+            SDL_SysWMinfo wm;
+            SDL_VERSION(&wm.version);
+            ASSERT_EQ(SDL_GetWMInfo(&wm), 1);
+            const std::string command = "import -window " + std::to_string(wm.info.x11.window) + " " + dir +
+                                        "/" + names[model] + "-zoom" + std::to_string(zoom) + "-status.png";
+            EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        }
+    reset_front_end();
+}
+
+// The soft-key pop-up, opened near the bottom right corner with the last group's list shown and
+// its second item under the pointer: the picture is taken from a timer while the pop-up waits
+// for events, then Escape closes it.
 TEST(Showcase, ScreenshotOfTheSoftKeyPopup) {
     const char* dir = std::getenv("VEXO_SCREENSHOT_DIR");
     if (dir == nullptr || std::getenv("DISPLAY") == nullptr)
@@ -108,26 +143,29 @@ TEST(Showcase, ScreenshotOfTheSoftKeyPopup) {
     SDL_Quit();
     setenv("SDL_VIDEODRIVER", "x11", 1);
     const auto m = test::new_machine();
-    for (int zoom : {1, 3}) {
+    const char* names[] = {"e200", "g815", "g850"};
+    for (int model : {model_e200, model_g850})
+    for (int zoom : {1, 2, 3}) {
         SDL_Quit();
-        test::open_window(*m, model_g850, zoom, true);
-        put_text(m->lcd, 0, 0, "PC-G850  vexo");
+        test::open_window(*m, model, zoom, true);
+        put_text(m->lcd, 0, 0, "vexo");
         palette_rebuild(m->lcd);
-        const popup_layout shown = layout_popup(40, 8, 1);
+        const int x = video.screen->w - 4, y = video.screen->h - 4, last = int(menu_groups.size()) - 1;
+        const popup_layout shown = layout_popup(x, y, last);
         SDL_Event motion{};
         motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = Uint16(shown.groups.item_x(2) + 2);
-        motion.motion.y = Uint16(shown.groups.item_y(2) + 2);
+        motion.motion.x = Uint16(shown.groups.item_x(1 + last) + 2);
+        motion.motion.y = Uint16(shown.groups.item_y(1 + last) + 2);
         SDL_PushEvent(&motion);
-        motion.motion.x = Uint16(shown.items.item_x(3) + 2);
-        motion.motion.y = Uint16(shown.items.item_y(3) + 2);
+        motion.motion.x = Uint16(shown.items.item_x(1) + 2);
+        motion.motion.y = Uint16(shown.items.item_y(1) + 2);
         SDL_PushEvent(&motion);
         SDL_SysWMinfo wm;
         SDL_VERSION(&wm.version);
         ASSERT_EQ(SDL_GetWMInfo(&wm), 1);
         static std::string command;
-        command = "import -window " + std::to_string(wm.info.x11.window) + " " + dir + "/g850-zoom" +
-                  std::to_string(zoom) + "-popup.png";
+        command = "import -window " + std::to_string(wm.info.x11.window) + " " + dir + "/" + names[model] +
+                  "-zoom" + std::to_string(zoom) + "-popup.png";
         SDL_TimerID timer = SDL_AddTimer(
             400,
             [](Uint32, void*) -> Uint32 {
@@ -139,7 +177,7 @@ TEST(Showcase, ScreenshotOfTheSoftKeyPopup) {
                 return 0;
             },
             nullptr);
-        EXPECT_EQ(soft_key_popup(40, 8), 0u);
+        EXPECT_EQ(soft_key_popup(x, y), 0u);
         SDL_RemoveTimer(timer);
     }
     reset_front_end();

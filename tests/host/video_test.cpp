@@ -65,7 +65,7 @@ TEST(SetVideoMode, WindowSizeFollowsModelZoomAndKeyPanel) {
         EXPECT_EQ(video.screen->w, c.w);
         EXPECT_EQ(video.screen->h, c.h);
         EXPECT_TRUE(video.cells_fit);
-        EXPECT_EQ(caption.text, machine_model_get(c.model).name);
+        EXPECT_EQ(caption.text, window_title(machine_model_get(c.model).name));
     }
     reset_front_end();
 }

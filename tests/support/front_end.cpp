@@ -12,6 +12,7 @@
 #include "host/input.h"
 #include "host/render_state.h"
 #include "host/sdl_video.h"
+#include "host/soft_keys.h"
 #include "platform/platform.h"
 
 namespace vexo {
@@ -26,6 +27,7 @@ void reset_front_end() {
     video = {};
     renderer = {};
     caption = {};
+    key_panel = {};
     window_messages = {};
     ram_session_close(); // a lock a test left held
     ram_session = {};
