@@ -150,11 +150,20 @@ class Desktop : public testing::Test {
         });
     }
 
+    // The sanitizer options the tests run with, the leak check left out.
+    static std::string asan_options_without_leak_check() {
+        const char* given = std::getenv("ASAN_OPTIONS");
+        std::string options = given ? given : "";
+        return options + (options.empty() ? "" : ":") + "detect_leaks=0";
+    }
+
     // Runs the program in a window; while_running gets its process id.
     run_result run_windowed(const workspace& w, std::vector<std::string> arguments,
                             const std::function<void(pid_t)>& while_running) const {
         arguments.insert(arguments.begin(), "-lcd_text=screen.txt");
-        return w.run(arguments, {{"DISPLAY", display()}}, while_running, 60);
+        // The X client libraries keep memory of their own (D-Bus, Xlib) past the end of a
+        // sanitizer build's run; the leak check would make a good run end in a report.
+        return w.run(arguments, {{"DISPLAY", display()}, {"ASAN_OPTIONS", asan_options_without_leak_check()}}, while_running, 60);
     }
 };
 
