@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/machine.h"
-#include "app/main_loop.h"
+#include "host/main_loop.h"
 #include "app/model.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
@@ -28,6 +28,7 @@
 #include "hw/keys.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
+#include "host/program.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "host/video.h"
 #include "host_fixture.h"
 #include "hw/lcd.h"
+#include "host/program.h"
 
 namespace {
 

@@ -63,10 +63,6 @@ inline void machine_bind(machine& m) {
     m.cpu.bus.context = &m;
 }
 
-// The machine of the program's front-end (the window or the headless run), which the start-up
-// configures and runs; the front-end defines it, the machine's own code never names it.
-extern machine program_machine;
-
 // A new random seed, the CPU reset, the base image over 0x0000-0x003F, no key held.
 void machine_reset(machine& m);
 // The power-on port values, written through the machine's port handler.

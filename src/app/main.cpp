@@ -1,3 +1,3 @@
-#include "app/startup.h"
+#include "host/startup.h"
 
 int main(int argc, char** argv) { return vexo::vexo_main(argc, argv); }

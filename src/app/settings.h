@@ -1,5 +1,5 @@
 #pragma once
-// The program-wide settings: read once at start-up, fixed afterwards (but for the trace switch
+// The settings of a run as the configuration reads them: read once at start-up, fixed afterwards (but for the trace switch
 // and the menu's shading override). Defaults are those of a run without any configuration.
 #include <cstdint>
 #include <string>
@@ -33,10 +33,5 @@ struct settings_state {
     // Frames wait for real time; tests and unthrottled runs switch this off.
     bool pace = setting_of(setting::pace).fallback != 0;
 };
-
-extern settings_state settings;
-
-// Milliseconds per frame: 1000 / refresh.
-inline int frame_ms() { return 1000 / (settings.refresh > 0 ? settings.refresh : 1); }
 
 } // namespace vexo

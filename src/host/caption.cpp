@@ -13,6 +13,7 @@
 #include "host/sdl_video.h"
 #include "hw/ports.h"
 #include "hw/sio.h"
+#include "host/program.h"
 
 namespace vexo {
 

@@ -13,6 +13,8 @@
 #include "host/soft_keys.h"
 #include "hw/keys.h"
 #include "platform/platform.h"
+#include "host/program.h"
+#include "host/window_messages.h"
 
 namespace vexo {
 

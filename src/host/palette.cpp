@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "hw/lcd.h"
+#include "host/program.h"
 
 namespace vexo {
 

@@ -5,6 +5,7 @@
 #include "host/render.h"
 #include "host/sdl_video.h"
 #include "host/video.h"
+#include "host/program.h"
 
 namespace vexo {
 

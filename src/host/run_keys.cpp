@@ -1,6 +1,6 @@
 #include "host/run_keys.h"
 
-#include "app/run_end.h"
+#include "host/run_end.h"
 #include "host/screenshot.h"
 
 namespace vexo {

@@ -12,6 +12,7 @@
 #include "hw/ports.h"
 #include "platform/platform.h"
 #include "platform/stop_signals.h"
+#include "host/window_messages.h"
 
 namespace vexo {
 

@@ -13,6 +13,7 @@
 #include "host/sdl_video.h"
 #include "host/soft_keys.h"
 #include "host/video.h"
+#include "host/program.h"
 
 namespace vexo {
 

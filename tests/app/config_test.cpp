@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/config_names.h"
-#include "app/load_config.h"
+#include "host/load_config.h"
 #include "app/machine.h"
 #include "app/model.h"
-#include "app/run_end.h"
+#include "host/run_end.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "cpu/trace.h"
@@ -21,6 +21,7 @@
 #include "hw/lcd.h"
 #include "hw/sio.h"
 #include "platform/platform.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

@@ -21,12 +21,13 @@
 #include "app/file_write.h"
 #include "app/images.h"
 #include "app/machine.h"
-#include "app/ram_session.h"
-#include "app/run_end.h"
+#include "host/ram_session.h"
+#include "host/run_end.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "cpu/z80.h"
 #include "support/front_end.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

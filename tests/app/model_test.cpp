@@ -7,6 +7,7 @@
 #include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

@@ -14,9 +14,9 @@
 #include "app/help.h"
 #include "app/images.h"
 #include "app/machine.h"
-#include "app/main_loop.h"
-#include "app/ram_session.h"
-#include "app/run_end.h"
+#include "host/main_loop.h"
+#include "host/ram_session.h"
+#include "host/run_end.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "host/input.h"
@@ -25,6 +25,7 @@
 #include "hw/sio.h"
 #include "platform/platform.h"
 #include "support/front_end.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

@@ -13,10 +13,11 @@
 #include "app/config_names.h"
 #include "app/help.h"
 #include "app/machine.h"
-#include "app/run_end.h"
+#include "host/run_end.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "host/input.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

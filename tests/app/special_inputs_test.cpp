@@ -12,7 +12,7 @@
 #include "app/images.h"
 #include "app/input_file.h"
 #include "app/machine.h"
-#include "app/ram_session.h"
+#include "host/ram_session.h"
 #include "app/temp_dir.h"
 #include "support/special_files.h"
 

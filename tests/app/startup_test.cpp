@@ -4,16 +4,17 @@
 #include <vector>
 
 #include "app/images.h"
-#include "app/load_config.h"
+#include "host/load_config.h"
 #include "app/machine.h"
 #include "app/settings.h"
-#include "app/startup.h"
+#include "host/startup.h"
 #include "app/temp_dir.h"
 #include "cpu/z80.h"
 #include "host/input.h"
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
 #include "support/front_end.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

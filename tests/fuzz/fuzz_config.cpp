@@ -22,12 +22,13 @@
 #include "app/config.h"
 #include "app/config_names.h"
 #include "app/machine.h"
-#include "app/run_end.h"
+#include "host/run_end.h"
 #include "app/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "host/input.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
+#include "host/program.h"
 
 namespace vexo::fuzz {
 namespace {

@@ -6,6 +6,7 @@
 #include "host/sdl_video.h"
 #include "host/video.h"
 #include "support/front_end.h"
+#include "host/program.h"
 
 namespace vexo::test {
 

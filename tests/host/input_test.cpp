@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/machine.h"
-#include "app/main_loop.h"
+#include "host/main_loop.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/caption.h"
@@ -20,6 +20,8 @@
 #include "platform/platform.h"
 #include "support/drive.h"
 #include "tools/menu.h"
+#include "host/program.h"
+#include "host/window_messages.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait

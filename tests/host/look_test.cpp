@@ -20,6 +20,7 @@
 #include "host_fixture.h"
 #include "hw/keys.h"
 #include "support/front_end.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

@@ -12,6 +12,7 @@
 #include "hw/lcd.h"
 #include "hw/ports.h"
 #include "tools/menu.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

@@ -13,6 +13,7 @@
 #include "host/video.h"
 #include "host_fixture.h"
 #include "hw/lcd.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

@@ -16,6 +16,7 @@
 #include "host_fixture.h"
 #include "hw/lcd.h"
 #include "support/drive.h"
+#include "host/program.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait

@@ -15,6 +15,7 @@
 #include "host/video.h"
 #include "host_fixture.h"
 #include "hw/lcd.h"
+#include "host/program.h"
 
 #include <SDL_syswm.h> // last: the X11 headers behind it define macros such as None
 

@@ -18,6 +18,7 @@
 #include "hw/keys.h"
 #include "iocs/console.h"
 #include "support/drive.h"
+#include "host/program.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait

@@ -10,6 +10,7 @@
 #include "host/sdl_video.h"
 #include "host/video.h"
 #include "host_fixture.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "app/frame.h"
-#include "app/main_loop.h"
-#include "app/run_end.h"
+#include "host/main_loop.h"
+#include "host/run_end.h"
 #include "app/settings.h"
 #include "host/input.h"
 #include "host/soft_keys.h"
 #include "host_fixture.h"
 #include "platform/stop_signals.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "app/images.h"
 #include "app/machine.h"
-#include "app/main_loop.h"
+#include "host/main_loop.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "host/input.h"
@@ -20,6 +20,7 @@
 #include "hw/lcd.h"
 #include "hw/ports.h"
 #include "hw/sio.h"
+#include "host/program.h"
 
 namespace vexo::test {
 

@@ -2,6 +2,7 @@
 #include <initializer_list>
 
 #include "hw_test.h"
+#include "host/program.h"
 
 namespace vexo::test {
 namespace {

@@ -8,6 +8,7 @@
 #include "app/machine.h"
 #include "hw_test.h"
 #include "z80_program.h"
+#include "host/program.h"
 
 namespace vexo::test {
 namespace {

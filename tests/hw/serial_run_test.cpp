@@ -3,9 +3,10 @@
 #include <random>
 
 #include "app/file_write.h"
-#include "app/run_end.h"
+#include "host/run_end.h"
 #include "hw_test.h"
 #include "z80_program.h"
+#include "host/program.h"
 
 namespace vexo::test {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "hw_test.h"
 #include "z80_program.h"
+#include "host/program.h"
 
 namespace vexo::test {
 namespace {

@@ -15,6 +15,7 @@
 #include "iocs/dispatch.h"
 #include "iocs_fixture.h"
 #include "support/lcd_text.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "app/temp_dir.h"
 #include "platform/platform.h"
+#include "host/window_messages.h"
 
 namespace vexo {
 namespace {

@@ -15,6 +15,7 @@
 #include "tools/menu.h"
 #include "tools/monitor.h"
 #include "tools/tool_input.h"
+#include "host/program.h"
 
 namespace vexo::drive {
 

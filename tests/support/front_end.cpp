@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
-#include "app/load_config.h"
+#include "host/load_config.h"
 #include "app/machine.h"
-#include "app/main_loop.h"
-#include "app/ram_session.h"
-#include "app/run_end.h"
+#include "host/main_loop.h"
+#include "host/ram_session.h"
+#include "host/run_end.h"
 #include "app/settings.h"
 #include "host/caption.h"
 #include "host/input.h"
@@ -14,6 +14,8 @@
 #include "host/sdl_video.h"
 #include "host/soft_keys.h"
 #include "platform/platform.h"
+#include "host/program.h"
+#include "host/window_messages.h"
 
 namespace vexo {
 

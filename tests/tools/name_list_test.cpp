@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "tools/file_chooser.h"
 #include "tools_fixture.h"
+#include "host/program.h"
 
 namespace vexo {
 namespace {

@@ -16,6 +16,7 @@
 #include "tools/monitor.h"
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
+#include "host/program.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait

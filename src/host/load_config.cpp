@@ -1,15 +1,16 @@
 // The program's configuration step: the configuration read becomes the program's settings, run
 // options and host key map, and the window opens.
-#include "app/load_config.h"
+#include "host/load_config.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/machine.h"
-#include "app/run_end.h"
+#include "host/run_end.h"
 #include "app/settings.h"
 #include "host/input.h"
 #include "host/video.h"
+#include "host/program.h"
 
 namespace vexo {
 

@@ -1,8 +1,8 @@
-#include "app/settings.h"
-
+#include "host/program.h"
 
 namespace vexo {
 
+machine program_machine{};
 settings_state settings{};
 
 } // namespace vexo

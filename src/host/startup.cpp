@@ -1,6 +1,6 @@
 // The program's whole life, in order: settings, ROM and RAM images, a program from the command
 // line, reset and power-on, the run, and the RAM image written back.
-#include "app/startup.h"
+#include "host/startup.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -12,21 +12,20 @@
 
 #include "app/help.h"
 #include "app/images.h"
-#include "app/load_config.h"
+#include "host/load_config.h"
 #include "app/machine.h"
-#include "app/main_loop.h"
-#include "app/ram_session.h"
-#include "app/run_end.h"
+#include "host/main_loop.h"
+#include "host/ram_session.h"
+#include "host/run_end.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
 #include "platform/stop_signals.h"
 #include "tools/menu.h"
+#include "host/program.h"
 
 namespace vexo {
-
-machine program_machine{};
 
 namespace {
 

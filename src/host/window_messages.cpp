@@ -1,4 +1,4 @@
-#include "platform/platform.h"
+#include "host/window_messages.h"
 
 namespace vexo {
 

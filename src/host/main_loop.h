@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/frame.h"
+#include "host/program.h"
 
 namespace vexo {
 

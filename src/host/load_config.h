@@ -1,6 +1,7 @@
 #pragma once
 // The program's configuration step, for its start-up.
 #include "app/config.h"
+#include "host/program.h"
 
 namespace vexo {
 

@@ -2,7 +2,7 @@
 // breaks off half way stores nothing; an image that did not read is never written over.
 // While the run lasts the file is held with an advisory lock (flock), so a second vexo on the
 // same image is refused instead of silently losing one of the two runs' work at the end.
-#include "app/ram_session.h"
+#include "host/ram_session.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

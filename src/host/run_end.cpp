@@ -1,5 +1,5 @@
 // The frame limit of a run and what a run leaves behind when it ends.
-#include "app/run_end.h"
+#include "host/run_end.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 
 #include "app/file_write.h"
 #include "app/machine.h"
-#include "app/ram_session.h"
+#include "host/ram_session.h"
 #include "app/settings.h"
 #include "host/lcd_text.h"
 #include "host/render.h"
@@ -16,6 +16,7 @@
 #include "host/video.h"
 #include "hw/sio.h"
 #include "platform/stop_signals.h"
+#include "host/program.h"
 
 namespace vexo {
 

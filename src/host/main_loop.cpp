@@ -1,7 +1,7 @@
 // The emulation runs in frames: each frame waits for its moment of real time, takes the host's
 // input, lets the machine run its frame (app/frame.h) with it, and redraws the LCD. This is the
 // program's one loop: the machine's waits and tool screens are frames of it.
-#include "app/main_loop.h"
+#include "host/main_loop.h"
 
 #include <time.h>
 
@@ -9,11 +9,12 @@
 
 #include "app/frame.h"
 #include "app/machine.h"
-#include "app/run_end.h"
+#include "host/run_end.h"
 #include "app/settings.h"
 #include "host/input.h"
 #include "host/render.h"
 #include "platform/stop_signals.h"
+#include "host/program.h"
 
 namespace vexo {
 
