@@ -52,6 +52,20 @@ bool frame_budget(machine& m) {
     return m.loop.carry >= 0;
 }
 
+int apply_input(machine& m, const frame_input& input) {
+    int causes = 0;
+    for (int i = 0; i < input.count; ++i) {
+        const frame_input::key_change& change = input.changes[static_cast<std::size_t>(i)];
+        if (change.down) {
+            const int pressed = key_press(m, change.code);
+            if (change.interrupts) causes |= pressed;
+        } else {
+            key_release(m, change.code);
+        }
+    }
+    return causes;
+}
+
 namespace {
 
 // The end of a slice (z80_run's result, or z80_service_return's) as the run sees it.
@@ -125,21 +139,6 @@ void key_release(machine& m, int code) {
 }
 
 namespace {
-
-// The frame's keys into the machine; the interrupt causes of the presses.
-int apply_input(machine& m, const frame_input& input) {
-    int causes = 0;
-    for (int i = 0; i < input.count; ++i) {
-        const frame_input::key_change& change = input.changes[static_cast<std::size_t>(i)];
-        if (change.down) {
-            const int pressed = key_press(m, change.code);
-            if (change.interrupts) causes |= pressed;
-        } else {
-            key_release(m, change.code);
-        }
-    }
-    return causes;
-}
 
 // The end of a slice: the frame's keys, and the interrupts and reset of the frame's end.
 run_end end_of_slice(machine& m, int result, const frame_input& input) {

@@ -66,5 +66,8 @@ bool frame_finish(machine& m, int causes);
 // for a key of the matrix, 2 for ON).
 int key_press(machine& m, int code);
 void key_release(machine& m, int code);
+// The frame's key changes into the machine, in order; the interrupt causes of the presses
+// that raise them.
+int apply_input(machine& m, const frame_input& input);
 
 } // namespace vexo

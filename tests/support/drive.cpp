@@ -9,31 +9,17 @@
 #include "app/machine.h"
 #include "app/settings.h"
 #include "host/input.h"
+#include "host/program.h"
 #include "iocs/dispatch.h"
 #include "iocs/services.h"
 #include "tools/file_chooser.h"
 #include "tools/menu.h"
 #include "tools/monitor.h"
 #include "tools/tool_input.h"
-#include "host/program.h"
 
 namespace vexo::drive {
 
 namespace {
-
-int apply(machine& m, const frame_input& in) {
-    int causes = 0;
-    for (int i = 0; i < in.count; ++i) {
-        const auto& change = in.changes[static_cast<std::size_t>(i)];
-        if (change.down) {
-            const int pressed = key_press(m, change.code);
-            if (change.interrupts) causes |= pressed;
-        } else {
-            key_release(m, change.code);
-        }
-    }
-    return causes;
-}
 
 // A frame of the driven screen, unless a message box or the system menu it opened is over it.
 bool tool_frame(machine& m, const std::function<bool()>& step, bool overlays) {
@@ -59,7 +45,7 @@ bool run(machine& m, const std::function<bool()>& step, bool overlays = true) {
 int poll_input(machine& m) {
     frame_input in;
     vexo::poll_input(in);
-    return apply(m, in);
+    return apply_input(m, in);
 }
 
 bool frames_until(machine& m, const std::function<bool()>& step) {
