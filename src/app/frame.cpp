@@ -78,7 +78,6 @@ run_end slice_end(const machine& m, int result) {
 
 } // namespace
 
-bool frame_run(machine& m) { return slice_end(m, z80_run(&m.cpu)) != run_end::running; }
 
 bool frame_finish(machine& m, int causes) {
     if (causes & m.ports.irq_mask) {

@@ -53,13 +53,10 @@ frame_report machine_frame(machine& m, const frame_input& input);
 
 // The frame's parts, for tests and for the monitor's G command. frame_begin_run readies the
 // main loop; frame_budget gives the CPU this frame's T-states (false when it still owes
-// T-states from an overrun, and the frame is sat out); frame_run is the CPU's slice (true when
-// the run has ended: the machine switched itself off, or the program returned past its stack
-// limit); frame_finish takes the frame's interrupt causes, the periodic timer and a requested
-// reset (false when the reset ends the run: there is no ROM to restart).
+// T-states from an overrun, and the frame is sat out); frame_finish takes the frame's interrupt causes, the
+// periodic timer and a requested reset (false when the reset ends the run: there is no ROM to restart).
 void frame_begin_run(machine& m, bool program_mode);
 bool frame_budget(machine& m);
-bool frame_run(machine& m);
 bool frame_finish(machine& m, int causes);
 
 // What an emulated key does when it goes down or up; a press returns its interrupt causes (0, 1
