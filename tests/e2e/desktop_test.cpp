@@ -141,13 +141,28 @@ class Desktop : public testing::Test {
         const std::vector<std::string> ids = windows_of(w, pid);
         if (ids.empty()) return false;
         xdotool(w, {"windowfocus", "--sync", ids.front()});
+        // A window can be shown before the program reads its keys (a slow start, a loaded
+        // machine): a first screenshot says it reads them, and then the steps are typed.
+        if (!screenshot_after_print(w)) return false;
         for (const std::vector<std::string>& step : steps) xdotool(w, step);
+        return screenshot_after_print(w);
+    }
+
+    // Presses Print and waits for the screenshot it writes, which it then removes.
+    bool screenshot_after_print(const workspace& w) const {
         xdotool(w, {"key", "Print"});
-        return when([&] {
+        std::filesystem::path shot;
+        const bool taken = when([&] {
             for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
-                if (entry.path().filename().string().rfind("vexo-", 0) == 0) return true;
+                if (entry.path().filename().string().rfind("vexo-", 0) == 0) {
+                    shot = entry.path();
+                    return true;
+                }
             return false;
         });
+        std::error_code ignored;
+        if (taken) std::filesystem::remove(shot, ignored);
+        return taken;
     }
 
     // The sanitizer options the tests run with, the leak check left out.
