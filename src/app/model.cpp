@@ -22,23 +22,23 @@ struct symbol_line {
 // clang-format off
 constexpr std::array<symbol_line, symbol_count> symbol_grid = {{
     //         E200/G815: row  mask   x     y    w    h         G850: row  mask   x     y    w    h
-    /*  0 */ {{3, 0x40, { 130, 390,  90, 48}},            {0, 0x02, {1630,  20,  90, 48}}},
-    /*  1 */ {{3, 0x20, { 250, 390,  90, 48}},            {0, 0x08, {1720,  20,  90, 48}}},
-    /*  2 */ {{3, 0x08, { 550, 390, 120, 48}},            {0, 0x40, {1630,  68, 120, 48}}},
-    /*  3 */ {{3, 0x10, { 370, 390, 120, 48}},            {1, 0x08, {1630, 116, 120, 48}}},
-    /*  4 */ {{7, 0x20, {1090, 390, 120, 48}},            {2, 0x01, {1630, 164, 120, 48}}},
-    /*  5 */ {{0, 0x10, { 670,   2, 120, 48}},            {2, 0x20, {1630, 212, 120, 48}}},
-    /*  6 */ {{4, 0x04, {1150,   2,  60, 48}},            {2, 0x80, {1750, 212,  60, 48}}},
+    /*  0 */ {{3, 0x40, { 130, 390,  90, 48}},            {0, 0x02, {1630,  10,  90, 48}}},
+    /*  1 */ {{3, 0x20, { 250, 390,  90, 48}},            {0, 0x08, {1720,  10,  90, 48}}},
+    /*  2 */ {{3, 0x08, { 550, 390, 120, 48}},            {0, 0x40, {1630,  60, 120, 48}}},
+    /*  3 */ {{3, 0x10, { 370, 390, 120, 48}},            {1, 0x08, {1630, 110, 120, 48}}},
+    /*  4 */ {{7, 0x20, {1090, 390, 120, 48}},            {2, 0x01, {1630, 160, 120, 48}}},
+    /*  5 */ {{0, 0x10, { 670,   2, 120, 48}},            {2, 0x20, {1630, 210, 120, 48}}},
+    /*  6 */ {{4, 0x04, {1150,   2,  60, 48}},            {2, 0x80, {1750, 210,  60, 48}}},
     /*  7 */ {{0, 0x02, { 190,   2, 120, 48}},            {3, 0x04, {1630, 260, 120, 48}}},
-    /*  8 */ {{0, 0x04, { 310,   2,  90, 48}},            {3, 0x80, {1630, 308,  90, 48}}},
-    /*  9 */ {{0, 0x08, { 430,   2,  60, 48}},            {4, 0x02, {1720, 308,  60, 48}}},
-    /* 10 */ {{4, 0x40, { 790,   2,  60, 48}},            {4, 0x10, {1630, 356,  60, 48}}},
-    /* 11 */ {{4, 0x20, { 850,   2,  30, 48}},            {4, 0x40, {1690, 356,  30, 48}}},
-    /* 12 */ {{4, 0x10, { 880,   2,  90, 48}},            {5, 0x01, {1720, 356,  90, 48}}},
-    /* 13 */ {{4, 0x08, { 970,   2, 150, 48}},            {5, 0x04, {1630, 404, 150, 48}}},
-    /* 14 */ {{7, 0x40, {1210, 390, 150, 48}},            {5, 0x10, {1630, 452, 150, 48}}},
-    /* 15 */ {{0, 0x01, {  10,   2, 120, 48}},            {5, 0x40, {  10, 404, 120, 48}}},
-    /* 16 */ {{4, 0x01, {1300,   2, 150, 48}},            {5, 0x80, {  10, 452, 150, 48}}},
+    /*  8 */ {{0, 0x04, { 310,   2,  90, 48}},            {3, 0x80, {1630, 310,  90, 48}}},
+    /*  9 */ {{0, 0x08, { 430,   2,  60, 48}},            {4, 0x02, {1720, 310,  60, 48}}},
+    /* 10 */ {{4, 0x40, { 790,   2,  60, 48}},            {4, 0x10, {1630, 360,  60, 48}}},
+    /* 11 */ {{4, 0x20, { 850,   2,  30, 48}},            {4, 0x40, {1690, 360,  30, 48}}},
+    /* 12 */ {{4, 0x10, { 880,   2,  90, 48}},            {5, 0x01, {1720, 360,  90, 48}}},
+    /* 13 */ {{4, 0x08, { 970,   2, 150, 48}},            {5, 0x04, {1630, 410, 150, 48}}},
+    /* 14 */ {{7, 0x40, {1210, 390, 150, 48}},            {5, 0x10, {1630, 460, 150, 48}}},
+    /* 15 */ {{0, 0x01, {  10,   2, 120, 48}},            {5, 0x40, {  10, 410, 120, 48}}},
+    /* 16 */ {{4, 0x01, {1300,   2, 150, 48}},            {5, 0x80, {  10, 460, 150, 48}}},
     /* 17 */ {{4, 0x02, {1270,   2,  30, 48}},            {0, 0x00, {   0,   0,   0,  0}}}, // never lit on the G850
 }};
 // clang-format on
@@ -54,7 +54,7 @@ inline constexpr int soft_key_width = 80;
 inline constexpr int soft_key_height = 60;
 
 // clang-format off
-constexpr std::array<soft_key_line, 24> soft_key_grid = {{
+constexpr std::array<soft_key_line, 25> soft_key_grid = {{
     // key             E200 x, y      G815 x, y      G850 x, y
     {key_off,          1470, 180,     1480, 180,     2240,  40},
     {key_basic,        1470, 300,     1480, 300,     1840,  40},
@@ -80,8 +80,11 @@ constexpr std::array<soft_key_line, 24> soft_key_grid = {{
     {key_fe,           2170,  60,     2180,  60,     2240, 160},
     {key_cls,          2270,  60,     2280,  60,     2340, 160},
     {key_on,           1470,  60,     1480,  60,     2340,  40},
+    {key_menu,         1570,  60,     1580,  60,     2440,  40},
 }};
 // clang-format on
+
+static_assert(key_menu == menu_key_code);
 
 enum class column { e200, g815, g850 };
 
@@ -112,7 +115,7 @@ constexpr std::array<model_rect, soft_key_slots> key_rects(column c) {
     for (const soft_key_line& key : soft_key_grid) {
         const int x = c == column::e200 ? key.e200_x : c == column::g815 ? key.g815_x : key.g850_x;
         const int y = c == column::e200 ? key.e200_y : c == column::g815 ? key.g815_y : key.g850_y;
-        rects[key.code] = {x, y, soft_key_width, soft_key_height};
+        rects[soft_key_slot(key.code)] = {x, y, soft_key_width, soft_key_height};
     }
     return rects;
 }
@@ -179,7 +182,7 @@ constexpr machine_model pc_g850 = {
     .window_rect = {0, 0, 1820, 520},
     .lcd_rect = {180, 20, 1440, 480},
     .symbol_rect = symbol_rects(column::g850),
-    .keypad_rect = {1840, 40, 620, 480},
+    .keypad_rect = {1840, 40, 720, 480},
     .key_rect = key_rects(column::g850),
 };
 
@@ -203,7 +206,8 @@ static_assert(g815_keys_follow_e200());
 
 constexpr bool soft_key_codes_distinct() {
     for (std::size_t i = 0; i < soft_key_grid.size(); ++i) {
-        if (soft_key_grid[i].code < 1 || soft_key_grid[i].code >= soft_key_slots) return false;
+        const int slot = soft_key_slot(soft_key_grid[i].code);
+        if (slot < 1 || slot >= soft_key_slots || soft_key_code(slot) != soft_key_grid[i].code) return false;
         for (std::size_t j = i + 1; j < soft_key_grid.size(); ++j)
             if (soft_key_grid[i].code == soft_key_grid[j].code) return false;
     }

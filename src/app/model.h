@@ -11,7 +11,14 @@ struct model_rect {
 };
 
 inline constexpr int symbol_count = 18;
-inline constexpr int soft_key_slots = 82; // indexed by key_code 0..81
+// On-screen keys by slot: slots 1..81 are the keys of those codes, the last one is the key of
+// the system menu.
+inline constexpr int soft_key_slots = 83;
+inline constexpr int menu_key_slot = soft_key_slots - 1;
+inline constexpr int menu_key_code = 3072; // key_menu of hw/keys.h
+
+constexpr int soft_key_slot(int code) { return code == menu_key_code ? menu_key_slot : code; }
+constexpr int soft_key_code(int slot) { return slot == menu_key_slot ? menu_key_code : slot; }
 
 struct machine_model {
     int32_t index;

@@ -24,8 +24,8 @@ screen_layout build_screen_layout(const machine_model& model, int zoom) {
     const int z = layout.zoom;
     layout.window_rect = scale_rect(model.window_rect, z);
     layout.lcd_rect = scale_rect(model.lcd_rect, z);
-    for (int code = 0; code < soft_key_slots; ++code)
-        layout.key_rect[code] = scale_rect(model.key_rect[code], z);
+    for (int slot = 0; slot < soft_key_slots; ++slot)
+        layout.key_rect[slot] = scale_rect(model.key_rect[slot], z);
     for (int i = 0; i < symbol_count; ++i) layout.symbol_rect[i] = scale_rect(model.symbol_rect[i], z);
     layout.keypad_rect = scale_rect(model.keypad_rect, z);
     layout.symbol_row = model.symbol_row;

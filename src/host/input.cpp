@@ -132,8 +132,9 @@ bool pen_hits(const host_rect& r, int x, int y) {
 
 void pen_down(frame_input& in, int x, int y) {
     if (!settings.software_key) return;
-    for (int code = 1; code <= key_on; ++code) {
-        if (!pen_hits(video.layout.key_rect[code], x, y)) continue;
+    for (int slot = 1; slot < soft_key_slots; ++slot) {
+        if (!pen_hits(video.layout.key_rect[slot], x, y)) continue;
+        const int code = soft_key_code(slot);
         input.pen_key = static_cast<int16_t>(code);
         press(in, code);
     }

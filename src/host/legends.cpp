@@ -16,7 +16,8 @@ using pixel::legend;
 
 // Characters below 0x20 stand for marks ASCII lacks:
 //   \x01 pi   \x02 square root   \x03 superscript 2   \x04 superscript x
-//   \x07 \x08 the katakana KA and NA   \x0c superscript -1   \x0e \x0f the kanji "small"
+//   \x07 \x08 the katakana KA and NA   \x0c superscript -1   \x0d three bars (the menu)
+//   \x0e \x0f the kanji "small"
 
 // 5 x 7: the status symbols at three pixels per dot, the kana ones at two, and the pop-up's text.
 // clang-format off
@@ -193,12 +194,12 @@ constexpr font_strip small_strips[] = {
       "X.X X.X .XX XX. X.. XX. X.X X.X X.X .X.",
       ".XX .X. ..X X.. X.. X.. X.X X.X X.X .X.",
       "XX. X.X XX. XXX XXX X.. XX. .XX X.X XXX"}},
-    {"1/()-\x02\x03\x04\x0c<>",
-     {".X. ..X .X. .X. ... ..X XX. X.X ..X ..X X..",
-      "XX. ..X X.. ..X ... ..X .X. .X. X.X .X. .X.",
-      ".X. .X. X.. ..X XXX ..X XXX X.X ..X X.. ..X",
-      ".X. X.. X.. ..X ... X.X ... ... ... .X. .X.",
-      "XXX X.. .X. .X. ... .X. ... ... ... ..X X.."}}
+    {"1/()-\x02\x03\x04\x0c<>\x0d",
+     {".X. ..X .X. .X. ... ..X XX. X.X ..X ..X X.. XXX",
+      "XX. ..X X.. ..X ... ..X .X. .X. X.X .X. .X. ...",
+      ".X. .X. X.. ..X XXX ..X XXX X.X ..X X.. ..X XXX",
+      ".X. X.. X.. ..X ... X.X ... ... ... .X. .X. ...",
+      "XXX X.. .X. .X. ... .X. ... ... ... ..X X.. XXX"}}
 };
 constexpr font font_3x5{3, 5, small_strips};
 
@@ -327,7 +328,7 @@ constexpr std::size_t on_screen_key_count = [] {
         if (has_legend(key)) ++count;
     return count;
 }();
-static_assert(on_screen_key_count == 24);
+static_assert(on_screen_key_count == 25);
 
 // Each legend keeps clear of its button's edges: one column at two pixels per dot, two at
 // three, where a five-letter legend takes the 3 x 5 font at twice its height to fit.
@@ -343,12 +344,13 @@ constexpr std::array<legend, 3 * soft_key_slots> key_layouts = [] {
     for (auto& l : all) l = {"", 1, 1, &font_3x5};
     for (const emulated_key& k : key_catalogue) {
         if (!has_legend(k)) continue;
-        if (k.code >= soft_key_slots) throw "an on-screen key beyond the keypad's codes";
-        all[k.code] = {k.legend.small, 8, 6, &font_3x5};
+        const int slot = soft_key_slot(k.code);
+        if (slot < 1 || slot >= soft_key_slots) throw "an on-screen key without a slot on the keypad";
+        all[slot] = {k.legend.small, 8, 6, &font_3x5};
         legend medium{k.legend.medium, 16, 12, &font_3x5, 1, 10};
         medium.inset = 1;
-        all[soft_key_slots + k.code] = medium;
-        all[2 * soft_key_slots + k.code] = large_key_legend(k.legend.large);
+        all[soft_key_slots + slot] = medium;
+        all[2 * soft_key_slots + slot] = large_key_legend(k.legend.large);
     }
     return all;
 }();
@@ -397,9 +399,9 @@ const glyph& symbol_glyph(int zoom_class, int symbol, int model) {
     return symbol_table[symbol_set(model, class_index(zoom_class) + 1) * symbol_count + symbol];
 }
 
-const glyph& soft_key_glyph(int zoom_class, int code) {
-    if (code < 0 || code >= soft_key_slots) code = 0;
-    return key_table[class_index(zoom_class) * soft_key_slots + code];
+const glyph& soft_key_glyph(int zoom_class, int slot) {
+    if (slot < 0 || slot >= soft_key_slots) slot = 0;
+    return key_table[class_index(zoom_class) * soft_key_slots + slot];
 }
 
 const glyph& text_glyph(char c) {

@@ -11,6 +11,7 @@
 #include "app/machine.h"
 #include "app/settings.h"
 #include "host/caption.h"
+#include "host/lcd_notice.h"
 #include "host/render_state.h"
 #include "host/sdl_video.h"
 #include "host/soft_keys.h"
@@ -65,7 +66,9 @@ int lcd_refresh(const machine& m) {
     window_refresh(m);
     if (video.screen == nullptr) return 0;
     if (settings.software_key) key_panel_refresh(m.ports);
-    return shading_scales(m.lcd) == 2 ? render_two_level(m.lcd) : render_afterglow(m.lcd);
+    const int updated = shading_scales(m.lcd) == 2 ? render_two_level(m.lcd) : render_afterglow(m.lcd);
+    lcd_notice_refresh(m.lcd);
+    return updated;
 }
 
 void window_refresh(const machine& m) {

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "host/lcd_text.h"
 #include "host/render.h"
+#include "host/lcd_notice.h"
 #include "host/screenshot.h"
 #include "host/video.h"
 #include "hw/sio.h"
@@ -65,6 +66,7 @@ bool finish_run() {
     }
     if (!run_options.screenshot_path.empty() || !run_options.lcd_text_path.empty())
         lcd_refresh(program_machine);
+    lcd_notice_lift();
     if (!run_options.screenshot_path.empty() &&
         !write_run_output("the screenshot", run_options.screenshot_path, screenshot_png()))
         written = false;

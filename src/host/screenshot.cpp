@@ -11,6 +11,7 @@
 
 #include "app/file_write.h"
 #include "host/caption.h"
+#include "host/lcd_notice.h"
 #include "host/sdl_video.h"
 
 namespace vexo {
@@ -130,11 +131,13 @@ std::string screenshot_name_now() {
 
 void screenshot_key() {
     const std::string name = screenshot_name_now();
-    // Written before the caption changes, though the caption is not part of the picture anyway.
+    // The notice of a shot a moment ago is not part of this one.
+    lcd_notice_lift();
     const bool written = write_screenshot(name.c_str());
     const std::string said = written ? "screenshot " + name : "cannot write the screenshot " + name;
     std::fprintf(stderr, "vexo: %s\n", said.c_str());
     caption_notice(said);
+    lcd_notice_show(written ? "SCREENSHOT SAVED:" : "SCREENSHOT NOT SAVED:", name);
 }
 
 } // namespace vexo

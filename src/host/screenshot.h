@@ -18,7 +18,7 @@ bool write_screenshot(const char* path);
 // name exists already, so that two shots in one second both survive.
 std::string screenshot_name_now();
 // The screenshot key: writes screenshot_name_now() in the current directory and says so on
-// stderr and, for a second, in the caption.
+// stderr, for a second in the caption and for a moment over the LCD's bottom rows.
 void screenshot_key();
 
 } // namespace vexo

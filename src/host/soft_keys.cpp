@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/glyphs.h"
+#include "host/input.h"
 #include "host/sdl_video.h"
 #include "hw/ports.h"
 #include "platform/platform.h"
@@ -298,29 +299,30 @@ uint32_t soft_key_popup(int x, int y) {
 
 key_panel_state key_panel{};
 
-bool on_screen_key_down(const port_state& ports, int code) {
-    if (code == key_on) return (ports.on_key & 0x80) != 0;
-    if (!is_matrix_key(code)) return false;
-    return (ports.key_matrix[matrix_row(code)] >> matrix_bit(code) & 1) != 0;
+bool on_screen_key_down(const port_state& ports, int slot) {
+    if (slot == menu_key_slot) return input.pen_key == key_menu;
+    if (slot == key_on) return (ports.on_key & 0x80) != 0;
+    if (!is_matrix_key(slot)) return false;
+    return (ports.key_matrix[matrix_row(slot)] >> matrix_bit(slot) & 1) != 0;
 }
 
-void draw_on_screen_key(int code, bool pressed) {
-    if (code < 0 || code >= soft_key_slots || video.screen == nullptr) return;
-    const host_rect& r = video.layout.key_rect[code];
+void draw_on_screen_key(int slot, bool pressed) {
+    if (slot < 0 || slot >= soft_key_slots || video.screen == nullptr) return;
+    const host_rect& r = video.layout.key_rect[slot];
     if (r.w == 0 || r.h == 0 || video.key_scratch.size() < std::size_t{r.w} * r.h * video.bytes_per_pixel)
         return;
-    const glyph& g = soft_key_glyph(zoom_class_of(video.layout.zoom), code);
-    const uint32_t face = video.pixel_values[face_colour_index[code]];
-    const uint32_t legend = video.pixel_values[label_colour_index[code]];
+    const glyph& g = soft_key_glyph(zoom_class_of(video.layout.zoom), slot);
+    const uint32_t face = video.pixel_values[face_colour_index[slot]];
+    const uint32_t legend = video.pixel_values[label_colour_index[slot]];
     render_glyph(video.key_scratch.data(), r.w, r.h, g.width, g.rows, g.bits, pressed ? legend : face,
                  pressed ? face : legend);
     blit_image(pixel_address(r.x, r.y), video.key_scratch.data(), r.w, r.h);
-    key_panel.shown_down[code] = pressed;
+    key_panel.shown_down[slot] = pressed;
 }
 
 void draw_key_panel() {
     if (!lock_screen()) return;
-    for (int code = 0; code < soft_key_slots; ++code) draw_on_screen_key(code, false);
+    for (int slot = 0; slot < soft_key_slots; ++slot) draw_on_screen_key(slot, false);
     unlock_screen();
 }
 
@@ -329,13 +331,13 @@ int key_panel_refresh(const port_state& ports) {
     std::array<SDL_Rect, soft_key_slots> rects{};
     int count = 0;
     bool locked = false;
-    for (int code = 0; code < soft_key_slots; ++code) {
-        const host_rect& r = video.layout.key_rect[code];
+    for (int slot = 0; slot < soft_key_slots; ++slot) {
+        const host_rect& r = video.layout.key_rect[slot];
         if (r.w == 0 || r.h == 0) continue;
-        const bool down = on_screen_key_down(ports, code);
-        if (down == key_panel.shown_down[code]) continue;
+        const bool down = on_screen_key_down(ports, slot);
+        if (down == key_panel.shown_down[slot]) continue;
         if (!locked && !(locked = lock_screen())) return 0;
-        draw_on_screen_key(code, down);
+        draw_on_screen_key(slot, down);
         rects[count++] = {Sint16(r.x), Sint16(r.y), Uint16(r.w), Uint16(r.h)};
     }
     if (locked) unlock_screen();

@@ -132,10 +132,11 @@ struct key_panel_state {
 };
 extern key_panel_state key_panel;
 
-// Whether the machine has the key of an on-screen key's code down.
-bool on_screen_key_down(const port_state& ports, int code);
+// Whether the machine has the key of an on-screen key's slot down; the menu's key, which is
+// no key of the machine, is down while the pen holds it.
+bool on_screen_key_down(const port_state& ports, int slot);
 // Draws one key, pressed or not, into the window (no SDL update).
-void draw_on_screen_key(int code, bool pressed);
+void draw_on_screen_key(int slot, bool pressed);
 // Draws every key as let go (no SDL update).
 void draw_key_panel();
 // Redraws the keys that went down or came up since they were drawn and hands SDL their

@@ -142,7 +142,7 @@ inline constexpr std::array<emulated_key, 95> key_catalogue = {{
     {"11pin6",    2304},
     {"11pin7",    2560},
     {"11pin8",    2816},
-    {"menu",      3072}, // the system menu
+    {"menu",      3072, no_char, no_char, {"\x0d", "\x0d", "MENU"}}, // the system menu
     // vexo's own: a screenshot, and unpaced frames while held (app/run_options.h)
     {"screenshot", 3328},
     {"turbo",     3584},

@@ -43,9 +43,9 @@ TEST(ModelTable, RecordsKnowTheirOwnIndexAndName) {
     EXPECT_EQ(machine_model_get(-1).index, model_g850);
 }
 
-TEST(ModelTable, SoftKeysAreTheTwentyFourButtonsInsideTheKeypad) {
+TEST(ModelTable, SoftKeysAreTheTwentyFiveButtonsInsideTheKeypad) {
     const int expected_codes[] = {1,  25, 26, 35, 43, 59, 64, 65, 66, 67, 68, 69,
-                                  70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81};
+                                  70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, menu_key_slot};
     for (int index = 0; index < 3; ++index) {
         SCOPED_TRACE(index);
         const machine_model& m = machine_model_get(index);
@@ -62,7 +62,7 @@ TEST(ModelTable, SoftKeysAreTheTwentyFourButtonsInsideTheKeypad) {
             EXPECT_EQ(r.h, 60);
             EXPECT_TRUE(inside(r, m.keypad_rect)) << "code " << code;
         }
-        EXPECT_EQ(buttons, 24);
+        EXPECT_EQ(buttons, 25);
     }
     // Spot checks against the layouts: OFF top right on the G850, ON top left on the others.
     EXPECT_EQ(machine_model_get(model_g850).key_rect[1].x, 2240);
@@ -71,6 +71,10 @@ TEST(ModelTable, SoftKeysAreTheTwentyFourButtonsInsideTheKeypad) {
     EXPECT_EQ(machine_model_get(model_g815).key_rect[81].x, 1480);
     EXPECT_EQ(machine_model_get(model_g850).key_rect[64].x, 2340); // ")"
     EXPECT_EQ(machine_model_get(model_g850).key_rect[70].x, 2240); // "("
+    // The system menu's key: next to ON, or right of it at the G850's top right.
+    EXPECT_EQ(machine_model_get(model_e200).key_rect[menu_key_slot].x, 1570);
+    EXPECT_EQ(machine_model_get(model_g850).key_rect[menu_key_slot].x, 2440);
+    EXPECT_EQ(machine_model_get(model_g850).key_rect[menu_key_slot].y, 40);
 }
 
 TEST(ModelTable, StatusSymbolsLightOneBitAndSitInTheWindow) {

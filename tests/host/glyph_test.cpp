@@ -43,7 +43,7 @@ TEST(SymbolGlyphs, SizesPerZoomClass) {
 
 TEST(SoftKeyGlyphs, SizesPerZoomClass) {
     const int key_codes[] = {81, 1,  25, 26, 43, 35, 73, 74, 75, 78, 79, 80,
-                             65, 66, 76, 77, 71, 72, 59, 67, 68, 69, 70, 64};
+                             65, 66, 76, 77, 71, 72, 59, 67, 68, 69, 70, 64, menu_key_slot};
     const int sizes[3][2] = {{8, 6}, {16, 12}, {24, 18}};
     for (int c = 1; c <= 3; ++c) {
         int with_key = 0;
@@ -63,7 +63,7 @@ TEST(SoftKeyGlyphs, SizesPerZoomClass) {
                 EXPECT_EQ(lit_pixels(g), 0);
             }
         }
-        EXPECT_EQ(with_key, 24);
+        EXPECT_EQ(with_key, 25);
     }
 }
 

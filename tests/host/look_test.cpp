@@ -21,6 +21,7 @@
 #include "hw/keys.h"
 #include "support/front_end.h"
 #include "host/program.h"
+#include "tools/menu.h"
 
 namespace vexo {
 namespace {
@@ -157,7 +158,7 @@ TEST(KeyLegends, InsideTheirMargins) {
         for (const emulated_key& k : key_catalogue) {
             if (!has_legend(k)) continue;
             SCOPED_TRACE(testing::Message() << k.name << " class " << c.zoom_class);
-            const glyph& g = soft_key_glyph(c.zoom_class, k.code);
+            const glyph& g = soft_key_glyph(c.zoom_class, soft_key_slot(k.code));
             const ink box = ink_of(g, {0, 0, uint16_t(c.button_w), uint16_t(c.button_h)});
             ASSERT_FALSE(box.empty());
             EXPECT_GE(box.x0, c.margin_x);
@@ -196,28 +197,42 @@ TEST_F(Look, HeldKeysAreDrawnPressed) {
     }
 }
 
+// A key of the machine, and the system menu's key, which opens the menu once let go.
 TEST_F(Look, PenHoldsTheKeyPressedUntilLetGo) {
-    test::open_window(m, model_e200, 2, true);
-    const host_rect r = video.layout.key_rect[key_sin];
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = Uint16(r.x + r.w / 2), e.button.y = Uint16(r.y + r.h / 2);
-    SDL_PushEvent(&e);
-    frame_input in;
-    poll_input(in);
-    machine_frame(m, in);
-    lcd_refresh(m);
-    EXPECT_TRUE(key_panel.shown_down[key_sin]);
-    EXPECT_EQ(test::read_pixel(r.x + r.w - 1, r.y + r.h - 1), video.pixel_values[label_colour_index[key_sin]]);
-    e.type = SDL_MOUSEBUTTONUP;
-    SDL_PushEvent(&e);
-    frame_input up;
-    poll_input(up);
-    machine_frame(m, up);
-    lcd_refresh(m);
-    EXPECT_FALSE(key_panel.shown_down[key_sin]);
-    EXPECT_EQ(test::read_pixel(r.x + r.w - 1, r.y + r.h - 1), video.pixel_values[face_colour_index[key_sin]]);
+    struct case_ {
+        int model, slot;
+        bool opens_menu;
+    };
+    const case_ cases[] = {{model_e200, key_sin, false}, {model_e200, menu_key_slot, true},
+                           {model_g850, menu_key_slot, true}};
+    for (const case_& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << c.model << " slot " << c.slot);
+        m.tools = {};
+        test::open_window(m, c.model, 2, true);
+        const host_rect r = video.layout.key_rect[c.slot];
+        ASSERT_GT(r.w, 0);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = Uint16(r.x + r.w / 2), e.button.y = Uint16(r.y + r.h / 2);
+        SDL_PushEvent(&e);
+        frame_input in;
+        poll_input(in);
+        machine_frame(m, in);
+        lcd_refresh(m);
+        EXPECT_TRUE(key_panel.shown_down[c.slot]);
+        EXPECT_EQ(test::read_pixel(r.x + r.w - 1, r.y + r.h - 1), video.pixel_values[label_colour_index[c.slot]]);
+        EXPECT_FALSE(system_menu_is_open(m));
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+        frame_input up;
+        poll_input(up);
+        machine_frame(m, up);
+        lcd_refresh(m);
+        EXPECT_FALSE(key_panel.shown_down[c.slot]);
+        EXPECT_EQ(test::read_pixel(r.x + r.w - 1, r.y + r.h - 1), video.pixel_values[face_colour_index[c.slot]]);
+        EXPECT_EQ(system_menu_is_open(m), c.opens_menu);
+    }
 }
 
 TEST_F(Look, TitleNamesTheProgramAndTheModel) {

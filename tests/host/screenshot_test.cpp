@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "host/input.h"
+#include "host/lcd_notice.h"
 #include "host/render.h"
 #include "host/screenshot.h"
 #include "host/sdl_video.h"
@@ -143,6 +145,71 @@ TEST(Screenshot, PrintKeyWritesAShotIntoTheCurrentDirectory) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         shots += has_screenshot_shape(entry.path().filename().string());
     EXPECT_EQ(shots, 1);
+    ASSERT_EQ(chdir(here.c_str()), 0);
+}
+
+// The Print key names its file over the LCD's bottom rows for a moment; the next shot and the
+// picture once the moment is over are the machine's own, without the band.
+TEST(Screenshot, PrintKeyNamesItsFileOverTheLcdForAMoment) {
+    temp_dir dir;
+    const std::string here = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    for (const int model : {model_e200, model_g815, model_g850}) {
+        SCOPED_TRACE(model);
+        const auto m = test::new_machine();
+        test::open_window(*m, model, 2, false, 24);
+        m->lcd.lcd_contrast = 0; // a dark display: the band is still in its own colours
+        for (int x = 0; x < lcd_vram_size; x += 3) m->lcd.lcd_vram[static_cast<std::size_t>(x)] = 0x5A;
+        lcd_refresh(*m);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> before = window_rgb(&w, &h);
+        auto press_print = [&] {
+            for (Uint8 type : {Uint8{SDL_KEYDOWN}, Uint8{SDL_KEYUP}}) {
+                SDL_Event event{};
+                event.type = type;
+                event.key.keysym.sym = SDLK_PRINT;
+                ASSERT_EQ(SDL_PushEvent(&event), 0);
+                ::testing::internal::CaptureStderr();
+                poll_input(*m);
+                ::testing::internal::GetCapturedStderr();
+            }
+            lcd_refresh(*m);
+        };
+        press_print();
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(lcd_notice.lines[0], "SCREENSHOT SAVED:");
+        EXPECT_EQ(lcd_notice.lines[1], names[0]);
+
+        // The band covers the two bottom text rows in the key face and legend colours; the rows
+        // above are untouched.
+        const std::vector<uint8_t> shown = window_rgb(&w, &h);
+        const screen_layout& l = video.layout;
+        const int band_top = l.lcd_rect.y + l.zoom * 8 * (l.text_rows - 2);
+        std::set<uint32_t> band_colours;
+        for (int y = band_top; y < band_top + l.zoom * 16; ++y)
+            for (int x = l.lcd_rect.x; x < lcd_extent_x(l); ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * w + x) * 3;
+                band_colours.insert(uint32_t{shown[at]} << 16 | uint32_t{shown[at + 1]} << 8 | shown[at + 2]);
+            }
+        EXPECT_EQ(band_colours, (std::set<uint32_t>{0x505070u, 0xFFFFFFu}));
+        const std::size_t above = static_cast<std::size_t>(band_top) * w * 3;
+        EXPECT_TRUE(std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(above), shown.begin()));
+
+        press_print();
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            if (entry.path().filename().string() == names[0]) continue;
+            int pw = 0, ph = 0;
+            EXPECT_EQ(read_png(entry.path().string(), &pw, &ph), before) << "the second shot holds no band";
+        }
+        lcd_notice.since -= lcd_notice.ms; // the moment is over
+        lcd_refresh(*m);
+        EXPECT_EQ(window_rgb(&w, &h), before);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::remove(entry.path());
+    }
     ASSERT_EQ(chdir(here.c_str()), 0);
 }
 

@@ -52,9 +52,9 @@ TEST(SetVideoMode, WindowSizeFollowsModelZoomAndKeyPanel) {
     const case_ cases[] = {
         {model_e200, 3, false, 435, 132},   {model_e200, 3, true, 711, 132},
         {model_g815, 3, false, 438, 132},   {model_g815, 3, true, 714, 132},
-        {model_g850, 3, false, 546, 156},   {model_g850, 3, true, 732, 156},
+        {model_g850, 3, false, 546, 156},   {model_g850, 3, true, 762, 156},
         {model_e200, 1, true, 237, 44},     {model_g815, 2, false, 292, 88},
-        {model_g850, 1, true, 244, 52},     {model_g850, 0, false, 182, 52}, // zoom 0 is taken as 1
+        {model_g850, 1, true, 254, 52},     {model_g850, 0, false, 182, 52}, // zoom 0 is taken as 1
         {model_g850, 40, false, 2912, 832},                                  // and above 16 as 16
     };
     const auto m = test::new_machine();

@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "host/caption.h"
 #include "host/input.h"
+#include "host/lcd_notice.h"
 #include "host/render_state.h"
 #include "host/sdl_video.h"
 #include "host/soft_keys.h"
@@ -29,6 +30,7 @@ void reset_front_end() {
     video = {};
     renderer = {};
     caption = {};
+    lcd_notice = {};
     key_panel = {};
     window_messages = {};
     ram_session_close(); // a lock a test left held
