@@ -52,8 +52,9 @@ std::string usage_text() {
         "Emulated keys: a..z 0..9 and the signs, return space backspace up down left right, off on\n"
         "basic text capslock kana 2ndf cls shift reset trace menu 11pin1..11pin8 screenshot turbo\n"
         "(the full lists are in the sample configuration file).\n"
-        "Without bindings F12 and the Menu key open the system menu; so does \"Menu\" in the\n"
-        "\"Cursor\" list of the pop-up that the right mouse button opens.\n\n"
+        "Without bindings F12 and the Menu key open the system menu; so do \"Menu\" in the\n"
+        "\"Cursor\" list of the pop-up that the right mouse button opens and, with software_key,\n"
+        "the on-screen key with three bars next to ON.\n\n"
         "A key script types characters as the keys of that name (\"a\", \"1\", \"+\", a blank is space),\n"
         "{name} types any emulated key, {+name} and {-name} hold and let go of one, {wait N} lets N\n"
         "frames pass. Example: -keys='{capslock}D100{return}{wait 30}{off}'\n\n";

@@ -135,7 +135,8 @@ class Desktop : public testing::Test {
         return found;
     }
 
-    // Focuses the program's window and types the steps (each an xdotool command line), then
+    // Focuses the program's window and types the steps (each an xdotool command line, where
+    // "{window}" stands for the window), then
     // Print; returns once the screenshot shows that every step was taken.
     bool type_into(const workspace& w, pid_t pid, const std::vector<std::vector<std::string>>& steps) const {
         const std::vector<std::string> ids = windows_of(w, pid);
@@ -144,7 +145,10 @@ class Desktop : public testing::Test {
         // A window can be shown before the program reads its keys (a slow start, a loaded
         // machine): a first screenshot says it reads them, and then the steps are typed.
         if (!screenshot_after_print(w)) return false;
-        for (const std::vector<std::string>& step : steps) xdotool(w, step);
+        for (std::vector<std::string> step : steps) {
+            std::replace(step.begin(), step.end(), std::string("{window}"), ids.front());
+            xdotool(w, step);
+        }
         return screenshot_after_print(w);
     }
 
@@ -178,19 +182,36 @@ class Desktop : public testing::Test {
         arguments.insert(arguments.begin(), "-lcd_text=screen.txt");
         // The X client libraries keep memory of their own (D-Bus, Xlib) past the end of a
         // sanitizer build's run; the leak check would make a good run end in a report.
-        return w.run(arguments, {{"DISPLAY", display()}, {"ASAN_OPTIONS", asan_options_without_leak_check()}}, while_running, 60);
+        return w.run(arguments, {{"DISPLAY", display()}, {"ASAN_OPTIONS", asan_options_without_leak_check()}},
+                     while_running, 60);
     }
 };
 
-TEST_F(Desktop, F12OpensTheSystemMenu) {
-    VEXO_E2E_WORKSPACE(w);
-    const run_result r = run_windowed(w, {}, [&](pid_t pid) {
-        EXPECT_TRUE(type_into(w, pid, {{"key", "F12"}}));
-        kill(pid, SIGTERM);
-    });
-    EXPECT_EQ(r.status, 128 + SIGTERM) << describe(r);
-    ASSERT_FALSE(w.screen().empty());
-    EXPECT_EQ(w.screen()[0], "      *** MENU ***");
+// F12, and a click on the on-screen key with three bars (the PC-G850's top right key at zoom 3:
+// x 244 to 251, y 4 to 9 in dots of zoom 1).
+TEST_F(Desktop, F12AndTheOnScreenKeyOpenTheSystemMenu) {
+    struct case_ {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::vector<std::string>> steps;
+    };
+    const case_ cases[] = {
+        {"F12", {}, {{"key", "F12"}}},
+        {"on-screen key",
+         {"-software_key=yes", "-zoom=3"},
+         {{"mousemove", "--window", "{window}", "744", "21"}, {"click", "1"}}},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        VEXO_E2E_WORKSPACE(w);
+        const run_result r = run_windowed(w, c.arguments, [&](pid_t pid) {
+            EXPECT_TRUE(type_into(w, pid, c.steps));
+            kill(pid, SIGTERM);
+        });
+        EXPECT_EQ(r.status, 128 + SIGTERM) << describe(r);
+        ASSERT_FALSE(w.screen().empty());
+        EXPECT_EQ(w.screen()[0], "      *** MENU ***");
+    }
 }
 
 // Typed at a person's pace, Caps Lock at once followed by the command: every key arrives, once.
