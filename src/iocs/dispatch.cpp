@@ -48,16 +48,31 @@ constexpr service_entry g815_services[] = {
     {0x9490, graphics_bank_call},
 };
 
+// The PC-G850 ROM reaches some common routines through entries of its own as well.
 constexpr service_entry g850_services[] = {
+    {0x8440, iocs_put_char_or_space},
+    {0x89BE, iocs_scan_key},
     {0x8AAD, g850_8aad},
     {0x93CB, graphics_bank_call},
     {0x93CD, graphics_bank_call},
     {0xBB6B, graphics_bank_call},
     {0xBCC4, iocs_wait_char},
+    {0xBD00, iocs_get_dots},
+    {0xBD03, show_all_registers},
+    {0xBFCD, iocs_wait_key},
+    {0xF9BD, iocs_hex_text},
 };
 // clang-format on
 
 constexpr int missing_rom_cost = 100;
+
+// A register display stays until a key is pressed; the frames that follow wait for it, and the
+// registers come back as they were.
+int wait_over_registers(machine& m) {
+    m.service_wait.kind = service_kind::registers;
+    key_wait_begin(m, m.service_wait.key);
+    return z80_service_waits;
+}
 
 const service_entry* find_service(std::span<const service_entry> table, uint16_t target) {
     for (const service_entry& entry : table)
@@ -114,10 +129,22 @@ int show_registers(machine& m, z80_state* cpu) {
     console_print_at(m, 0, 1, "SP=%04X  BC=%02X %02X", cpu->SP, cpu->B, cpu->C);
     console_print_at(m, 0, 2, "IX=%04X  DE=%02X %02X", cpu->IX, cpu->D, cpu->E);
     console_print_at(m, 0, 3, "IY=%04X  HL=%02X %02X", cpu->IY, cpu->H, cpu->L);
-    // Shown until a key is pressed; the frames that follow wait for it.
-    m.service_wait.kind = service_kind::registers;
-    key_wait_begin(m, m.service_wait.key);
-    return z80_service_waits;
+    return wait_over_registers(m);
+}
+
+int show_all_registers(machine& m, z80_state* cpu) {
+    const auto pair = [&](uint8_t row, const char* name, uint8_t high, uint8_t low, uint16_t alternate) {
+        console_print_at(m, 0, row, "%s=%02X %02X  %s'=%02X %02X", name, high, low, name,
+                         static_cast<unsigned>(alternate >> 8), static_cast<unsigned>(alternate & 0xFF));
+    };
+    console_clear(m);
+    console_print_at(m, 0, 0, "PC=%04X   SP=%04X", cpu->PC, cpu->SP);
+    pair(1, "AF", cpu->A, cpu->F, cpu->AF_alt);
+    pair(2, "BC", cpu->B, cpu->C, cpu->BC_alt);
+    pair(3, "DE", cpu->D, cpu->E, cpu->DE_alt);
+    pair(4, "HL", cpu->H, cpu->L, cpu->HL_alt);
+    console_print_at(m, 0, 5, "IX=%04X   IY=%04X", cpu->IX, cpu->IY);
+    return wait_over_registers(m);
 }
 
 } // namespace vexo

@@ -21,5 +21,8 @@ inline int bus_iocs_dispatch(void* context, z80_state* cpu, uint16_t target) {
 uint8_t key_scan(const machine& m);
 // RST 30h: the registers on the LCD until a key is pressed.
 int show_registers(machine& m, z80_state* cpu);
+// BD03, PC-G850: every register, the alternate set and IX, IY too, over the six text rows until a
+// key is pressed; the registers come back unchanged.
+int show_all_registers(machine& m, z80_state* cpu);
 
 } // namespace vexo

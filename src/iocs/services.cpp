@@ -24,6 +24,24 @@ bool outside_text(const machine& m, const z80_state* cpu) {
     return cpu->E >= m.config.model->iocs_columns || cpu->D >= m.config.model->vram_rows;
 }
 
+// BFD0 and BD00 move B bytes between (HL) onwards and the LCD memory from column E of row D on:
+// a long copy runs on into the row's status byte and the next row, as in the machine.
+int dot_copy_start(const machine& m, const z80_state* cpu) {
+    return console_vram_row(m, cpu->D) * m.config.model->vram_stride + cpu->E * m.config.model->cell_width;
+}
+
+// Both leave the same registers: A the first byte moved, E advanced by the count (8-bit), HL at
+// the last byte in memory.
+int dot_copy_done(machine& m, z80_state* cpu, uint8_t first) {
+    const int count = cpu->B;
+    cpu->A = first;
+    cpu->E = static_cast<uint8_t>(cpu->E + count);
+    cpu->set_hl(static_cast<uint16_t>(cpu->hl() + count - 1));
+    cpu->B = 0;
+    cpu->F = iocs_random8(m);
+    return 170 * count + 100;
+}
+
 void fill_alternate_pairs(machine& m, z80_state* cpu) {
     cpu->BC_alt = iocs_random16(m);
     cpu->DE_alt = iocs_random16(m);
@@ -192,18 +210,20 @@ int iocs_move_rows_down(machine& m, z80_state* cpu) {
 
 int iocs_put_dots(machine& m, z80_state* cpu) {
     if (outside_text(m, cpu) || cpu->B == 0) return iocs_out_of_range_cost;
-    const int count = cpu->B;
     const uint16_t source = cpu->hl();
-    // A long copy runs on into the row's status byte and the next row, as in the machine.
-    const int at =
-        console_vram_row(m, cpu->D) * m.config.model->vram_stride + cpu->E * m.config.model->cell_width;
-    for (int k = 0; k < count; ++k) vram_store(m.lcd, at + k, m.memory[static_cast<uint16_t>(source + k)]);
-    cpu->A = m.memory[source];
-    cpu->E = static_cast<uint8_t>(cpu->E + count);
-    cpu->set_hl(static_cast<uint16_t>(source + count - 1));
-    cpu->B = 0;
-    cpu->F = iocs_random8(m);
-    return 170 * count + 100;
+    const int at = dot_copy_start(m, cpu);
+    for (int k = 0; k < cpu->B; ++k) vram_store(m.lcd, at + k, m.memory[static_cast<uint16_t>(source + k)]);
+    return dot_copy_done(m, cpu, m.memory[source]);
+}
+
+int iocs_get_dots(machine& m, z80_state* cpu) {
+    if (outside_text(m, cpu) || cpu->B == 0) return iocs_out_of_range_cost;
+    const uint16_t target = cpu->hl();
+    const int at = dot_copy_start(m, cpu);
+    // The routine stores as the CPU does: bytes aimed at the ROM windows are lost.
+    for (int k = 0; k < cpu->B; ++k)
+        z80_write8(m.memory.data(), static_cast<uint16_t>(target + k), vram_load(m.lcd, at + k));
+    return dot_copy_done(m, cpu, vram_load(m.lcd, at));
 }
 
 int iocs_scroll(machine& m, z80_state* cpu) {
@@ -267,6 +287,19 @@ int iocs_power_off(machine& m, z80_state* cpu) {
     cpu->iff = 0;
     cpu->halted = 1;
     return 0;
+}
+
+int iocs_hex_text(machine& m, z80_state* cpu) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    const uint16_t at = cpu->hl();
+    const auto low = static_cast<uint8_t>(digits[cpu->A & 0x0F]);
+    z80_write8(m.memory.data(), at, static_cast<uint8_t>(digits[cpu->A >> 4]));
+    z80_write8(m.memory.data(), static_cast<uint16_t>(at + 1), low);
+    // HL is left at the last byte written, as the text and dot routines leave it; A holds it too.
+    cpu->A = low;
+    cpu->set_hl(static_cast<uint16_t>(at + 1));
+    cpu->F = iocs_random8(m);
+    return 500;
 }
 
 void key_wait_begin(const machine& m, key_wait_state& s) { s.releasing = key_scan(m) != 0; }

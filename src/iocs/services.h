@@ -27,12 +27,14 @@ int iocs_put_char(machine& m, z80_state* cpu);          // BE5F: character A at 
 int iocs_put_char_or_space(machine& m, z80_state* cpu); // BE62: the same, codes up to 0x20 as a space
 int iocs_move_rows_down(machine& m, z80_state* cpu);    // BE65: text rows move down from row E
 int iocs_put_dots(machine& m, z80_state* cpu);          // BFD0: B dot columns from (HL) at column E, row D
+int iocs_get_dots(machine& m, z80_state* cpu);          // BD00, PC-G850: the reverse, B dot columns to (HL)
 int iocs_scroll(machine& m, z80_state* cpu);            // BFEB: scroll up one text row
 int iocs_repeat_char(machine& m, z80_state* cpu);       // BFEE: character A, B times
 int iocs_put_text(machine& m, z80_state* cpu);          // BFF1: B characters from (HL)
 int iocs_prompt_a(machine& m, z80_state* cpu);          // BD09: edit A in hexadecimal
 int iocs_prompt_hl(machine& m, z80_state* cpu);         // BD0F: edit HL in hexadecimal
 int iocs_power_off(machine& m, z80_state* cpu);         // C110
+int iocs_hex_text(machine& m, z80_state* cpu);          // F9BD, PC-G850: A in two hex digits at (HL)
 
 // A key wait of the services: a key still down when it begins must be let go first, then the
 // next key pressed is the one.

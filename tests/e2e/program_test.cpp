@@ -1,7 +1,9 @@
 // Programs run from the command line: the examples, and a traced run.
+#include <cstdint>
 #include <string>
 
 #include "e2e/e2e.h"
+#include "iocs/console.h"
 
 namespace vexo::e2e {
 namespace {
@@ -72,6 +74,84 @@ TEST(Program, EchoExampleStartedFromTheMonitor) {
     EXPECT_EQ(r.status, 0) << describe(r);
     // The program clears four rows and echoes; after it the monitor's prompt follows the cursor.
     EXPECT_EQ(w.screen(), (lines{"POCKET 1+2", "", "*USER", "FREE:NOT RESERVED", "*_", "", "CAPS"}));
+}
+
+TEST(Program, PictureExampleStaysUntilAKey) {
+    VEXO_E2E_WORKSPACE(w);
+    const run_result shown = w.run_headless({"-frames=30", source_path("examples/picture.hex"), "100"});
+    EXPECT_EQ(shown.status, 0) << describe(shown);
+    // Rows 1 to 4 from column 8: the roof and the sun, the house's walls, the tree, the ground.
+    EXPECT_EQ(w.screen(), (lines{"", "         ??  ???", "        ????????", "        ?????",
+                                 "        ????????", "", ""}));
+
+    // The key lets the program go on: it clears the screen and returns.
+    const run_result done = w.run_headless(
+        {"-frames=1000000", "-keys={wait 10}{return}", source_path("examples/picture.hex"), "100"});
+    EXPECT_EQ(done.status, 0) << describe(done);
+    EXPECT_EQ(w.screen(), (lines{"", "", "", "", "", "", ""}));
+}
+
+TEST(Program, TitleExampleInvertsWhatItReadsBack) {
+    VEXO_E2E_WORKSPACE(w);
+    const run_result r =
+        w.run_headless({"-frames=30", "-ram_path=ram.txt", source_path("examples/title.hex"), "100"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    // Inverted cells are no character of the font.
+    EXPECT_EQ(w.screen(), (lines{"   " + std::string(18, '?'), "", "DRAWN, READ, INVERTED", "", "", "", ""}));
+    // The program's buffer holds the label's dot columns as read off the LCD, inverted.
+    const std::string title = "  INVERTED TITLE  ";
+    std::map<int, int> ram = hex_bytes(w.read("ram.txt"));
+    for (std::size_t i = 0; i < title.size() * 6; ++i) {
+        const auto code = static_cast<uint8_t>(title[i / 6]);
+        const auto column = static_cast<uint8_t>(~console_font[code * 7u + i % 6]);
+        EXPECT_EQ(ram[0x0200 + static_cast<int>(i)], column) << i;
+    }
+}
+
+TEST(Program, FullRegisterDisplayAndHexadecimalText) {
+    VEXO_E2E_WORKSPACE(w);
+    // 0100 AF           XOR A           F = 44h
+    // 0101 3E 5A        LD A,5Ah
+    // 0103 08           EX AF,AF'
+    // 0104 D9           EXX
+    // 0105 01 11 11     LD BC,1111h
+    // 0108 11 22 22     LD DE,2222h
+    // 010B 21 33 33     LD HL,3333h
+    // 010E D9           EXX
+    // 010F DD 21 44 44  LD IX,4444h
+    // 0113 FD 21 55 55  LD IY,5555h
+    // 0117 AF           XOR A
+    // 0118 3E A5        LD A,A5h
+    // 011A 01 34 12     LD BC,1234h
+    // 011D 11 78 56     LD DE,5678h
+    // 0120 21 BC 9A     LD HL,9ABCh
+    // 0123 CD 03 BD     CALL BD03h      every register until a key
+    // 0126 21 00 70     LD HL,7000h
+    // 0129 CD BD F9     CALL F9BDh      A, as it came back, in two digits at 7000h
+    // 012C 11 16 05     LD DE,0516h     row 5, column 22
+    // 012F 21 00 70     LD HL,7000h
+    // 0132 06 02        LD B,2
+    // 0134 CD F1 BF     CALL BFF1h      B characters from (HL)
+    // 0137 C9           RET
+    w.write("registers.hex", ":10010000AF3E5A08D9011111112222213333D9DD12\n"
+                             ":10011000214444FD215555AF3EA5013412117856B6\n"
+                             ":1001200021BC9ACD03BD210070CDBDF9111605216A\n"
+                             ":0801300000700602CDF1BFC909\n"
+                             ":00000001FF\n");
+    // SP: the program's return address and the call's own are on the stack.
+    const lines display = {"PC=BD03   SP=7FF4",   "AF=A5 44  AF'=5A 44", "BC=12 34  BC'=11 11",
+                           "DE=56 78  DE'=22 22", "HL=9A BC  HL'=33 33", "IX=4444   IY=5555"};
+    const run_result waiting = w.run_headless({"-frames=30", "registers.hex", "100"});
+    EXPECT_EQ(waiting.status, 0) << describe(waiting);
+    lines want = display;
+    want.push_back("");
+    EXPECT_EQ(w.screen(), want);
+
+    const run_result done =
+        w.run_headless({"-frames=1000", "-keys={wait 10}{return}", "registers.hex", "100"});
+    EXPECT_EQ(done.status, 0) << describe(done);
+    want[5] += "     A5";
+    EXPECT_EQ(w.screen(), want);
 }
 
 TEST(Program, TraceOfARunMatchesTheExpectedOne) {

@@ -4,6 +4,7 @@
 
 #include "hw/keys.h"
 #include "iocs/dispatch.h"
+#include "iocs/random.h"
 #include "iocs_fixture.h"
 #include "support/drive.h"
 #include "support/lcd_text.h"
@@ -56,6 +57,16 @@ TEST_F(dispatch_test, which_addresses_run_natively) {
         {"93CD is ROM on the PC-E200", model_e200, false, 0x93CD, 100},
         {"BCC4 is ROM on the PC-G815", model_g815, false, 0xBCC4, 100},
         {"BCC4 is ROM on the PC-E200 with images", model_e200, true, 0xBCC4, -1},
+        {"PC-G850 8440 draws a character", model_g850, false, 0x8440, 1800},
+        {"PC-G850 89BE scans the keys", model_g850, false, 0x89BE, 30000},
+        {"PC-G850 BD00 with nothing to read", model_g850, false, 0xBD00, 100},
+        {"PC-G850 BD03 waits", model_g850, false, 0xBD03, z80_service_waits},
+        {"PC-G850 BFCD waits", model_g850, false, 0xBFCD, z80_service_waits},
+        {"PC-G850 F9BD", model_g850, false, 0xF9BD, 500},
+        {"PC-G850 F9BD with images", model_g850, true, 0xF9BD, 500},
+        {"F9BD is ROM on the PC-G815", model_g815, false, 0xF9BD, 100},
+        {"BD03 is ROM on the PC-E200 with images", model_e200, true, 0xBD03, -1},
+        {"8440 is ROM on the PC-G815 with images", model_g815, true, 0x8440, -1},
     };
     for (const address_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +164,46 @@ TEST_F(dispatch_key_test, register_display_shows_the_registers_and_waits_for_a_k
         padded(""),
     };
     EXPECT_EQ(lcd_text_rows(m), want);
+}
+
+TEST_F(dispatch_key_test, full_register_display_shows_every_register_and_changes_none) {
+    z80_state cpu{.mem = m.memory.data()};
+    cpu.set_af(0x12A5);
+    cpu.set_bc(0xB0C0);
+    cpu.set_de(0xD0E0);
+    cpu.set_hl(0x0F1E);
+    cpu.AF_alt = 0x2B4C;
+    cpu.BC_alt = 0x3D5E;
+    cpu.DE_alt = 0x6F70;
+    cpu.HL_alt = 0x8192;
+    cpu.IX = 0x1234;
+    cpu.IY = 0xFEDC;
+    cpu.SP = 0x7FEE;
+    cpu.PC = 0xBD03;
+    cpu.iff = 3;
+    console_print_at(m, 0, 5, "left over on the sixth row");
+    type_keys({30});
+    const z80_state before = cpu;
+    EXPECT_EQ(iocs_dispatch(m, &cpu, 0xBD03), z80_service_waits) << "the display waits";
+    EXPECT_EQ(finish_wait(m, &cpu), 1000);
+    const std::vector<std::string> want = {
+        padded("PC=BD03   SP=7FEE"),   padded("AF=12 A5  AF'=2B 4C"), padded("BC=B0 C0  BC'=3D 5E"),
+        padded("DE=D0 E0  DE'=6F 70"), padded("HL=0F 1E  HL'=81 92"), padded("IX=1234   IY=FEDC"),
+    };
+    EXPECT_EQ(lcd_text_rows(m), want);
+    EXPECT_EQ(cpu.af(), before.af());
+    EXPECT_EQ(cpu.bc(), before.bc());
+    EXPECT_EQ(cpu.de(), before.de());
+    EXPECT_EQ(cpu.hl(), before.hl());
+    EXPECT_EQ(cpu.IX, before.IX);
+    EXPECT_EQ(cpu.IY, before.IY);
+    EXPECT_EQ(cpu.AF_alt, before.AF_alt);
+    EXPECT_EQ(cpu.BC_alt, before.BC_alt);
+    EXPECT_EQ(cpu.DE_alt, before.DE_alt);
+    EXPECT_EQ(cpu.HL_alt, before.HL_alt);
+    EXPECT_EQ(cpu.SP, before.SP);
+    EXPECT_EQ(cpu.iff, before.iff);
+    EXPECT_EQ(m.iocs_seed, iocs_seed_start) << "nothing is drawn from the generator";
 }
 
 } // namespace

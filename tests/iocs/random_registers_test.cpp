@@ -3,6 +3,8 @@
 // beyond the LCD memory changes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 #include <random>
 #include <utility>
@@ -25,9 +27,9 @@ namespace {
 class random_registers : public iocs_test {};
 
 TEST_F(random_registers, services_stay_inside_their_memory) {
-    const uint16_t services[] = {0x0030, 0x0038, 0xBCFD, 0xBD09, 0xBD0F, 0xBE53, 0xBE56,
-                                 0xBE5F, 0xBE62, 0xBE65, 0xBFD0, 0xBFEB, 0xBFEE, 0xBFF1,
-                                 0xC110, 0x93CB, 0x93CD, 0x9490, 0xBB6B, 0xBCC4, 0x8AAD};
+    const uint16_t services[] = {0x0030, 0x0038, 0xBCFD, 0xBD09, 0xBD0F, 0xBE53, 0xBE56, 0xBE5F, 0xBE62,
+                                 0xBE65, 0xBFD0, 0xBFEB, 0xBFEE, 0xBFF1, 0xC110, 0x93CB, 0x93CD, 0x9490,
+                                 0xBB6B, 0xBCC4, 0x8AAD, 0x8440, 0x89BE, 0xBD00, 0xBD03, 0xBFCD, 0xF9BD};
     const uint16_t ram_locations[] = {console_top_page_address, caps_flags_address, key_mode_flags_address,
                                       gr_mode_address, gr_mode_alt_address};
     const uint16_t ram_words[] = {gr_end_x_address, gr_end_y_address, gr_cursor_x_address,
@@ -85,8 +87,15 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
                     type_keys({static_cast<int>(1 + random() % 80)});
                 type_keys({key_return});
                 const lcd_state before = m.lcd;
+                const std::array<uint8_t, 0x8000> rom = [&] {
+                    std::array<uint8_t, 0x8000> copy;
+                    std::copy(m.memory.begin() + 0x8000, m.memory.end(), copy.begin());
+                    return copy;
+                }();
                 const int cost = drive::dispatch(m, &cpu, service);
                 EXPECT_GE(cost, 0);
+                // Services store as the CPU does: never into the ROM windows.
+                EXPECT_TRUE(std::equal(rom.begin(), rom.end(), m.memory.begin() + 0x8000));
                 EXPECT_EQ(m.lcd.lcd_column, before.lcd_column);
                 EXPECT_EQ(m.lcd.lcd_page, before.lcd_page);
                 EXPECT_EQ(m.lcd.lcd_contrast, before.lcd_contrast);

@@ -127,6 +127,22 @@ TEST_F(services_test, exit_registers_and_costs) {
          30000, {}},
         {"BE56 key to character", 0xBE56, [](z80_state& c) { c.A = 9; },
          [](z80_state& c, reference_draws&) { c.A = 'a'; c.F = 0x44; }, 500, {}},
+        {"8440 character as BE62", 0x8440, [](z80_state& c) { c.A = 0x0D; c.set_de(0x0000); },
+         [](z80_state& c, reference_draws& r) { c.set_af(r.r16()); c.B = 0; c.C = r.r8(); c.set_hl(r.r16()); },
+         1800, {padded("")}},
+        {"89BE no key, as BE53", 0x89BE, [](z80_state& c) { c.F = 0xFF; },
+         [](z80_state& c, reference_draws& r) {
+             c.A = 0;
+             c.F = static_cast<uint8_t>(0xFE | (r.r8() & 0xFE));
+             c.BC_alt = r.r16(); c.DE_alt = r.r16(); c.HL_alt = r.r16();
+         },
+         30000, {}},
+        {"BD00 dot columns read back", 0xBD00, [](z80_state& c) { c.B = 2; c.set_hl(0x7000); c.set_de(0x0000); },
+         [](z80_state& c, reference_draws& r) { c.A = console_font['X' * 7]; c.E = 2; c.set_hl(0x7001); c.B = 0; c.F = r.r8(); },
+         170 * 2 + 100, {padded("X")}},
+        {"F9BD hexadecimal text", 0xF9BD, [](z80_state& c) { c.A = 0x3C; c.set_hl(0x7200); },
+         [](z80_state& c, reference_draws& r) { c.A = 'C'; c.set_hl(0x7201); c.F = r.r8(); },
+         500, {}},
         {"C110 power off", 0xC110, [](z80_state&) {}, [](z80_state&, reference_draws&) {}, 0, {}},
     };
     // clang-format on
@@ -157,23 +173,28 @@ TEST_F(services_test, out_of_range_character_calls_do_nothing) {
     const range_case cases[] = {
         {0xBE5F, 24, 0, 1}, {0xBE5F, 0, 8, 1},  {0xBE62, 255, 0, 1}, {0xBE65, 24, 0, 1},
         {0xBE65, 0, 8, 1},  {0xBFD0, 24, 0, 1}, {0xBFD0, 0, 0, 0},   {0xBFEE, 0, 9, 1},
-        {0xBFEE, 0, 0, 0},  {0xBFF1, 0, 0, 0},  {0xBFF1, 30, 0, 5},
+        {0xBFEE, 0, 0, 0},  {0xBFF1, 0, 0, 0},  {0xBFF1, 30, 0, 5},  {0x8440, 24, 0, 1},
+        {0xBD00, 24, 0, 1}, {0xBD00, 0, 8, 1},  {0xBD00, 0, 0, 0},   {0xBD00, 200, 200, 255},
     };
     for (const range_case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << std::hex << c.address << " E=" << int(c.e) << " D=" << int(c.d) << " B=" << int(c.b));
         restart();
+        m.lcd.lcd_vram.fill(0x5A); // what the reading routine would take
         z80_state cpu = marked_registers();
         cpu.A = 'Z';
         cpu.E = c.e;
         cpu.D = c.d;
         cpu.B = c.b;
+        cpu.set_hl(0x7000);
         const z80_state before = cpu;
+        const auto memory = m.memory;
         EXPECT_EQ(drive::dispatch(m, &cpu, c.address), 100);
         expect_registers(cpu, before);
         EXPECT_EQ(m.iocs_seed, iocs_seed_start);
+        EXPECT_TRUE(m.memory == memory) << "memory changed";
         for (int i = 0; i < lcd_vram_size; ++i)
-            ASSERT_EQ(m.lcd.lcd_vram[std::size_t(i)], 0) << i;
+            ASSERT_EQ(m.lcd.lcd_vram[std::size_t(i)], 0x5A) << i;
     }
 }
 
@@ -261,6 +282,112 @@ TEST_F(services_test, a_long_dot_copy_runs_on_through_the_status_byte_into_the_n
     EXPECT_EQ(cpu.E, 33);
 }
 
+// The reverse of the dot copy: the same cells, the same run past the row, into memory as the CPU
+// stores (the ROM windows take nothing).
+TEST_F(services_test, dot_columns_read_back_into_memory) {
+    struct read_case {
+        const char* name;
+        uint8_t top_page;
+        uint8_t e, d, b;
+        uint16_t hl;
+        int first; // the lcd_vram byte read first
+        uint8_t exit_e;
+        uint16_t exit_hl;
+    };
+    const read_case cases[] = {
+        {"row 0", 0, 2, 0, 6, 0x7000, 12, 8, 0x7005},
+        {"a row through the top page", 3, 1, 2, 5, 0x7000, 5 * 145 + 6, 6, 0x7004},
+        {"row 7 on from memory row 0", 1, 4, 7, 1, 0x7000, 24, 5, 0x7000},
+        {"past the row: the status byte, then the next row", 0, 23, 0, 10, 0x7000, 138, 33, 0x7009},
+        {"past the last row, E counting round", 0, 23, 7, 255, 0x6000, 7 * 145 + 138, 22, 0x60FE},
+        {"into the ROM window", 0, 0, 0, 4, 0x7FFE, 0, 4, 0x8001},
+        {"HL wraps after FFFF", 0, 0, 1, 4, 0xFFFE, 145, 4, 0x0001},
+    };
+    for (const read_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        console_top_page(m) = c.top_page;
+        for (int i = 0; i < lcd_vram_size; ++i)
+            m.lcd.lcd_vram[std::size_t(i)] = static_cast<uint8_t>(i * 7 + 1);
+        const lcd_state lcd = m.lcd;
+        const auto memory = m.memory;
+        z80_state cpu = marked_registers();
+        cpu.E = c.e;
+        cpu.D = c.d;
+        cpu.B = c.b;
+        cpu.set_hl(c.hl);
+        z80_state want = cpu;
+        reference_draws draws;
+        want.A = lcd.lcd_vram[std::size_t(c.first)];
+        want.E = c.exit_e;
+        want.set_hl(c.exit_hl);
+        want.B = 0;
+        want.F = draws.r8();
+        EXPECT_EQ(drive::dispatch(m, &cpu, 0xBD00), 170 * c.b + 100);
+        expect_registers(cpu, want);
+        EXPECT_EQ(m.iocs_seed, draws.state);
+        EXPECT_TRUE(m.lcd.lcd_vram == lcd.lcd_vram) << "the LCD is only read";
+        auto expected = memory;
+        for (int k = 0; k < c.b; ++k) {
+            const auto at = static_cast<uint16_t>(c.hl + k);
+            const int from = c.first + k;
+            if (at < 0x8000) expected[at] = from < lcd_vram_size ? lcd.lcd_vram[std::size_t(from)] : 0;
+        }
+        for (std::size_t a = 0; a < expected.size(); ++a)
+            ASSERT_EQ(m.memory[a], expected[a]) << std::hex << a;
+    }
+}
+
+TEST_F(services_test, dot_columns_written_and_read_back_are_the_same) {
+    for (int i = 0; i < 40; ++i)
+        m.memory[0x7000 + i] = static_cast<uint8_t>(0xC3 ^ i * 5);
+    z80_state cpu = marked_registers();
+    cpu.B = 40;
+    cpu.set_hl(0x7000);
+    cpu.set_de(0x0316);
+    drive::dispatch(m, &cpu, 0xBFD0);
+    cpu.B = 40;
+    cpu.set_hl(0x7100);
+    cpu.set_de(0x0316);
+    drive::dispatch(m, &cpu, 0xBD00);
+    EXPECT_EQ(std::memcmp(&m.memory[0x7000], &m.memory[0x7100], 40), 0);
+}
+
+TEST_F(services_test, byte_as_hexadecimal_text) {
+    struct hex_case {
+        uint8_t a;
+        uint16_t hl;
+        const char* text; // at HL, HL + 1; '-' where nothing may be stored (a ROM window)
+        uint8_t exit_a;   // the second digit, stored or not
+        uint16_t exit_hl;
+    };
+    const hex_case cases[] = {
+        {0x00, 0x7000, "00", '0', 0x7001}, {0x09, 0x7000, "09", '9', 0x7001},
+        {0x0A, 0x7000, "0A", 'A', 0x7001}, {0x9F, 0x7000, "9F", 'F', 0x7001},
+        {0xA5, 0x7000, "A5", '5', 0x7001}, {0xFF, 0x0040, "FF", 'F', 0x0041},
+        {0x3C, 0x7FFF, "3-", 'C', 0x8000}, {0xE1, 0xFFFF, "-1", '1', 0x0000},
+    };
+    for (const hex_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.a) << " at " << c.hl);
+        restart();
+        const auto memory = m.memory;
+        z80_state cpu = marked_registers();
+        cpu.A = c.a;
+        cpu.set_hl(c.hl);
+        z80_state want = cpu;
+        reference_draws draws;
+        want.A = c.exit_a;
+        want.set_hl(c.exit_hl);
+        want.F = draws.r8();
+        EXPECT_EQ(drive::dispatch(m, &cpu, 0xF9BD), 500);
+        expect_registers(cpu, want);
+        auto expected = memory;
+        for (int k = 0; k < 2; ++k)
+            if (c.text[k] != '-') expected[static_cast<uint16_t>(c.hl + k)] = static_cast<uint8_t>(c.text[k]);
+        EXPECT_TRUE(m.memory == expected);
+    }
+}
+
 TEST_F(services_test, moving_rows_down) {
     const auto fill_rows = [this] {
         for (int row = 0; row < 6; ++row)
@@ -288,10 +415,17 @@ TEST_F(services_test, moving_rows_down) {
 TEST_F(services_key_test, key_scan_service_reports_a_key_in_carry_and_costs_by_model) {
     struct scan_case {
         int model;
+        uint16_t address;
         int cost;
     };
-    for (const scan_case c : {scan_case{model_e200, 18000}, {model_g815, 18000}, {model_g850, 30000}}) {
-        SCOPED_TRACE(model_name(c.model));
+    const scan_case cases[] = {
+        {model_e200, 0xBE53, 18000},
+        {model_g815, 0xBE53, 18000},
+        {model_g850, 0xBE53, 30000},
+        {model_g850, 0x89BE, 30000},
+    };
+    for (const scan_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << model_name(c.model) << " " << std::hex << c.address);
         restart();
         use_model(m, c.model);
         key_press(m, 13); // g
@@ -305,7 +439,7 @@ TEST_F(services_key_test, key_scan_service_reports_a_key_in_carry_and_costs_by_m
         want.BC_alt = draws.r16();
         want.DE_alt = draws.r16();
         want.HL_alt = draws.r16();
-        EXPECT_EQ(drive::dispatch(m, &cpu, 0xBE53), c.cost);
+        EXPECT_EQ(drive::dispatch(m, &cpu, c.address), c.cost);
         expect_registers(cpu, want);
     }
 }
@@ -385,6 +519,8 @@ TEST_F(services_key_test, waiting_for_a_key_or_a_character) {
         {"key value with shift", model_g850, 0xBCFD, true, 57, 57 | 0x80},
         {"character", model_g850, 0xBCC4, false, 57, 'P'},
         {"character with shift", model_g850, 0xBCC4, true, 57, '@'},
+        {"key value from the PC-G850's second entry", model_g850, 0xBFCD, false, 30, 30},
+        {"the same with shift", model_g850, 0xBFCD, true, 57, 57 | 0x80},
     };
     for (const wait_case& c : cases) {
         SCOPED_TRACE(c.name);
