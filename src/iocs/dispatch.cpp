@@ -13,6 +13,7 @@
 #include "hw/ports.h"
 #include "iocs/console.h"
 #include "iocs/graphics.h"
+#include "iocs/serial_services.h"
 #include "iocs/services.h"
 
 namespace vexo {
@@ -49,11 +50,20 @@ constexpr service_entry g815_services[] = {
 };
 
 constexpr service_entry g850_services[] = {
+    {0x871A, serial_initialise},
     {0x8AAD, g850_8aad},
     {0x93CB, graphics_bank_call},
     {0x93CD, graphics_bank_call},
     {0xBB6B, graphics_bank_call},
     {0xBCC4, iocs_wait_char},
+    {0xBCDF, serial_receive_timed},
+    {0xBCE2, serial_receive},
+    {0xBCE5, serial_receive},
+    {0xBCE8, serial_open},
+    {0xBCEB, serial_close},
+    {0xBD15, serial_receive_line},
+    {0xBFAF, serial_send_byte},
+    {0xBFB2, serial_send_text},
 };
 // clang-format on
 
