@@ -61,11 +61,55 @@ uint8_t next_input_step(sio_state& sio) {
     return lines;
 }
 
-// Replaces the output file with the pending bytes; the reason it could not, or nothing.
-std::string write_output(const sio_state& sio) {
-    const std::vector<uint8_t>& pending = sio.sio_pending;
-    const std::string_view bytes(reinterpret_cast<const char*>(pending.data()), pending.size());
+// Replaces the output file with these bytes (or, where it is written in place, adds them); the
+// reason it could not, or nothing.
+std::string write_output(const sio_state& sio, const uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     return write_file(sio.sio_out_path.c_str(), bytes, *sio.file_ops);
+}
+
+void report_write_failure(const sio_state& sio, const std::string& reason) {
+    std::fprintf(stderr, "vexo: cannot write the serial output %s: %s\n", sio.sio_out_path.c_str(),
+                 reason.c_str());
+}
+
+// A device or a FIFO (also through /dev/stdout and the like, which name one of our descriptors)
+// is written where it stands and keeps what it had: it must only be given what is new.
+bool written_in_place(const std::string& path) {
+    if (path.starts_with("/dev/") || path.starts_with("/proc/")) return true;
+    struct stat there {};
+    return ::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode);
+}
+
+bool flush_reception(sio_state& sio) {
+    if (!sio.sio_pending_due) return true;
+    sio.sio_pending_due = false;
+    const std::string reason = write_output(sio, sio.sio_pending.data(), sio.sio_pending.size());
+    if (reason.empty()) {
+        sio.sio_pending.clear();
+        return true;
+    }
+    report_write_failure(sio, reason);
+    return false;
+}
+
+// The whole session replaces a file each time, so that the file always holds everything sent,
+// whether or not the program ever closes. A failure is said once until a write succeeds again,
+// since a program that goes on sending would otherwise repeat it every frame.
+bool flush_native_output(sio_state& sio) {
+    sio_native_state& n = sio.native;
+    if (!n.output_due) return true;
+    n.output_due = false;
+    const std::size_t from = written_in_place(sio.sio_out_path) ? n.output_written : 0;
+    const std::string reason = write_output(sio, n.output.data() + from, n.output.size() - from);
+    if (reason.empty()) {
+        n.output_written = n.output.size();
+        n.output_failing = false;
+        return true;
+    }
+    if (!n.output_failing) report_write_failure(sio, reason);
+    n.output_failing = true;
+    return false;
 }
 
 // Whatever waits for the output file is written before another file takes its place.
@@ -78,20 +122,54 @@ void settle_output(sio_state& sio) {
 } // namespace
 
 bool sio_flush(sio_state& sio) {
-    if (!sio.sio_pending_due) return true;
-    sio.sio_pending_due = false;
-    const std::string reason = write_output(sio);
-    if (reason.empty()) {
-        sio.sio_pending.clear();
-        return true;
+    // The line stream's reception first: of two written in one frame, the native session, the
+    // later writer, is what the file holds.
+    const bool reception = flush_reception(sio);
+    const bool native = flush_native_output(sio);
+    return reception && native;
+}
+
+void sio_native_open_input(sio_state& sio) {
+    sio_native_state& n = sio.native;
+    n.input.assign(static_cast<std::size_t>(sio_buffer_size), 0);
+    const unsigned read = read_binary(sio.sio_in_path.c_str(), n.input.data(), sio_buffer_size);
+    n.input.resize(read < static_cast<unsigned>(sio_buffer_size) ? read : 0);
+    if (n.input.empty() || n.input.back() != end_of_file) n.input.push_back(end_of_file);
+    n.input.shrink_to_fit();
+    n.read_at = 0;
+    n.input_open = true;
+}
+
+void sio_native_open_output(sio_state& sio) {
+    sio_native_state& n = sio.native;
+    n.output.clear();
+    n.output_open = true;
+    n.output_due = false;
+    n.output_written = 0;
+    n.output_failing = false;
+    n.output_full = false;
+}
+
+// Bytes sent while no output file is set go nowhere, as on a line with nobody at its end: a
+// file chosen later gets the bytes sent from then on.
+void sio_native_send(sio_state& sio, uint8_t byte) {
+    if (sio.sio_out_path.empty()) return;
+    sio_native_state& n = sio.native;
+    if (!n.output_open) sio_native_open_output(sio);
+    if (n.output.size() >= sio_native_output_limit) {
+        if (!n.output_full)
+            std::fprintf(stderr, "vexo: the serial output %s holds %zu bytes; later bytes are dropped\n",
+                         sio.sio_out_path.c_str(), sio_native_output_limit);
+        n.output_full = true;
+        return;
     }
-    std::fprintf(stderr, "vexo: cannot write the serial output %s: %s\n", sio.sio_out_path.c_str(),
-                 reason.c_str());
-    return false;
+    n.output.push_back(byte);
+    n.output_due = true;
 }
 
 int sio_open_input(sio_state& sio, const char* path) {
     settle_output(sio);
+    sio.native.input_open = false; // the native routines receive the new file from its start
     const std::string name = path ? path : "";
     sio.sio_length = read_input_file(sio, name);
     if (sio.sio_length == 0) {
@@ -120,6 +198,10 @@ int sio_open_output(sio_state& sio, const char* path) {
     const bool exists = !name.empty() && ::stat(name.c_str(), &there) == 0;
     const bool usable =
         exists ? !S_ISDIR(there.st_mode) : !name.empty() && file_write_problem(name.c_str()).empty();
+    // The native output session sent so far went to the file before; sends to come start a new one.
+    sio.native.output.clear();
+    sio.native.output_open = false;
+    sio.native.output_due = false;
     if (!usable) {
         sio.sio_out_path.clear();
         sio.sio_mode = 0;

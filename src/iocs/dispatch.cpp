@@ -13,6 +13,7 @@
 #include "hw/ports.h"
 #include "iocs/console.h"
 #include "iocs/graphics.h"
+#include "iocs/serial_services.h"
 #include "iocs/services.h"
 
 namespace vexo {
@@ -51,14 +52,23 @@ constexpr service_entry g815_services[] = {
 // The PC-G850 ROM reaches some common routines through entries of its own as well.
 constexpr service_entry g850_services[] = {
     {0x8440, iocs_put_char_or_space},
+    {0x871A, serial_initialise},
     {0x89BE, iocs_scan_key},
     {0x8AAD, g850_8aad},
     {0x93CB, graphics_bank_call},
     {0x93CD, graphics_bank_call},
     {0xBB6B, graphics_bank_call},
     {0xBCC4, iocs_wait_char},
+    {0xBCDF, serial_receive_timed},
+    {0xBCE2, serial_receive},
+    {0xBCE5, serial_receive},
+    {0xBCE8, serial_open},
+    {0xBCEB, serial_close},
     {0xBD00, iocs_get_dots},
     {0xBD03, show_all_registers},
+    {0xBD15, serial_receive_line},
+    {0xBFAF, serial_send_byte},
+    {0xBFB2, serial_send_text},
     {0xBFCD, iocs_wait_key},
     {0xF9BD, iocs_hex_text},
 };

@@ -147,6 +147,10 @@ int service_wait_step(machine& m, z80_state* cpu) {
         if (!hex_prompt_step(m, s.prompt)) return -1;
         cost = s.kind == kind::prompt_a ? prompt_a_done(m, cpu) : prompt_hl_done(m, cpu);
         break;
+    case kind::serial:
+        cost = serial_wait_step(m, cpu);
+        if (cost < 0) return -1;
+        break;
     }
     s.kind = kind::none;
     return cost;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "cpu/z80.h"
+#include "iocs/serial_services.h"
 
 namespace vexo {
 
@@ -62,13 +63,15 @@ void hex_prompt_begin(machine& m, hex_prompt_state& s, const uint8_t* value, int
 // One frame; true when RETURN has ended it, with the value in s.value.
 bool hex_prompt_step(machine& m, hex_prompt_state& s);
 
-// A service that waits for keys over several frames: the CPU's slice ends at the call
-// (z80_service_waits) and each frame steps the wait until the service is done.
-enum class service_kind : uint8_t { none, key, character, prompt_a, prompt_hl, registers };
+// A service that waits for keys (or a serial receive for an input file) over several frames:
+// the CPU's slice ends at the call (z80_service_waits) and each frame steps the wait until the
+// service is done.
+enum class service_kind : uint8_t { none, key, character, prompt_a, prompt_hl, registers, serial };
 struct service_wait_state {
     service_kind kind = service_kind::none;
     key_wait_state key;
     hex_prompt_state prompt;
+    serial_wait_state serial;
 };
 // One frame of the waiting service: -1 while it waits; then its cost in T-states, with its
 // results in the CPU record (the machine's own, which called it).

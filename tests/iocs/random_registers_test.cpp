@@ -7,9 +7,13 @@
 #include <array>
 #include <iterator>
 #include <random>
+#include <string>
 #include <utility>
 
+#include "app/temp_dir.h"
+
 #include "hw/keys.h"
+#include "hw/sio.h"
 #include "iocs/dispatch.h"
 #include "iocs/graphics.h"
 #include "iocs/services.h"
@@ -29,7 +33,8 @@ class random_registers : public iocs_test {};
 TEST_F(random_registers, services_stay_inside_their_memory) {
     const uint16_t services[] = {0x0030, 0x0038, 0xBCFD, 0xBD09, 0xBD0F, 0xBE53, 0xBE56, 0xBE5F, 0xBE62,
                                  0xBE65, 0xBFD0, 0xBFEB, 0xBFEE, 0xBFF1, 0xC110, 0x93CB, 0x93CD, 0x9490,
-                                 0xBB6B, 0xBCC4, 0x8AAD, 0x8440, 0x89BE, 0xBD00, 0xBD03, 0xBFCD, 0xF9BD};
+                                 0xBB6B, 0xBCC4, 0x8AAD, 0x8440, 0x89BE, 0xBD00, 0xBD03, 0xBFCD, 0xF9BD,
+                                 0x871A, 0xBCDF, 0xBCE2, 0xBCE5, 0xBCE8, 0xBCEB, 0xBD15, 0xBFAF, 0xBFB2};
     const uint16_t ram_locations[] = {console_top_page_address, caps_flags_address, key_mode_flags_address,
                                       gr_mode_address, gr_mode_alt_address};
     const uint16_t ram_words[] = {gr_end_x_address, gr_end_y_address, gr_cursor_x_address,
@@ -41,11 +46,21 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
     std::mt19937 random(20240611);
     const auto byte = [&] { return static_cast<uint8_t>(random()); };
     const auto word = [&] { return static_cast<uint16_t>(random()); };
+    // Serial input for the receiving routines: lines of any length up to past their limit, and
+    // no end-of-file byte, which would end them early.
+    const testing_support::temp_dir dir;
+    std::string serial_input;
+    while (serial_input.size() < 100000) {
+        serial_input.append(random() % 400, static_cast<char>(0x20 + random() % 0x5F));
+        serial_input += random() % 2 ? "\r\n" : "\n";
+    }
+    const std::string serial_path = dir.write("in.bin", serial_input);
 
     for (int model : {model_e200, model_g815, model_g850}) {
         SCOPED_TRACE(model_name(model));
         restart();
         use_model(m, model);
+        ASSERT_GT(sio_open_input(m.sio, serial_path.c_str()), 0);
         for (uint8_t& b : m.memory)
             b = byte();
         for (const uint16_t service : services) {
