@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 CMAKE_GEN  ?= -G Ninja
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup run test test-release test-san fuzz bench clean
+.PHONY: all setup setup-examples run test test-release test-san fuzz bench examples clean
 # The set-up must finish before anything builds; the builds themselves run in parallel inside.
 .NOTPARALLEL:
 
@@ -20,7 +20,15 @@ setup:
 run: setup all
 	./$(BUILD)/vexo $(ARGS)
 
-test: setup test-release test-san
+test: setup-examples test-release test-san
+
+setup-examples:
+	@./scripts/setup.sh examples
+
+# The examples built from their sources (pasmo for the assembler ones, SDCC for the C one) into
+# build/examples as Intel HEX.
+examples: setup-examples
+	@./scripts/build_examples.sh $(BUILD)/examples
 
 test-release: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -3,8 +3,10 @@
 set -e
 # xvfb and xdotool: the end-to-end tests drive a real window with them.
 packages="cmake ninja-build g++ pkg-config libsdl1.2-compat-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xdotool"
-# "setup.sh fuzz": also what the fuzz targets are built with.
+# "setup.sh fuzz": also what the fuzz targets are built with; "setup.sh examples": also the
+# assembler and the C compiler the examples are built with (make examples, make test).
 [ "${1:-}" = fuzz ] && packages="$packages clang libclang-rt-14-dev"
+[ "${1:-}" = examples ] && packages="$packages pasmo sdcc"
 missing=""
 for p in $packages; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -19,8 +19,8 @@ TEST(Program, GreetingExampleInProgramMode) {
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(w.screen(), (lines{"HELLO FROM VEXO!", "", "PRESS ANY KEY", "", "", "", ""}));
     std::map<int, int> ram = hex_bytes(w.read("ram.txt"));
-    EXPECT_EQ(ram[0x0100], 0x11);
-    EXPECT_EQ(ram[0x0136], 0x59);
+    EXPECT_EQ(ram[0x0100], 0x3E); // LD A, the blank it clears the screen with
+    EXPECT_EQ(ram[0x0140], 0x59); // the Y of its last line
 
     // Without a key it still waits when the frames run out.
     const run_result waiting =
