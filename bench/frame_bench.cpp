@@ -1,7 +1,8 @@
 // Host time per emulated frame.
 //
 //   frame_bench                  each model running a ROM-like loop (keyboard scan and LCD
-//                                writes) unpaced, beside a loop of plain instructions
+//                                writes) unpaced, beside a loop of plain instructions; and the
+//                                PC-G850 writing every byte of its picture changed, over and over
 //   frame_bench --idle-scan S    S seconds in real time of a machine polling its keyboard
 //   frame_bench --idle-halt S    S seconds in real time of a machine halted between interrupts
 //   frame_bench --lcd-commands   a window (the dummy video driver) at zoom 3 and 16: a loop of
@@ -139,6 +140,34 @@ program plain_loop() {
 }
 // clang-format on
 
+// Every byte of the PC-G850's picture rewritten, the pattern inverted each time round: every cell
+// differs from one frame to the next, as after a palette change.
+// clang-format off
+program lcd_rewrite_loop() {
+    program p;
+    p.emit({0x3E, 0x55});               //            LD A,55h
+    const uint16_t top = p.here();
+    p.emit({0x2F,                       // top:       CPL
+            0x57,                       //            LD D,A
+            0x0E, 0xB0});               //            LD C,B0h          page 0
+    const uint16_t page = p.here();
+    p.emit({0x79, 0xD3, 0x40,           // page:      LD A,C / OUT (40h),A
+            0x3E, 0x00, 0xD3, 0x40,     //            LD A,00h / OUT (40h),A   column 0
+            0x3E, 0x10, 0xD3, 0x40,     //            LD A,10h / OUT (40h),A
+            0x7A,                       //            LD A,D
+            0x06, 144});                //            LD B,144
+    const uint16_t column = p.here();
+    p.emit({0xD3, 0x41});               // column:    OUT (41h),A
+    p.jr_back(0x10, column);            //            DJNZ column
+    p.emit({0x0C,                       //            INC C
+            0x79, 0xFE, 0xB6});         //            LD A,C / CP B6h   six pages
+    p.jr_back(0x20, page);              //            JR NZ,page
+    p.emit({0x7A});                     //            LD A,D
+    p.jr_back(0x18, top);               //            JR top
+    return p;
+}
+// clang-format on
+
 // Runs the loaded program for `frames` frames; host seconds spent.
 double run_frames(int frames) {
     input.script = {{scripted_event::wait, frames - 1}, {scripted_event::press, key_reset}};
@@ -167,6 +196,19 @@ int frame_figures() {
         std::printf("%-8s ROM-like / plain time per frame: %.2f\n", machine_model_get(model).name,
                     seconds[0] / seconds[1]);
     }
+    // Every LCD write a change: what the record of each dot's lit time costs a write.
+    fresh_machine(2);
+    lcd_rewrite_loop().load();
+    const double rewrite = run_frames(frames);
+    const double rewrite_ms = rewrite * 1000.0 / static_cast<double>(pace.frames);
+    fresh_machine(2);
+    plain_loop().load();
+    const double plain = run_frames(frames);
+    const double budget = program_machine.config.clock_hz / program_machine.config.refresh;
+    std::printf("%-8s %-22s %8llu %10.4f %12.1f %9.2f%%\n", machine_model_get(2).name, "every byte rewritten",
+                static_cast<unsigned long long>(pace.frames), rewrite_ms, budget / (rewrite_ms / 1000.0) / 1e6,
+                100.0 * rewrite_ms / frame_ms());
+    std::printf("%-8s rewritten / plain time per frame: %.2f\n", machine_model_get(2).name, rewrite / plain);
     std::printf(
         "(ms/frame: host time per emulated frame, unpaced; emul. MT/s: emulated T-states per host second;\n"
         " of a frame: the share of the %d ms a paced frame lasts, i.e. of one host core at real-time "
@@ -230,34 +272,6 @@ program lcd_command_loop() {
             0x3E, 0xA7, 0xD3, 0x40,    //            LD A,A7h / OUT (40h),A   reverse video
             0x3E, 0xA6, 0xD3, 0x40});  //            LD A,A6h / OUT (40h),A   normal video
     p.jr_back(0x18, top);              //            JR top
-    return p;
-}
-// clang-format on
-
-// Every byte of the PC-G850's picture rewritten, the pattern inverted each time round: every cell
-// differs from one frame to the next, as after a palette change.
-// clang-format off
-program lcd_rewrite_loop() {
-    program p;
-    p.emit({0x3E, 0x55});               //            LD A,55h
-    const uint16_t top = p.here();
-    p.emit({0x2F,                       // top:       CPL
-            0x57,                       //            LD D,A
-            0x0E, 0xB0});               //            LD C,B0h          page 0
-    const uint16_t page = p.here();
-    p.emit({0x79, 0xD3, 0x40,           // page:      LD A,C / OUT (40h),A
-            0x3E, 0x00, 0xD3, 0x40,     //            LD A,00h / OUT (40h),A   column 0
-            0x3E, 0x10, 0xD3, 0x40,     //            LD A,10h / OUT (40h),A
-            0x7A,                       //            LD A,D
-            0x06, 144});                //            LD B,144
-    const uint16_t column = p.here();
-    p.emit({0xD3, 0x41});               // column:    OUT (41h),A
-    p.jr_back(0x10, column);            //            DJNZ column
-    p.emit({0x0C,                       //            INC C
-            0x79, 0xFE, 0xB6});         //            LD A,C / CP B6h   six pages
-    p.jr_back(0x20, page);              //            JR NZ,page
-    p.emit({0x7A});                     //            LD A,D
-    p.jr_back(0x18, top);               //            JR top
     return p;
 }
 // clang-format on

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "hw/keys.h"
+#include "hw/lcd.h"
 #include "hw/ports.h"
 #include "hw/sio.h"
 #include "iocs/services.h"
@@ -46,7 +47,10 @@ void frame_begin_run(machine& m, bool program_mode) {
 bool frame_budget(machine& m) {
     // A CPU that overran by more than a frame sits out whole frames until the debt is paid.
     const int32_t budget = cycle_budget(m);
+    const int32_t before = m.cpu.cycles_left;
     m.cpu.cycles_left = m.loop.carry + budget;
+    // The LCD's record reads its moments off cycles_left: its clock must not jump with it.
+    lcd_clock_shift(m.lcd, int64_t{m.cpu.cycles_left} - before);
     strobe_mark_advance(m.ports, budget);
     m.loop.carry = m.cpu.cycles_left;
     return m.loop.carry >= 0;
@@ -187,9 +191,9 @@ void machine_start(machine& m, run_mode mode) {
     if (mode == run_mode::monitor) monitor_open(m);
 }
 
-frame_report machine_frame(machine& m, const frame_input& input) {
-    // The serial output of the frame before reaches its file: at most one write a frame.
-    sio_flush(m.sio);
+namespace {
+
+frame_report run_frame(machine& m, const frame_input& input) {
     frame_report report;
     const bool service_waits = m.service_wait.kind != service_kind::none;
     if (m.tools.messages.empty() && !system_menu_is_open(m) && !service_waits && !monitor_has_screen(m)) {
@@ -217,6 +221,17 @@ frame_report machine_frame(machine& m, const frame_input& input) {
         monitor_program_ended(m);
         report.ended = run_end::running;
     }
+    return report;
+}
+
+} // namespace
+
+frame_report machine_frame(machine& m, const frame_input& input) {
+    // The serial output of the frame before reaches its file: at most one write a frame.
+    sio_flush(m.sio);
+    const frame_report report = run_frame(m, input);
+    // Whatever ran, the frame has ended for the LCD: the time each dot was lit in it is summed.
+    lcd_frame_end(m.lcd, m.cpu.cycles_left);
     return report;
 }
 

@@ -56,7 +56,9 @@ lcd_mix mix_lcd_colours(const lcd_state& lcd, int level) {
 lcd_colour ramp_colour(lcd_colour off, lcd_colour on, int n, int step, int scales) {
     if (n < 1) return on; // a ramp without steps has only its on end
     step = std::clamp(step, 0, n);
-    const int64_t shades = scales;
+    // A ramp of n steps has n + 1 shades: asking for more leaves every step its own shade. (The
+    // formula, given more, would stop short of the top: 16 shades of 8 reach 6 of 7 at best.)
+    const int64_t shades = std::min<int64_t>(scales, n + 1);
     // Quantising needs two shades at least; 1 and negative values leave the ramp as it is.
     if (shades >= 2) step = static_cast<int>(n * ((step * shades) / (n + 1)) / (shades - 1));
     step = std::clamp(step, 0, n);

@@ -43,7 +43,8 @@ int contrast_level(const lcd_state& lcd);
 // Background, off-dot and on-dot colours at a level; the dot colours swap when the controller
 // shows the display reversed.
 lcd_mix mix_lcd_colours(const lcd_state& lcd, int level);
-// Shade step of n between off and on, quantised to `scales` shades when that is 2 or more.
+// Shade step of n between off and on, quantised to `scales` shades when that is 2 or more (and
+// fewer than the n + 1 the ramp has). Step 0 is off and step n on, whatever the shades.
 lcd_colour ramp_colour(lcd_colour off, lcd_colour on, int n, int step, int scales);
 
 // The whole table: key faces and legends, the background and the n + 1 ramp shades.

@@ -53,8 +53,6 @@ void append_rect(SDL_Rect* list, int& count, const SDL_Rect& rect, bool merge) {
     if (count < dirty_capacity) list[count++] = rect;
 }
 
-int shade_step(int32_t counter) { return std::clamp<int32_t>(counter, 0, video.grey_levels); }
-
 void blit_symbol(int symbol, int step) {
     const host_rect& r = video.layout.symbol_rect[symbol];
     blit_image(pixel_address(r.x, r.y), symbol_image(symbol, step), r.w, r.h);
@@ -172,6 +170,38 @@ int render_two_level(const lcd_state& lcd) {
     return update_after_run(count, rects, false);
 }
 
+namespace {
+
+// The shade step of a dot whose shares over the ring sum to `sum`: how many frames' worth it
+// was lit, rounded to the nearest.
+int afterglow_step(int32_t sum) {
+    return std::clamp<int32_t>((sum + lcd_share_full / 2) / lcd_share_full, 0, video.grey_levels);
+}
+
+// The eight dots' shares of the last frame for memory byte `index`. A byte that the frame's end
+// did not see as it is now (drawn straight into memory since) shows as it stands.
+const uint8_t* byte_shares(const lcd_state& lcd, int index) {
+    const auto i = static_cast<std::size_t>(index);
+    const uint8_t value = lcd.lcd_vram[i];
+    if (lcd.lit.seen[i] != value) return lcd_steady_shares[value].data();
+    return &lcd.lit.share[i * 8];
+}
+
+// A symbol's share: the most lit of its bits, as the screen shows them through the start line.
+uint8_t symbol_share(const lcd_state& lcd, int symbol, int start) {
+    const screen_layout& l = video.layout;
+    uint8_t most = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((l.symbol_mask[symbol] >> bit & 1) == 0) continue;
+        const int line = l.symbol_row[symbol] * 8 + bit + start;
+        const uint8_t share = byte_shares(lcd, memory_row(line / 8) * l.vram_stride + l.lcd_width)[line % 8];
+        most = std::max(most, share);
+    }
+    return most;
+}
+
+} // namespace
+
 int render_afterglow(const lcd_state& lcd) {
     if (video.screen == nullptr || !lock_screen()) return 0;
     const screen_layout& l = video.layout;
@@ -184,41 +214,47 @@ int render_afterglow(const lcd_state& lcd) {
     count = 0;
 
     for (int i = 0; i < symbol_count; ++i) {
-        const uint8_t byte = symbol_byte(lcd, i, start), mask = l.symbol_mask[i];
-        uint8_t& then = snapshot[(memory_row(l.symbol_row[i]) + 1) * l.vram_stride - 1];
-        if (((then ^ byte) & mask) == 0) continue;
-        int32_t& counter = renderer.dot_counters[i];
-        if (then & mask) --counter;
-        if (byte & mask) ++counter;
-        blit_symbol(i, shade_step(counter));
+        const uint8_t share = symbol_share(lcd, i, start);
+        uint8_t& then = snapshot[i];
+        if (share == then) continue;
+        int32_t& sum = renderer.dot_counters[i];
+        sum += share - then;
+        then = share;
+        blit_symbol(i, afterglow_step(sum));
         append_rect(rects, count, to_sdl_rect(l.symbol_rect[i]), false);
-        set_mask_bits(then, mask, (byte & mask) != 0);
     }
 
     if (video.cells_fit) {
         const int zoom = l.zoom, cw = l.cell_width, ch = l.cell_height, r = start % 8;
         const int end = l.vram_rows * l.vram_stride;
         int p = (start / 8) * l.vram_stride, next = p + l.vram_stride, at = 0;
-        int32_t* counters = renderer.dot_counters.data() + symbol_count;
         for (int t = 0; t < l.text_rows; ++t) {
             if (p >= end) p = 0;
             if (next >= end) next = 0;
             const int y = l.lcd_rect.y + zoom * 8 * t;
             for (int cell = 0; cell < l.text_columns; ++cell) {
                 for (int k = 0; k < cw; ++k, ++p, ++next, ++at) {
-                    const auto fresh = static_cast<uint8_t>(((lcd.lcd_vram[next] << (8 - r)) & 0xFF) |
-                                                            (lcd.lcd_vram[p] >> r));
-                    const uint8_t old = snapshot[at];
-                    if (fresh == old) continue;
+                    // The column's eight screen lines: memory lines r.. of this row, then the next's.
+                    const uint8_t* upper = byte_shares(lcd, p);
+                    uint8_t joined[8];
+                    const uint8_t* fresh = upper;
+                    if (r != 0) {
+                        const uint8_t* lower = byte_shares(lcd, next);
+                        std::memcpy(joined, upper + r, static_cast<std::size_t>(8 - r));
+                        std::memcpy(joined + 8 - r, lower, static_cast<std::size_t>(r));
+                        fresh = joined;
+                    }
+                    uint8_t* old = snapshot + symbol_count + at * 8;
+                    if (std::memcmp(fresh, old, 8) == 0) continue;
                     const int x = l.lcd_rect.x + zoom * (6 * cell + k);
-                    int32_t* dot = counters + ((t * l.text_columns + cell) * cw + k) * ch;
+                    int32_t* dot = renderer.dot_counters.data() + symbol_count + at * 8;
                     uint8_t* pixel = pixel_address(x, y);
                     for (int j = 0; j < ch; ++j, pixel += static_cast<std::ptrdiff_t>(zoom) * video.pitch) {
-                        if ((old >> j) & 1) --dot[j];
-                        if ((fresh >> j) & 1) ++dot[j];
-                        draw_dot(pixel, colour_strip(shade_step(dot[j])));
+                        dot[j] += fresh[j] - old[j];
+                        draw_dot(pixel, colour_strip(afterglow_step(dot[j])));
                     }
-                    snapshot[at] = fresh;
+                    for (int j = ch; j < 8; ++j) dot[j] += fresh[j] - old[j];
+                    std::memcpy(old, fresh, 8);
                     append_rect(rects, count,
                                 {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(zoom),
                                  static_cast<Uint16>(zoom * ch)},

@@ -17,7 +17,8 @@ void window_refresh(const machine& m);
 void lcd_clear();
 // Dots in the off or on colour; 0 when nothing changed (no SDL update is made then).
 int render_two_level(const lcd_state& lcd);
-// Dots shaded by how many of the last grey_levels frames they were lit in; updates every run.
+// Dots shaded by how long they were lit through the last grey_levels frames (the LCD's record
+// of lit time, averaged over the frames); updates every run.
 int render_afterglow(const lcd_state& lcd);
 
 } // namespace vexo

@@ -1,6 +1,6 @@
 #pragma once
 // What the renderers remember between frames: the memory as last drawn, the afterglow history
-// and counters, and the rectangles changed by the last run.
+// and sums, and the rectangles changed by the last run.
 #include <SDL.h>
 
 #include <array>
@@ -23,10 +23,13 @@ struct render_state {
     // Cell bytes at their screen text row, status bytes at the memory row that was read.
     std::array<uint8_t, lcd_vram_size> shadow_vram{};
 
-    // Screen-aligned dot bytes and symbol bits of the last grey_levels frames.
-    std::array<std::array<uint8_t, lcd_vram_size>, max_grey_levels> history_ring{};
+    // The last grey_levels frames: each symbol's and each screen dot's share of the frame
+    // (0..lcd_share_full), in the order of dot_counters.
+    std::array<std::array<uint8_t, dot_counter_count>, max_grey_levels> history_ring{};
     int ring_position = 0;
-    // 18 symbols, then every dot by text row, cell, column and line: frames lit in the ring.
+    // 18 symbols, then every dot by text row, memory column and line (eight lines a column,
+    // drawn or not): the sum of its shares over the ring, lcd_share_full for a frame lit
+    // throughout.
     std::array<int32_t, dot_counter_count> dot_counters{};
 
     std::array<SDL_Rect, dirty_capacity> two_level_rects{};

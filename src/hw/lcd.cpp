@@ -4,13 +4,43 @@
 // byte, whose bits light the symbols round the dot matrix.
 #include "hw/lcd.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/model.h"
 
 namespace vexo {
 
 namespace {
 
-void vram_store(lcd_state& lcd, int index, uint8_t value) {
+// A byte of the picture changes at `now`: the dots that go on or off note the moment.
+void note_change(lcd_lit_time& t, int index, uint8_t value, int32_t now) {
+    const auto i = static_cast<std::size_t>(index);
+    const unsigned before = t.seen[i];
+    if (before == value) return;
+    t.seen[i] = value;
+    if ((t.flags[i] & lcd_lit_time::changed_flag) == 0) {
+        t.flags[i] |= lcd_lit_time::changed_flag;
+        t.changed[static_cast<std::size_t>(t.changed_count++)] = static_cast<uint16_t>(index);
+    }
+    // All eight sums at once, without a branch: +now for a dot going off, -now for one going on.
+    // The sums wrap rather than overflow; read back as signed they are right whenever the
+    // frame's moments came in order.
+    const unsigned on = value & ~before, off = before & ~value;
+    const auto moment = static_cast<uint32_t>(now);
+    uint32_t* lit = &t.lit[i * 8];
+    for (int bit = 0; bit < 8; ++bit) lit[bit] += (off >> bit & 1) * moment - (on >> bit & 1) * moment;
+}
+
+void vram_store(lcd_state& lcd, int index, uint8_t value, int32_t now) {
+    if (index < 0 || index >= lcd_vram_size) return;
+    lcd.lcd_vram[static_cast<std::size_t>(index)] = value;
+    note_change(lcd.lit, index, value, now);
+}
+
+// The native services light the status symbols outside the controllers' writes, at no moment
+// the record knows: the frame's end takes the byte as it stands.
+void vram_store_untimed(lcd_state& lcd, int index, uint8_t value) {
     if (index >= 0 && index < lcd_vram_size) lcd.lcd_vram[static_cast<std::size_t>(index)] = value;
 }
 
@@ -42,7 +72,7 @@ void lcd_light_symbol(lcd_state& lcd, const machine_model& model, int symbol, bo
         const status_bit at =
             shown_status_bit(lcd, model, model.symbol_row[static_cast<std::size_t>(symbol)], bit);
         const uint8_t byte = vram_load(lcd, at.index);
-        vram_store(lcd, at.index, static_cast<uint8_t>(lit ? byte | at.mask : byte & ~at.mask));
+        vram_store_untimed(lcd, at.index, static_cast<uint8_t>(lit ? byte | at.mask : byte & ~at.mask));
     }
 }
 
@@ -64,7 +94,8 @@ int fold_index(const machine_model& model, int column, int page, int start) {
 namespace {
 
 // A new start page moves the picture so that every controller address keeps its byte.
-void start_page_change(lcd_state& lcd, const machine_model& model, int new_start) {
+// On the screen the picture moves at that moment, so every byte that changes is a write.
+void start_page_change(lcd_state& lcd, const machine_model& model, int new_start, int32_t now) {
     const auto before = lcd.lcd_vram;
     const int old_start = lcd.lcd_start_page;
     const int columns = last_column(model);
@@ -73,31 +104,32 @@ void start_page_change(lcd_state& lcd, const machine_model& model, int new_start
             const int from = fold_index(model, column, page, old_start);
             if (from >= 0 && from < lcd_vram_size)
                 vram_store(lcd, fold_index(model, column, page, new_start),
-                           before[static_cast<std::size_t>(from)]);
+                           before[static_cast<std::size_t>(from)], now);
         }
     }
     lcd.lcd_start_page = static_cast<uint8_t>(new_start);
 }
 
-void fold_command(lcd_state& lcd, const machine_model& model, uint8_t value, uint8_t& column, uint8_t& page) {
+void fold_command(lcd_state& lcd, const machine_model& model, uint8_t value, uint8_t& column, uint8_t& page,
+                  int32_t now) {
     if (value < 0x40) return;
     if (value < 0x80)
         column = value & 0x3F;
     else if (value < 0xC0)
         page = value & 7;
     else
-        start_page_change(lcd, model, (value / 8) & 7);
+        start_page_change(lcd, model, (value / 8) & 7, now);
 }
 
 } // namespace
 
-void e200_command(lcd_state& lcd, const machine_model& model, uint8_t value) {
-    fold_command(lcd, model, value, lcd.lcd_column, lcd.lcd_page);
+void e200_command(lcd_state& lcd, const machine_model& model, uint8_t value, int32_t now) {
+    fold_command(lcd, model, value, lcd.lcd_column, lcd.lcd_page, now);
 }
 
-void e200_write(lcd_state& lcd, const machine_model& model, uint8_t value) {
+void e200_write(lcd_state& lcd, const machine_model& model, uint8_t value, int32_t now) {
     if (lcd.lcd_column >= 61 || lcd.lcd_page >= 8) return;
-    vram_store(lcd, fold_index(model, lcd.lcd_column, lcd.lcd_page, lcd.lcd_start_page), value);
+    vram_store(lcd, fold_index(model, lcd.lcd_column, lcd.lcd_page, lcd.lcd_start_page), value, now);
     ++lcd.lcd_column;
 }
 
@@ -112,16 +144,16 @@ uint8_t e200_read(lcd_state& lcd, const machine_model& model) {
 
 // The PC-G815's second controller drives columns 0-59, its first controller columns 60-72
 // (the right edge of the left half, then the status column). Both share the start page.
-void g815_command(lcd_state& lcd, const machine_model& model, int controller, uint8_t value) {
+void g815_command(lcd_state& lcd, const machine_model& model, int controller, uint8_t value, int32_t now) {
     if (controller == 0)
-        fold_command(lcd, model, value, lcd.lcd_column, lcd.lcd_page);
+        fold_command(lcd, model, value, lcd.lcd_column, lcd.lcd_page, now);
     else
-        fold_command(lcd, model, value, lcd.lcd_column2, lcd.lcd_page2);
+        fold_command(lcd, model, value, lcd.lcd_column2, lcd.lcd_page2, now);
 }
 
-void g815_write_second(lcd_state& lcd, const machine_model& model, uint8_t value) {
+void g815_write_second(lcd_state& lcd, const machine_model& model, uint8_t value, int32_t now) {
     if (lcd.lcd_column2 >= 60 || lcd.lcd_page2 >= 8) return;
-    vram_store(lcd, fold_index(model, lcd.lcd_column2, lcd.lcd_page2, lcd.lcd_start_page), value);
+    vram_store(lcd, fold_index(model, lcd.lcd_column2, lcd.lcd_page2, lcd.lcd_start_page), value, now);
     ++lcd.lcd_column2;
 }
 
@@ -133,9 +165,9 @@ uint8_t g815_read_second(lcd_state& lcd, const machine_model& model) {
     return value;
 }
 
-void g815_write_first(lcd_state& lcd, const machine_model& model, uint8_t value) {
+void g815_write_first(lcd_state& lcd, const machine_model& model, uint8_t value, int32_t now) {
     if (lcd.lcd_column >= 13 || lcd.lcd_page >= 8) return;
-    vram_store(lcd, fold_index(model, lcd.lcd_column + 60, lcd.lcd_page, lcd.lcd_start_page), value);
+    vram_store(lcd, fold_index(model, lcd.lcd_column + 60, lcd.lcd_page, lcd.lcd_start_page), value, now);
     ++lcd.lcd_column;
 }
 
@@ -186,9 +218,9 @@ void g850_command(lcd_state& lcd, uint8_t value) {
     }
 }
 
-void g850_write(lcd_state& lcd, uint8_t value) {
+void g850_write(lcd_state& lcd, uint8_t value, int32_t now) {
     if (lcd.lcd_column >= 166 || lcd.lcd_page >= 8) return;
-    vram_store(lcd, lcd.lcd_page * 145 + lcd.lcd_column, value);
+    vram_store(lcd, lcd.lcd_page * 145 + lcd.lcd_column, value, now);
     ++lcd.lcd_column;
 }
 
@@ -202,6 +234,67 @@ uint8_t g850_read(lcd_state& lcd) {
     const uint8_t value = vram_load(lcd, lcd.lcd_page * 145 + lcd.lcd_column - 1);
     ++lcd.lcd_column;
     return value;
+}
+
+void lcd_clock_shift(lcd_state& lcd, int64_t added) {
+    const int64_t mark = int64_t{lcd.lit.mark} + added;
+    lcd.lit.mark = static_cast<int32_t>(std::clamp<int64_t>(mark, INT32_MIN, INT32_MAX));
+}
+
+namespace {
+
+void steady_shares(lcd_lit_time& t, std::size_t index, uint8_t value) {
+    std::memcpy(&t.share[index * 8], lcd_steady_shares[value].data(), 8);
+}
+
+} // namespace
+
+void lcd_frame_finish(lcd_state& lcd, int32_t length) {
+    lcd_lit_time& t = lcd.lit;
+    // The bytes the last frame's writes shaded stood still through this one, unless written again.
+    for (int k = 0; k < t.partial_count; ++k) {
+        const std::size_t i = t.partial[static_cast<std::size_t>(k)];
+        t.flags[i] &= static_cast<uint8_t>(~lcd_lit_time::partial_flag);
+        if ((t.flags[i] & lcd_lit_time::changed_flag) == 0) steady_shares(t, i, t.seen[i]);
+    }
+    t.partial_count = 0;
+    // share = lit * 255 / length, rounded, as a multiplication by a fixed-point reciprocal.
+    const uint64_t scale = length > 0 ? (uint64_t{lcd_share_full} << 32) / static_cast<uint64_t>(length) : 0;
+    for (int k = 0; k < t.changed_count; ++k) {
+        const std::size_t i = t.changed[static_cast<std::size_t>(k)];
+        t.flags[i] = lcd_lit_time::partial_flag;
+        t.partial[static_cast<std::size_t>(t.partial_count++)] = static_cast<uint16_t>(i);
+        const uint8_t value = t.seen[i];
+        uint32_t* lit = &t.lit[i * 8];
+        uint8_t* share = &t.share[i * 8];
+        for (int bit = 0; bit < 8; ++bit) {
+            if (length <= 0) {
+                share[bit] = lcd_steady_shares[value][static_cast<std::size_t>(bit)];
+            } else {
+                // A moment read past the frame's end (a reset sets the CPU's slice back) or
+                // before its start counts as the end or the start.
+                const int64_t sum =
+                    int64_t{static_cast<int32_t>(lit[bit])} + ((value >> bit & 1) ? length : 0);
+                const auto lit_for = static_cast<uint64_t>(std::clamp<int64_t>(sum, 0, length));
+                share[bit] = static_cast<uint8_t>((lit_for * scale + (uint64_t{1} << 31)) >> 32);
+            }
+            lit[bit] = 0;
+        }
+    }
+    t.changed_count = 0;
+    // Bytes changed without a write show as they stand, for the whole frame.
+    if (std::memcmp(t.seen.data(), lcd.lcd_vram.data(), t.seen.size()) != 0) {
+        for (std::size_t i = 0; i < t.seen.size(); ++i) {
+            if (t.seen[i] == lcd.lcd_vram[i]) continue;
+            t.seen[i] = lcd.lcd_vram[i];
+            steady_shares(t, i, t.seen[i]);
+        }
+    }
+}
+
+void lcd_frame_end(lcd_state& lcd, int32_t cycles_left) {
+    lcd_frame_finish(lcd, lcd_clock(lcd, cycles_left));
+    lcd.lit.mark = cycles_left;
 }
 
 } // namespace vexo

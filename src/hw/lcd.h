@@ -1,13 +1,58 @@
 #pragma once
-// The LCD memory shared by all models and the state of their LCD controllers.
+// The LCD memory shared by all models, the state of their LCD controllers, and how long each
+// dot of the memory was lit in the last frame.
 #include <array>
 #include <cstdint>
+#include <tuple>
 
 namespace vexo {
 
 struct machine_model; // app/model.h
 
 inline constexpr int lcd_vram_size = 1494;
+inline constexpr int lcd_dot_count = lcd_vram_size * 8; // dot b of byte i is dot i * 8 + b
+
+// A dot's share of a frame: 0 dark all through it, 255 lit all through it.
+inline constexpr int lcd_share_full = 255;
+
+// The shares of the eight dots of a byte that stood still through a frame, by the byte.
+inline constexpr std::array<std::array<uint8_t, 8>, 256> lcd_steady_shares = [] {
+    std::array<std::array<uint8_t, 8>, 256> table{};
+    for (int value = 0; value < 256; ++value)
+        for (int bit = 0; bit < 8; ++bit) table[value][bit] = (value >> bit & 1) ? lcd_share_full : 0;
+    return table;
+}();
+
+// The time each dot of lcd_vram is lit. A real LCD shows the average of what its memory held
+// through a frame, so programs make grey by lighting dots part of the time; a picture taken
+// once a frame would show such a dot fully on or off, by the phase of its flicker. The
+// controllers' writes note the moment each byte changes; the frame's end turns the sums into
+// each dot's share of the frame, for the host to shade by.
+//
+// Moments are T-states from the frame's start, read off what the CPU has left of its slice.
+// A dot's sum takes away the moment it goes on and adds the moment it goes off, so a write
+// costs eight additions and no search; the frame's end adds the frame's length for the dots
+// still lit, and the sums start again from 0.
+struct lcd_lit_time {
+    int32_t mark = 0; // the CPU's cycles_left at the frame's start
+    // lcd_vram as the writes left it. A byte that differs at the frame's end was changed without
+    // a write (the native services draw straight into lcd_vram): it is taken as it stands.
+    std::array<uint8_t, lcd_vram_size> seen{};
+    std::array<uint32_t, lcd_dot_count> lit{}; // dot b of byte i at i * 8 + b
+    // The bytes the frame's writes changed, once each (changed_flag), and those whose shares
+    // the last frame's end worked out from its writes (partial_flag): the end of the next frame
+    // looks at those alone.
+    std::array<uint8_t, lcd_vram_size> flags{};
+    std::array<uint16_t, lcd_vram_size> changed{};
+    int changed_count = 0;
+    std::array<uint16_t, lcd_vram_size> partial{};
+    int partial_count = 0;
+    // The last finished frame: every dot's share of it (lcd_share_full for all of it).
+    std::array<uint8_t, lcd_dot_count> share{};
+
+    static constexpr uint8_t changed_flag = 1, partial_flag = 2;
+    bool operator==(const lcd_lit_time&) const = default;
+};
 
 struct lcd_state {
     std::array<uint8_t, lcd_vram_size> lcd_vram{};
@@ -27,8 +72,33 @@ struct lcd_state {
     // configured shading.
     bool tool_screen = false;
 
-    bool operator==(const lcd_state&) const = default;
+    // How the picture was shown, not what the controllers hold: a screen put back after a tool
+    // (which saves the LCD state whole) is the same screen, whatever has been lit since.
+    lcd_lit_time lit;
+
+    // The picture and every controller setting; lit is not compared.
+    auto controllers() const {
+        return std::tie(lcd_vram, lcd_column, lcd_page, lcd_column2, lcd_page2, lcd_start_page,
+                        lcd_start_line, lcd_contrast, lcd_blank, lcd_all_on, lcd_reverse, lcd_boost,
+                        lcd_display_off, tool_screen);
+    }
+    bool operator==(const lcd_state& other) const { return controllers() == other.controllers(); }
 };
+
+// The lit-time record's clock: T-states into the frame at the moment the CPU has cycles_left
+// of its slice left.
+inline int32_t lcd_clock(const lcd_state& lcd, int32_t cycles_left) {
+    const int64_t now = int64_t{lcd.lit.mark} - cycles_left;
+    return now < 0 ? 0 : now > INT32_MAX ? INT32_MAX : static_cast<int32_t>(now);
+}
+// The CPU's slice grew (or shrank) by `added` T-states: the clock reads on from where it was.
+void lcd_clock_shift(lcd_state& lcd, int64_t added);
+// The frame ends `length` T-states after it began: every dot's share of it is worked out, and
+// the next frame begins. A frame of no length (the CPU did not run) shows the picture as it
+// stands.
+void lcd_frame_finish(lcd_state& lcd, int32_t length);
+// The same, with the frame's end read off the CPU's cycles_left.
+void lcd_frame_end(lcd_state& lcd, int32_t cycles_left);
 
 // Status symbols by their place in the model's symbol table.
 inline constexpr int symbol_2ndf = 5;
@@ -43,19 +113,20 @@ void lcd_light_symbol(lcd_state& lcd, const machine_model& model, int symbol, bo
 // The controllers of those two models take the model whose screen they draw into.
 int fold_index(const machine_model& model, int column, int page, int start);
 
-void e200_command(lcd_state& lcd, const machine_model& model, uint8_t value);
-void e200_write(lcd_state& lcd, const machine_model& model, uint8_t value);
+// The commands and writes that change lcd_vram take the moment they happen, lcd_clock.
+void e200_command(lcd_state& lcd, const machine_model& model, uint8_t value, int32_t now);
+void e200_write(lcd_state& lcd, const machine_model& model, uint8_t value, int32_t now);
 uint8_t e200_read(lcd_state& lcd, const machine_model& model);
 
 // controller 0 is the first, 1 the second
-void g815_command(lcd_state& lcd, const machine_model& model, int controller, uint8_t value);
-void g815_write_first(lcd_state& lcd, const machine_model& model, uint8_t value);
-void g815_write_second(lcd_state& lcd, const machine_model& model, uint8_t value);
+void g815_command(lcd_state& lcd, const machine_model& model, int controller, uint8_t value, int32_t now);
+void g815_write_first(lcd_state& lcd, const machine_model& model, uint8_t value, int32_t now);
+void g815_write_second(lcd_state& lcd, const machine_model& model, uint8_t value, int32_t now);
 uint8_t g815_read_first(lcd_state& lcd, const machine_model& model);
 uint8_t g815_read_second(lcd_state& lcd, const machine_model& model);
 
 void g850_command(lcd_state& lcd, uint8_t value);
-void g850_write(lcd_state& lcd, uint8_t value);
+void g850_write(lcd_state& lcd, uint8_t value, int32_t now);
 uint8_t g850_read(lcd_state& lcd);
 
 } // namespace vexo

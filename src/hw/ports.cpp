@@ -76,14 +76,17 @@ bool e200_in(machine& m, uint8_t port, uint8_t& value) {
     }
 }
 
+// The moment of an LCD write, for the record of how long each dot is lit.
+int32_t lcd_now(const machine& m) { return lcd_clock(m.lcd, m.cpu.cycles_left); }
+
 bool e200_out(machine& m, uint8_t port, uint8_t value) {
     lcd_state& lcd = m.lcd;
     const machine_model& model = *m.config.model;
     switch (port) {
     case 0x50:
-    case 0x58: e200_command(lcd, model, value); return true;
+    case 0x58: e200_command(lcd, model, value, lcd_now(m)); return true;
     case 0x56:
-    case 0x5A: e200_write(lcd, model, value); return true;
+    case 0x5A: e200_write(lcd, model, value, lcd_now(m)); return true;
     default: return false;
     }
 }
@@ -112,17 +115,17 @@ bool g815_out(machine& m, uint8_t port, uint8_t value) {
     const machine_model& model = *m.config.model;
     switch (port) {
     case 0x50:
-        g815_command(lcd, model, 1, value);
-        g815_command(lcd, model, 0, value);
+        g815_command(lcd, model, 1, value, lcd_now(m));
+        g815_command(lcd, model, 0, value, lcd_now(m));
         return true;
     case 0x52:
-        g815_write_second(lcd, model, value);
-        g815_write_first(lcd, model, value);
+        g815_write_second(lcd, model, value, lcd_now(m));
+        g815_write_first(lcd, model, value, lcd_now(m));
         return true;
-    case 0x54: g815_command(lcd, model, 1, value); return true;
-    case 0x56: g815_write_second(lcd, model, value); return true;
-    case 0x58: g815_command(lcd, model, 0, value); return true;
-    case 0x5A: g815_write_first(lcd, model, value); return true;
+    case 0x54: g815_command(lcd, model, 1, value, lcd_now(m)); return true;
+    case 0x56: g815_write_second(lcd, model, value, lcd_now(m)); return true;
+    case 0x58: g815_command(lcd, model, 0, value, lcd_now(m)); return true;
+    case 0x5A: g815_write_first(lcd, model, value, lcd_now(m)); return true;
     default: return false;
     }
 }
@@ -153,7 +156,7 @@ bool g850_out(machine& m, uint8_t port, uint8_t value) {
     if (port < 0x40 || port > 0x6F) return false;
     if (port < 0x60) {
         if (port & 1)
-            g850_write(m.lcd, value);
+            g850_write(m.lcd, value, lcd_now(m));
         else
             g850_command(m.lcd, value);
         return true;

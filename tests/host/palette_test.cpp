@@ -1,6 +1,8 @@
 // Contrast, colour mixing, the shade ramp and the palette as installed on the surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "app/settings.h"
@@ -85,7 +87,11 @@ TEST(RampColour, QuantisesToLcdScalesShades) {
         {4, {0, 0, 2, 2, 4, 4, 7, 7}},
         {0, {0, 1, 2, 3, 4, 5, 6, 7}},
         {8, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {9, {0, 1, 2, 3, 4, 5, 6, 7}},  // more shades than steps: one a step, up to on itself
+        {16, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {64, {0, 1, 2, 3, 4, 5, 6, 7}},
         {3, {0, 0, 0, 3, 3, 3, 7, 7}},
+        {5, {0, 0, 1, 1, 3, 5, 5, 7}},
         {1, {0, 1, 2, 3, 4, 5, 6, 7}},  // not a shade count: left as it is
         {-4, {0, 1, 2, 3, 4, 5, 6, 7}},
     };
@@ -101,6 +107,32 @@ TEST(RampColour, QuantisesToLcdScalesShades) {
     }
     EXPECT_EQ(ramp_colour(off, on, 1, 0, 2), off);
     EXPECT_EQ(ramp_colour(off, on, 1, 1, 2), on);
+}
+
+// Every shade count at every ramp length the refresh rates give: the palette's ramp starts at
+// exactly the off colour, ends at exactly the on colour, never turns back on the way, and has
+// as many shades as asked for, or one a step where the ramp has fewer.
+TEST(RampColour, EveryShadeCountRunsFromOffToOn) {
+    const lcd_colour off = rgb(0xAADDBB), on = rgb(0x002211);
+    const lcd_mix mix{rgb(0xCCEEBB), off, on};
+    for (int refresh : {8, 16, 60, 120, 360}) {
+        for (int scales = 2; scales <= 64; ++scales) {
+            SCOPED_TRACE(testing::Message() << "lcd_scales " << scales << " at refresh " << refresh);
+            const int n = grey_levels_for(scales, refresh);
+            const auto table = palette_table(mix, n, 3, scales);
+            EXPECT_EQ(table[palette_ramp], off);
+            EXPECT_EQ(table[palette_ramp + n], on);
+            std::set<uint8_t> shades;
+            for (int step = 0; step <= n; ++step) {
+                const lcd_colour c = table[palette_ramp + step];
+                shades.insert(c.g);
+                if (step > 0) {
+                    EXPECT_LE(c.g, table[palette_ramp + step - 1].g) << "step " << step;
+                }
+            }
+            EXPECT_EQ(int(shades.size()), std::min(scales, n + 1));
+        }
+    }
 }
 
 TEST(GreyLevels, OneForTwoLevelDotsElseAnEighthOfASecond) {

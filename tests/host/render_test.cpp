@@ -74,6 +74,14 @@ class Render : public testing::Test {
     machine& m = *owned;
 };
 
+// A PC-G850 data write to memory row `row`, column `column` at moment `now` of the frame.
+void g850_write_at(lcd_state& lcd, int row, int column, uint8_t value, int32_t now) {
+    g850_command(lcd, uint8_t(0xB0 | row));
+    g850_command(lcd, uint8_t(column & 0x0F));
+    g850_command(lcd, uint8_t(0x10 | column >> 4));
+    g850_write(lcd, value, now);
+}
+
 class TwoLevel : public Render {};
 
 TEST_F(TwoLevel, OpeningDrawsEveryCellAndSymbol) {
@@ -254,13 +262,15 @@ TEST_F(Afterglow, ShadeCountsTheFramesInTheRing) {
     vram(0, 0) = 0x01;
     for (int frame = 1; frame <= 9; ++frame) {
         render_afterglow(m.lcd);
-        EXPECT_EQ(renderer.dot_counters[symbol_count], std::min(frame, 7)) << "frame " << frame;
+        EXPECT_EQ(renderer.dot_counters[symbol_count], lcd_share_full * std::min(frame, 7))
+            << "frame " << frame;
         EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(std::min(frame, 7)))) << "frame " << frame;
     }
     vram(0, 0) = 0x00;
     for (int frame = 1; frame <= 8; ++frame) {
         render_afterglow(m.lcd);
-        EXPECT_EQ(renderer.dot_counters[symbol_count], std::max(7 - frame, 0)) << "dark frame " << frame;
+        EXPECT_EQ(renderer.dot_counters[symbol_count], lcd_share_full * std::max(7 - frame, 0))
+            << "dark frame " << frame;
     }
     EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(0)));
 }
@@ -284,9 +294,9 @@ TEST_F(Afterglow, BlinkingDotSettlesHalfway) {
         vram(0, 0) = frame % 2 ? 0x01 : 0x00;
         render_afterglow(m.lcd);
         if (frame >= 8) {
-            const int counter = renderer.dot_counters[symbol_count];
-            EXPECT_TRUE(counter == 3 || counter == 4) << "frame " << frame << ": " << counter;
-            EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(counter)));
+            const int frames_lit = renderer.dot_counters[symbol_count] / lcd_share_full;
+            EXPECT_TRUE(frames_lit == 3 || frames_lit == 4) << "frame " << frame << ": " << frames_lit;
+            EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(frames_lit)));
         }
     }
 }
@@ -330,6 +340,50 @@ TEST_F(Afterglow, FollowsTheStartLine) {
     EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(1)));
     EXPECT_TRUE(dot_is(0, 47, test::shade_pixel(1)));
     EXPECT_TRUE(dot_is(0, 1, test::shade_pixel(0)));
+}
+
+// The frames' shares of lit time, averaged over the ring: a dot lit k sevenths of every frame
+// settles at shade k of 7, in whatever row and at whatever start line the screen shows it.
+TEST_F(Afterglow, ShadeAveragesTheFramesShares) {
+    open(model_g850);
+    constexpr int32_t length = 7 * 255;
+    struct case_ {
+        int start;
+        int row, column; // the memory byte whose bit 5 is lit, and the screen line showing it
+        int line;
+    };
+    const case_ cases[] = {{0, 0, 0, 5}, {0, 3, 40, 29}, {4, 0, 10, 1}, {4, 1, 20, 9}, {63, 5, 77, 46}};
+    for (const case_& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << ", memory row " << c.row);
+        open(model_g850);
+        m.lcd.lcd_start_line = uint8_t(c.start);
+        for (int frame = 0; frame < 8; ++frame) {
+            for (int k = 0; k <= 7; ++k) { // column + k lit from 255 k T-states before the end
+                if (k == 0) continue;
+                g850_write_at(m.lcd, c.row, c.column + k, 0x00, 0);
+                g850_write_at(m.lcd, c.row, c.column + k, 0x20, length - 255 * k);
+            }
+            lcd_frame_finish(m.lcd, length);
+            render_afterglow(m.lcd);
+        }
+        for (int k = 0; k <= 7; ++k) {
+            EXPECT_TRUE(dot_is(c.column + k, c.line, test::shade_pixel(k))) << k << " sevenths";
+            EXPECT_TRUE(dot_is(c.column + k, c.line - 1, test::shade_pixel(0))) << k << " sevenths";
+        }
+    }
+}
+
+TEST_F(Afterglow, SymbolsShadeBySharesToo) {
+    open(model_g850);
+    constexpr int32_t length = 7 * 255;
+    m.lcd.lcd_start_line = 8; // symbol 4 reads the status byte of memory row 3
+    for (int frame = 0; frame < 7; ++frame) {
+        g850_write_at(m.lcd, 3, 144, 0x01, 0);
+        g850_write_at(m.lcd, 3, 144, 0x00, 3 * 255); // three sevenths of every frame
+        lcd_frame_finish(m.lcd, length);
+        render_afterglow(m.lcd);
+    }
+    EXPECT_EQ(symbol_step_shown(4), 3);
 }
 
 TEST_F(Afterglow, SymbolsShadeWithTheirCounter) {
