@@ -7,6 +7,7 @@
 
 #include "app/machine.h"
 #include "app/settings.h"
+#include "app/typing.h"
 #include "cpu/z80.h"
 #include "hw/keys.h"
 #include "hw/lcd.h"
@@ -226,7 +227,11 @@ frame_report run_frame(machine& m, const frame_input& input) {
 
 } // namespace
 
-frame_report machine_frame(machine& m, const frame_input& input) {
+frame_report machine_frame(machine& m, const frame_input& host_input) {
+    // The typer's keys, then the host's: the frame's input.
+    frame_input input;
+    typing_step(m, input);
+    for (int i = 0; i < host_input.count; ++i) input.add(host_input.changes[static_cast<std::size_t>(i)]);
     // The serial output of the frame before reaches its file: at most one write a frame.
     sio_flush(m.sio);
     const frame_report report = run_frame(m, input);

@@ -31,7 +31,7 @@ struct frame_input {
         bool down = false;
         bool interrupts = true; // false: the key goes down without a key interrupt
     };
-    std::array<key_change, 4> changes{};
+    std::array<key_change, 8> changes{}; // the host's and the typer's
     int count = 0;
 
     void press(int code, bool interrupts = true) { add({code, true, interrupts}); }

@@ -43,9 +43,9 @@ std::string usage_text() {
         "range is brought into it, and vexo says so. A mistake on the command line (an unknown name, a\n"
         "word beginning with \"-\" without \"=\", a value not understood) stops vexo before it starts, with\n"
         "exit status 2; in the configuration file each is a warning naming the line, the run goes on,\n"
-        "and the setting keeps its default. An unusable frames, key_gap, keys, keys_file, screenshot or\n"
-        "lcd_text stops vexo from the file as well. A program file whose name begins with \"-\" is given\n"
-        "as ./-name.\n";
+        "and the setting keeps its default. An unusable frames, key_gap, keys, keys_file, type_file,\n"
+        "screenshot or lcd_text stops vexo from the file as well. A program file whose name begins\n"
+        "with \"-\" is given as ./-name.\n";
     text +=
         "\nA key binding is a setting named after an emulated key, valued with a host key:\n"
         "  -2ndf=f4   -turbo=f9   -screenshot=print (the default)   -menu=f11\n"
@@ -57,7 +57,8 @@ std::string usage_text() {
         "the on-screen key with three bars next to ON.\n\n"
         "A key script types characters as the keys of that name (\"a\", \"1\", \"+\", a blank is space),\n"
         "{name} types any emulated key, {+name} and {-name} hold and let go of one, {wait N} lets N\n"
-        "frames pass. Example: -keys='{capslock}D100{return}{wait 30}{off}'\n\n";
+        "frames pass, {text \"...\"} types a text with the keys that make its characters (\\\" \\\\ \\n\n"
+        "escapes), as type_file types a file. Example: -keys='{capslock}D100{return}{wait 30}{off}'\n\n";
     const std::string beside_program = program_directory() + "/vexoconfig.txt";
     const std::string user = user_config_file_path();
     text += "Configuration file: " + beside_program + "\n";

@@ -8,6 +8,7 @@
 #include "app/frame.h"
 #include "app/images.h"
 #include "app/machine_config.h"
+#include "app/typing.h"
 #include "cpu/z80.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
@@ -54,6 +55,7 @@ struct machine {
     menu_saved_state menu_saved{};
     boot_state boot{};
     frame_loop_state loop{};
+    typing_state typing{};
     machine_config config;
 };
 

@@ -11,6 +11,7 @@
 #include "app/images.h"
 #include "app/input_file.h"
 #include "app/key_script.h"
+#include "app/typing.h"
 
 namespace vexo {
 
@@ -118,8 +119,24 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
         if (!script.error.empty()) return "keys_file " + quoted(keys_file) + ": " + script.error;
         events.insert(events.end(), script.events.begin(), script.events.end());
     }
+    // The text file, typed after the scripts; what it holds that no key types is said and left
+    // out, and the run goes on.
+    const std::string type_file = config_setting_text(c, setting::type_file);
+    std::vector<std::string> notes;
+    if (!type_file.empty()) {
+        const std::string source = "type_file " + quoted(type_file);
+        std::string bytes;
+        bool cut = false;
+        if (const std::string why = typing_read_file(type_file, &bytes, &cut); !why.empty())
+            return source + ": " + why;
+        if (cut) notes.push_back(source + ": larger than 1 MB; only its first 1 MB is typed");
+        typing_text prepared = typing_prepare(bytes, source);
+        notes.insert(notes.end(), prepared.notes.begin(), prepared.notes.end());
+        events.push_back({scripted_event::text, options.key_gap, std::move(prepared.text)});
+    }
 
     c.run_options = options;
+    c.warnings.insert(c.warnings.end(), notes.begin(), notes.end());
     c.script.insert(c.script.end(), events.begin(), events.end());
     return {};
 }

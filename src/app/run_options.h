@@ -29,9 +29,10 @@ struct run_options_state {
     bool turbo_held = false;
 };
 
-// Reads headless, frames, key_gap, keys, keys_file, screenshot and lcd_text from the collected
-// configuration entries (a -keys= argument is taken whole from argv, not cut to the entry's
-// length) into c.run_options, and adds the key scripts' keys to c.script. Returns the message
+// Reads headless, frames, key_gap, keys, keys_file, type_file, screenshot and lcd_text from the
+// collected configuration entries (a -keys= argument is taken whole from argv, not cut to the
+// entry's length) into c.run_options, and adds the key scripts' keys and the text file to
+// c.script; what the text file holds that no key types goes to c.warnings. Returns the message
 // for the user when a setting is unusable; nothing is kept then.
 std::string read_run_options(configuration& c, int argc, const char* const* argv);
 

@@ -49,6 +49,7 @@ enum class setting : uint8_t {
     frames,
     keys,
     keys_file,
+    type_file,
     key_gap,
     screenshot,
     lcd_text,
@@ -283,6 +284,16 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .shown = "",
      .help = "file holding a key script, typed after keys",
      .sample = "A file holding a key script (line breaks in it are ignored), typed after keys.\n"},
+    {.id = setting::type_file,
+     .name = "type_file",
+     .kind = setting_kind::path,
+     .shown = "",
+     .help = "text file typed on the machine's keyboard, after the key scripts",
+     .sample = "A text file (a BASIC listing, assembler text) typed on the machine's keyboard after keys\n"
+               "and keys_file: each character with the key that makes it, SHIFT and CAPS as needed, a\n"
+               "line end as RETURN, a tab as a blank, no faster than the machine reads its keys.\n"
+               "Characters no key makes are left out and said; only the first 1 MB of a file is typed.\n"
+               "Escape or Pause stops the typing. A file that cannot be read is refused at start-up.\n"},
     {.id = setting::key_gap,
      .name = "key_gap",
      .kind = setting_kind::integer,

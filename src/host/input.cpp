@@ -7,7 +7,10 @@
 #include <algorithm>
 
 #include "app/frame.h"
+#include "app/machine.h"
 #include "app/settings.h"
+#include "app/typing.h"
+#include "host/run_end.h"
 #include "host/run_keys.h"
 #include "host/sdl_video.h"
 #include "host/soft_keys.h"
@@ -15,6 +18,7 @@
 #include "platform/platform.h"
 #include "host/program.h"
 #include "host/window_messages.h"
+#include "tools/menu.h"
 
 namespace vexo {
 
@@ -74,9 +78,16 @@ bool lock_key_report_presses(int symbol, int modifiers) {
 
 // A SHIFT let go a moment before the key it shifted would leave that key alone for a frame,
 // which the machine takes for one more key typed; so SHIFT goes up with the last such key.
-void host_key_event(frame_input& in, const held_key_event& event) {
+void host_key_event(machine& m, frame_input& in, const held_key_event& event) {
     const int code = mapped(event.symbol);
     const bool machine_key = code >= 1 && code <= key_on;
+    // OFF and ON would switch the machine off or break into its program in the middle of the
+    // text; while one is typed they stop the typing instead. A tool screen takes them as usual.
+    if (event.down && (code == key_off || code == key_on) && typing_busy(m) && m.tools.messages.empty() &&
+        !system_menu_is_open(m)) {
+        typing_cancel(m);
+        return;
+    }
     if (is_lock_key(event.symbol)) {
         lock_key_event(in, event.symbol);
     } else if (event.down) {
@@ -95,10 +106,17 @@ void host_key_event(frame_input& in, const held_key_event& event) {
     }
 }
 
-// false when the script is empty.
-bool script_step(frame_input& in) {
+// false when the script is empty, or waits for a text to be typed.
+bool script_step(machine& m, frame_input& in) {
     while (!input.script.empty()) {
+        // The host's own events go on meanwhile: Escape stops a long text.
+        if (typing_busy(m)) return false;
         scripted_event& event = input.script.front();
+        if (event.kind == scripted_event::text) {
+            typing_begin(m, std::move(event.typed), event.value);
+            input.script.pop_front();
+            return true;
+        }
         if (event.kind == scripted_event::wait) {
             if (event.value-- > 0) return true;
             input.script.pop_front();
@@ -116,10 +134,10 @@ bool script_step(frame_input& in) {
     return false;
 }
 
-void handle_window_message(frame_input& in, uint32_t message, uint32_t wparam) {
+void handle_window_message(machine& m, frame_input& in, uint32_t message, uint32_t wparam) {
     const int code = static_cast<int>(wparam & 0xFFFF);
     switch (message) {
-    case wm_command: run_menu_command(wparam & 0xFFFF); return;
+    case wm_command: menu_command_run(m, wparam & 0xFFFF); return;
     case key_press_message: press(in, code); return;
     case key_release_message: release(in, code); return;
     default: return;
@@ -142,23 +160,32 @@ void pen_down(frame_input& in, int x, int y) {
 
 } // namespace
 
-host_request poll_input(frame_input& in) {
+void menu_command_run(machine& m, uint32_t command) {
+    if (command != type_file_command) {
+        run_menu_command(command);
+        return;
+    }
+    m.typing.gap = run_options.key_gap; // the file's keys stay down as a script's do
+    type_file_screen_open(m);
+}
+
+host_request poll_input(machine& m, frame_input& in) {
     if (input.close_frames_left > 0 && --input.close_frames_left == 0) return host_request::end_run;
     // A key typed while a lock key is down would reach the machine as two keys at once, which
     // its keyboard scan takes for neither; so it waits until the lock key is up, and a frame
     // more, so that the release and the key are not seen in the same frame.
     const bool lock_was_held = lock_key_held();
     lock_key_timers(in);
-    if (script_step(in)) return host_request::none;
+    if (script_step(m, in)) return host_request::none;
     uint32_t message = 0, wparam = 0;
     if (take_window_message(&message, &wparam)) {
-        handle_window_message(in, message, wparam);
+        handle_window_message(m, in, message, wparam);
         return host_request::none;
     }
     if (!lock_was_held && !input.held_keys.empty()) {
         const held_key_event event = input.held_keys.front();
         input.held_keys.pop_front();
-        host_key_event(in, event);
+        host_key_event(m, in, event);
         return host_request::none;
     }
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return host_request::none;
@@ -180,7 +207,7 @@ host_request poll_input(frame_input& in) {
             if (lock_key_held() || !input.held_keys.empty()) {
                 input.held_keys.push_back(key);
             } else {
-                host_key_event(in, key);
+                host_key_event(m, in, key);
             }
             return host_request::none;
         }
@@ -188,7 +215,7 @@ host_request poll_input(frame_input& in) {
             // The right button opens the soft-key menu; any other button is the pen.
             if (event.button.button == SDL_BUTTON_RIGHT) {
                 if (const uint32_t command = soft_key_popup(event.button.x, event.button.y); command != 0)
-                    run_menu_command(command);
+                    menu_command_run(m, command);
                 return host_request::none;
             }
             pen_down(in, event.button.x, event.button.y);

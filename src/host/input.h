@@ -4,19 +4,27 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <utility>
 
 namespace vexo {
 
 struct frame_input; // app/frame.h
+struct machine;     // app/machine.h
 
 inline constexpr int host_key_count = 323; // SDL 1.2 key symbols 0..322
 
 std::array<uint16_t, host_key_count> default_host_key_map();
 
-// One scripted input step: press or release a key code, or let frames pass.
+// One scripted input step: press or release a key code, let frames pass, or type a text. The
+// steps after a text wait until the machine's typer has typed it (app/typing.h).
 struct scripted_event {
-    enum kind_type : uint8_t { press, release, wait } kind = press;
-    int value = 0; // key code, or the number of frames to wait
+    enum kind_type : uint8_t { press, release, wait, text } kind = press;
+    int value = 0;     // key code, the number of frames to wait, or the frames a typed key stays down
+    std::string typed; // the text, prepared for the typer
+
+    scripted_event(kind_type k = press, int v = 0, std::string t = {})
+        : kind(k), value(v), typed(std::move(t)) {}
 };
 
 // A host key event kept back while a lock key is held.
@@ -55,7 +63,14 @@ enum class host_request : uint8_t {
 
 // Takes one host event (a scripted step first, then the window's own messages, then SDL's
 // queue) and adds the emulated keys it moves to the frame's input; the keys of our own
-// (screenshot, turbo) act on the host at once.
-host_request poll_input(frame_input& in);
+// (screenshot, turbo) act on the host at once. The machine is the one the input drives: a
+// scripted text goes to its typer, and the script waits for it; OFF or ON from the host (Escape,
+// Pause) stops a text being typed instead of reaching the machine; the pop-up's "Type file..."
+// opens its file chooser.
+host_request poll_input(machine& m, frame_input& in);
+
+// What a command of the soft-key menu does: the press and release of its key, or the chooser
+// of a file to type.
+void menu_command_run(machine& m, uint32_t command);
 
 } // namespace vexo

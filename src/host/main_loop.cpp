@@ -6,6 +6,8 @@
 #include <time.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
 #include "app/frame.h"
 #include "app/machine.h"
@@ -77,8 +79,11 @@ void run_frames(machine& m, const std::function<bool()>& before_frame) {
         end_run_if_stopped();
         frame_input in;
         // A closed window ends the run as a power-off does, the RAM image written.
-        if (poll_input(in) == host_request::end_run) end_run();
+        if (poll_input(m, in) == host_request::end_run) end_run();
         const frame_report report = machine_frame(m, in);
+        // What the typer has to say about a file the machine took up (the pop-up's).
+        for (const std::string& note : m.typing.notes) std::fprintf(stderr, "vexo: %s\n", note.c_str());
+        m.typing.notes.clear();
         if (report.cpu_ran) ++pace.frames;
         lcd_refresh(m);
         if (report.ended != run_end::running) return;

@@ -64,6 +64,9 @@ inline constexpr auto menu_commands = std::to_array<menu_command>({
     {40038, "Right",   key_right},
     {40039, "Space",   key_space},
     {40040, "Menu",    key_menu}, // the system menu; a short label keeps the list in small windows
+    // No key: a text file chosen on the LCD is typed (app/typing.h). Six characters at most, so
+    // that the list's three columns at zoom 1 fit the narrowest window.
+    {40041, "Type..",  key_none},
 });
 // clang-format on
 
@@ -80,7 +83,7 @@ inline constexpr auto menu_groups = std::to_array<menu_group>({
     {"sin cos",  6, 6},
     {"Math",    12, 6},
     {"Powers",  18, 6},
-    {"Cursor",  24, 8},
+    {"Cursor",  24, 9},
 });
 // clang-format on
 
@@ -94,6 +97,9 @@ constexpr bool menu_groups_cover_commands() {
     return next == static_cast<int>(menu_commands.size());
 }
 static_assert(menu_groups_cover_commands());
+
+// The command that opens the chooser of a text file to type, rather than pressing a key.
+inline constexpr uint32_t type_file_command = 40041;
 
 // The key code of a menu command; -1 when the command is not in the menu.
 int menu_command_key(uint32_t command);

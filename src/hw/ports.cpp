@@ -46,6 +46,7 @@ void strobe_write(machine& m, uint16_t lines) {
 
 uint8_t key_matrix_read(machine& m) {
     port_state& p = m.ports;
+    ++p.key_reads;
     if (strobe_age(m) > m.config.model->key_hold_cycles) p.strobe_active = p.strobe_last;
     uint8_t columns = 0;
     for (std::size_t row = 0; row < p.key_matrix.size(); ++row)

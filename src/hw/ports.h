@@ -29,6 +29,9 @@ struct port_state {
     uint8_t clock_half = 0;
     uint8_t latch_64 = 0, latch_65 = 0, latch_66 = 0;
     uint8_t latch_6b = 0;
+    // Reads of the keyboard: of the column port, and the native key services' and the tools'
+    // scans. The typer lets a key go only after the machine has read it (app/typing.h).
+    uint32_t key_reads = 0;
 };
 
 

@@ -83,6 +83,7 @@ namespace {
 // The service's call ends the CPU's slice; the frames that follow step the wait.
 int begin_wait(machine& m, service_kind kind) {
     m.service_wait.kind = kind;
+    ++m.ports.key_reads;
     key_wait_begin(m, m.service_wait.key);
     return z80_service_waits;
 }
@@ -130,6 +131,7 @@ int service_wait_step(machine& m, z80_state* cpu) {
     service_wait_state& s = m.service_wait;
     using kind = service_kind;
     int cost = -1;
+    if (s.kind != kind::none) ++m.ports.key_reads; // each frame of a wait scans the keyboard once
     switch (s.kind) {
     case kind::none: return -1;
     case kind::key:
@@ -157,6 +159,7 @@ int service_wait_step(machine& m, z80_state* cpu) {
 }
 
 int iocs_scan_key(machine& m, z80_state* cpu) {
+    ++m.ports.key_reads;
     cpu->A = key_scan(m);
     if (cpu->A != 0) {
         cpu->F |= 0x01;

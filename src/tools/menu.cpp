@@ -4,6 +4,7 @@
 #include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
+#include "app/typing.h"
 #include "hw/keys.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
@@ -58,6 +59,14 @@ void system_menu_open(machine& m) {
     m.tools.menu.screen = menu_state::screen::menu;
 }
 
+void type_file_screen_open(machine& m) {
+    if (system_menu_is_open(m) || !m.tools.messages.empty()) return;
+    menu_enter(m);
+    m.tools.menu.screen = menu_state::screen::type_file;
+    m.tools.menu.type_chosen = false;
+    chooser_open(m, m.tools.menu.chooser, "");
+}
+
 bool system_menu_is_open(const machine& m) { return m.tools.menu.screen != menu_state::screen::closed; }
 
 bool system_menu_step(machine& m) {
@@ -65,8 +74,22 @@ bool system_menu_step(machine& m) {
     switch (s.screen) {
     case menu_state::screen::closed: return false;
     case menu_state::screen::releasing:
-        if (key_scan(m) == 0) close_menu(m);
+        if (key_scan(m) != 0) break;
+        close_menu(m);
+        // Typed on the machine's own screen, and a message box about the file over that.
+        if (s.type_chosen) {
+            s.type_chosen = false;
+            typing_begin_file(m, s.chooser.text.data());
+        }
         break;
+    case menu_state::screen::type_file: {
+        const int chosen = chooser_step(m, s.chooser);
+        if (chosen == chooser_choosing) break;
+        // The key that ended the choice is let go before the machine has the keyboard again.
+        s.type_chosen = chosen > 0 && s.chooser.text[0] != '\0';
+        s.screen = menu_state::screen::releasing;
+        break;
+    }
     case menu_state::screen::sio:
         if (!sio_screen_step(m)) close_menu(m);
         break;

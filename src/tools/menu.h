@@ -51,10 +51,12 @@ struct sio_screen_state {
 };
 
 struct menu_state {
-    enum class screen : uint8_t { closed, menu, releasing, sio, file } screen = screen::closed;
+    // type_file: the chooser of a text file to type, opened from the window's pop-up.
+    enum class screen : uint8_t { closed, menu, releasing, sio, file, type_file } screen = screen::closed;
     sio_screen_state sio;
     file_screen_state file;
-    chooser_state chooser; // the "FILE:" prompt of the screen that is open
+    chooser_state chooser;    // the "FILE:" prompt of the screen that is open
+    bool type_chosen = false; // the chooser's file is typed once the menu has closed
 };
 
 // Every built-in tool's state. The messages come first (the front one is shown), then the
@@ -80,6 +82,11 @@ void system_menu_open(machine& m);
 bool system_menu_is_open(const machine& m);
 // One frame of the open system menu; false once it has closed and the display is back.
 bool system_menu_step(machine& m);
+
+// The file chooser alone, over whatever the machine shows (not over a message box or the menu):
+// the file chosen is typed on the keyboard (app/typing.h) once the keys are let go; OFF or ON
+// gives up.
+void type_file_screen_open(machine& m);
 
 // The File and SIO screens, opened from the system menu; the steps are false once they close.
 void file_screen_open(machine& m);

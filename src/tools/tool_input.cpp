@@ -87,6 +87,7 @@ uint8_t key_repeat_poll(machine& m) {
     const int delay = m.config.refresh * 200 / 1000;
     const int rate = m.config.refresh * 100 / 1000;
     const uint8_t previous = m.tool_input.last_key;
+    ++m.ports.key_reads; // a text being typed into a tool goes at the pace of these polls
     const uint8_t current = key_scan(m);
     m.tool_input.last_key = current;
     if (current != previous || current == 0 || current == key_several) {

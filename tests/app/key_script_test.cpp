@@ -53,6 +53,21 @@ TEST(KeyScript, HoldsWaitsAndIgnoresLineBreaks) {
                                         {ev::release, 39}}));
 }
 
+// {text "..."}: one event for the typer, its escapes read, braces and blanks inside it kept.
+TEST(KeyScript, TextGoesToTheTyperWhole) {
+    const auto r =
+        parse_key_script("a{text \"Say \\\"{hi}\\\" \\\\o/\\n\\tx\ny\"}{ TEXT\"\" }1", 2, fake_key);
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.events.size(), 8u);
+    EXPECT_EQ(r.events[3].kind, ev::text);
+    EXPECT_EQ(r.events[3].typed, "Say \"{hi}\" \\o/\r xy") << "a line break in the script is no text";
+    EXPECT_EQ(r.events[3].value, 2) << "the gap of its keys";
+    EXPECT_EQ(r.events[4].kind, ev::text);
+    EXPECT_EQ(r.events[4].typed, "");
+    EXPECT_EQ(r.events[5].kind, ev::press);
+    EXPECT_EQ(r.events[5].value, 44);
+}
+
 TEST(KeyScript, RefusesMalformedScriptsNamingThePosition) {
     struct bad_case {
         const char* script;
@@ -64,6 +79,13 @@ TEST(KeyScript, RefusesMalformedScriptsNamingThePosition) {
         {"a{wait x}", "key script, character 2: {wait N} needs a number of frames"},
         {"{wait -3}", "key script, character 1: {wait N} needs a number of frames"},
         {"a#", "key script, character 2: no key types \"#\""},
+        {"{text \"ab", "key script, character 1: {text \"...\"} without its closing quote"},
+        {"{text \"ab\\\"}", "key script, character 1: {text \"...\"} without its closing quote"},
+        {"{text \"ab\" x}", "key script, character 1: {text \"...\"} without \"}\" after the quote"},
+        {"a{text \"a\\qb\"}", "key script, character 10: {text} knows the escapes \\\" \\\\ \\n and \\t"},
+        {"{text \"a`\"}", "key script, character 9: no key types \"`\""},
+        {"{text \"caf\xC3\xA9\"}", "key script, character 11: no key types 0xC3"},
+        {"{text \"\x01\"}", "key script, character 8: no key types 0x01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

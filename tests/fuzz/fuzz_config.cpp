@@ -127,6 +127,8 @@ void check_settings(const configuration& c, const sio_state& sio) {
     for (const scripted_event& event : c.script) {
         if (event.kind == scripted_event::wait)
             FUZZ_CHECK(event.value > 0, "a wait of %d frames", event.value);
+        else if (event.kind == scripted_event::text)
+            FUZZ_CHECK(event.value == c.run_options.key_gap, "a text's keys down for %d frames", event.value);
         else
             FUZZ_CHECK(event.value > 0 && key_codes().count(event.value) == 1, "scripted key %d",
                        event.value);

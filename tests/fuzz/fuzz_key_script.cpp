@@ -1,6 +1,7 @@
 // The key script parser on any text, with the emulated key names of the configuration and a
-// few key gaps. A script it takes holds only presses and releases of real key codes and waits
-// of at least one frame, and every typed key is let go again; one it refuses says at which
+// few key gaps. A script it takes holds only presses and releases of real key codes, waits
+// of at least one frame and texts of characters that keys type, and every typed key is let go
+// again; one it refuses says at which
 // character, within the text.
 #include <map>
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/config.h"
 #include "app/config_names.h"
 #include "app/key_script.h"
+#include "app/typing.h"
 #include "fuzz/fuzz_support.h"
 
 namespace vexo::fuzz {
@@ -48,6 +50,12 @@ void check(std::string_view text, int gap) {
         case scripted_event::release:
             FUZZ_CHECK(is_key_code(event.value), "release of %d", event.value);
             --down[event.value];
+            break;
+        case scripted_event::text:
+            FUZZ_CHECK(event.value == gap, "a text's keys down for %d frames", event.value);
+            for (char c : event.typed)
+                FUZZ_CHECK(typing_key_of(c).code != 0, "a text holding 0x%02X",
+                           static_cast<unsigned char>(c));
             break;
         default: FUZZ_CHECK(false, "event kind %d", static_cast<int>(event.kind));
         }

@@ -217,7 +217,7 @@ TEST_F(Look, PenHoldsTheKeyPressedUntilLetGo) {
         e.button.x = Uint16(r.x + r.w / 2), e.button.y = Uint16(r.y + r.h / 2);
         SDL_PushEvent(&e);
         frame_input in;
-        poll_input(in);
+        poll_input(m, in);
         machine_frame(m, in);
         lcd_refresh(m);
         EXPECT_TRUE(key_panel.shown_down[c.slot]);
@@ -226,7 +226,7 @@ TEST_F(Look, PenHoldsTheKeyPressedUntilLetGo) {
         e.type = SDL_MOUSEBUTTONUP;
         SDL_PushEvent(&e);
         frame_input up;
-        poll_input(up);
+        poll_input(m, up);
         machine_frame(m, up);
         lcd_refresh(m);
         EXPECT_FALSE(key_panel.shown_down[c.slot]);

@@ -53,7 +53,7 @@ TEST_F(WindowClose, ASecondCloseEndsTheRun) {
         for (const host_request wanted : c.requests) {
             push_quit();
             frame_input in;
-            EXPECT_EQ(poll_input(in), wanted);
+            EXPECT_EQ(poll_input(m, in), wanted);
         }
     }
 }
@@ -64,12 +64,12 @@ TEST_F(WindowClose, OffIsWaitedForOneSecond) {
     settings.refresh = 40;
     push_quit();
     frame_input in;
-    ASSERT_EQ(poll_input(in), host_request::none);
+    ASSERT_EQ(poll_input(m, in), host_request::none);
     for (int frame = 1; frame < 40; ++frame) {
         frame_input next;
-        ASSERT_EQ(poll_input(next), host_request::none) << frame;
+        ASSERT_EQ(poll_input(m, next), host_request::none) << frame;
     }
-    EXPECT_EQ(poll_input(in), host_request::end_run);
+    EXPECT_EQ(poll_input(m, in), host_request::end_run);
 }
 
 using WindowCloseDeathTest = WindowClose;

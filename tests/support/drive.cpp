@@ -44,7 +44,7 @@ bool run(machine& m, const std::function<bool()>& step, bool overlays = true) {
 
 int poll_input(machine& m) {
     frame_input in;
-    vexo::poll_input(in);
+    vexo::poll_input(m, in);
     return apply_input(m, in);
 }
 
@@ -163,7 +163,7 @@ void monitor(machine& m) {
     machine_start(m, run_mode::monitor);
     for (long frame = 0; frame < frame_limit; ++frame) {
         frame_input in;
-        vexo::poll_input(in);
+        vexo::poll_input(m, in);
         if (machine_frame(m, in).ended != run_end::running) return;
     }
     ADD_FAILURE() << "the monitor was still open after " << frame_limit << " frames";
