@@ -31,6 +31,10 @@ void run_menu_command(uint32_t command) {
     post_window_message(key_release_message, static_cast<uint32_t>(code));
 }
 
+const char* menu_item_label(const menu_command& command, bool long_labels) {
+    return long_labels && command.long_item != nullptr ? command.long_item : command.item;
+}
+
 int popup_box::item_at(int px, int py) const {
     if (!contains(px, py) || item_width <= 0 || item_height <= 0) return -1;
     const int column = (px - x - 1) / item_width, row = (py - y - 1) / item_height;
@@ -68,16 +72,18 @@ popup_box make_box(int count, int longest_text) {
 
 int place(int at, int size, int limit) { return std::max(0, std::min(at, limit - size)); }
 
-int longest_item(const menu_group& group) {
+int longest_item(const menu_group& group, bool long_labels) {
     int longest = 0;
     for (int i = 0; i < group.count; ++i)
-        longest = std::max(longest, static_cast<int>(std::strlen(menu_commands[group.first + i].item)));
+        longest = std::max(longest, static_cast<int>(std::strlen(
+                                        menu_item_label(menu_commands[group.first + i], long_labels))));
     return longest;
 }
 
-int widest_list() {
+int widest_list(bool long_labels) {
     int widest = 0;
-    for (const menu_group& group : menu_groups) widest = std::max(widest, make_box(group.count, longest_item(group)).w);
+    for (const menu_group& group : menu_groups)
+        widest = std::max(widest, make_box(group.count, longest_item(group, long_labels)).w);
     return widest;
 }
 
@@ -92,11 +98,13 @@ popup_layout layout_popup(int x, int y, int open_group) {
     for (int g = 0; g < static_cast<int>(menu_groups.size()); ++g)
         longest = std::max(longest, static_cast<int>(group_label(g).size()));
     layout.groups = make_box(1 + static_cast<int>(menu_groups.size()), longest);
+    // The long labels where every list fits beside the groups with them.
+    layout.long_labels = layout.groups.w - 1 + widest_list(true) <= screen_width();
     layout.groups.x = place(x, layout.groups.w, screen_width());
     // The groups move left when the widest list would fit beside them on neither side, so
     // that every list opens beside them and they stay put while the pointer goes from one to
     // the next.
-    const int widest = widest_list();
+    const int widest = widest_list(layout.long_labels);
     const bool fits_right = layout.groups.x + layout.groups.w - 1 + widest <= screen_width();
     const bool fits_left = layout.groups.x - widest + 1 >= 0;
     if (!fits_right && !fits_left)
@@ -106,7 +114,7 @@ popup_layout layout_popup(int x, int y, int open_group) {
 
     layout.open_group = open_group;
     const menu_group& group = menu_groups[open_group];
-    layout.items = make_box(group.count, longest_item(group));
+    layout.items = make_box(group.count, longest_item(group, layout.long_labels));
     // Beside the group's entry: to the right when there is room, else to the left, else as far
     // right as the window allows.
     const int right = layout.groups.x + layout.groups.w - 1, left = layout.groups.x - layout.items.w + 1;
@@ -170,7 +178,8 @@ struct popup_painter {
         box(l.items);
         const menu_group& group = menu_groups[l.open_group];
         for (int i = 0; i < group.count; ++i)
-            item(l.items, i, menu_commands[group.first + i].item, i == hovered_item, false);
+            item(l.items, i, menu_item_label(menu_commands[group.first + i], l.long_labels), i == hovered_item,
+                 false);
     }
 };
 

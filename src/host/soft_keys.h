@@ -20,6 +20,7 @@ struct menu_command {
     uint16_t command;
     const char* item; // as the pop-up shows it; characters below 0x20 are marks of its font
     uint16_t key_code;
+    const char* long_item = nullptr; // shown instead where the window has room for its list
 };
 
 // One item a line, in the order of their command codes: a new item goes at the end of its
@@ -64,9 +65,9 @@ inline constexpr auto menu_commands = std::to_array<menu_command>({
     {40038, "Right",   key_right},
     {40039, "Space",   key_space},
     {40040, "Menu",    key_menu}, // the system menu; a short label keeps the list in small windows
-    // No key: a text file chosen on the LCD is typed (app/typing.h). Six characters at most, so
-    // that the list's three columns at zoom 1 fit the narrowest window.
-    {40041, "Type..",  key_none},
+    // No key: a text file chosen on the LCD is typed (app/typing.h). The short label is for the
+    // narrowest windows, where the list's three columns must fit in 145 pixels.
+    {40041, "Type..",  key_none, "Type a text file..."},
 });
 // clang-format on
 
@@ -124,7 +125,11 @@ struct popup_layout {
     popup_box groups; // the "Keys" title, then one entry per group
     popup_box items;  // the open group's commands (count 0 when none is open)
     int open_group = -1;
+    bool long_labels = false; // the window has room for every list with its long labels
 };
+
+// The label an item shows in a layout.
+const char* menu_item_label(const menu_command& command, bool long_labels);
 
 popup_layout layout_popup(int x, int y, int open_group);
 

@@ -14,20 +14,21 @@
 #include "host/caption.h"
 #include "host/glyphs.h"
 #include "host/input.h"
+#include "host/program.h"
 #include "host/render.h"
 #include "host/sdl_video.h"
 #include "host/soft_keys.h"
 #include "host_fixture.h"
 #include "hw/keys.h"
 #include "support/front_end.h"
-#include "host/program.h"
 #include "tools/menu.h"
 
 namespace vexo {
 namespace {
 
 bool glyph_lit(const glyph& g, int x, int y) {
-    return x >= 0 && y >= 0 && x < g.width && y < g.rows && ((g.bits[y * ((g.width + 7) / 8) + x / 8] >> (7 - x % 8)) & 1);
+    return x >= 0 && y >= 0 && x < g.width && y < g.rows &&
+           ((g.bits[y * ((g.width + 7) / 8) + x / 8] >> (7 - x % 8)) & 1);
 }
 
 // The lit pixels of a legend drawn in its rectangle, as a box in window pixels; empty when none.
@@ -68,8 +69,9 @@ TEST_F(Look, PopupStaysInsideTheWindow) {
                 const int points[][2] = {{0, 0}, {w - 1, h - 1}, {w / 2, h - 1}, {w - 1, 0}, {w / 3, h / 2}};
                 for (const auto& p : points)
                     for (int group = 0; group < int(menu_groups.size()); ++group) {
-                        SCOPED_TRACE(testing::Message() << "model " << model << " zoom " << zoom << " keys " << keys
-                                                        << " at " << p[0] << "," << p[1] << " group " << group);
+                        SCOPED_TRACE(testing::Message()
+                                     << "model " << model << " zoom " << zoom << " keys " << keys << " at "
+                                     << p[0] << "," << p[1] << " group " << group);
                         const popup_layout l = layout_popup(p[0], p[1], group);
                         for (const popup_box* b : {&l.groups, &l.items}) {
                             EXPECT_GE(b->x, 0);
@@ -87,6 +89,27 @@ TEST_F(Look, PopupStaysInsideTheWindow) {
                         }
                     }
             }
+}
+
+// The typing item's full label where the window has room for it, its short one in the
+// narrowest windows; either way the lists stay inside (above).
+TEST_F(Look, LongLabelsWhereTheyFit) {
+    struct case_ {
+        int model, zoom;
+        const char* shown;
+    };
+    const case_ cases[] = {{model_e200, 1, "Type.."},
+                           {model_g850, 1, "Type.."},
+                           {model_g850, 2, "Type a text file..."},
+                           {model_e200, 4, "Type a text file..."},
+                           {model_g815, 8, "Type a text file..."}};
+    const menu_command& type = menu_commands[type_file_command - 40009];
+    for (const case_& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << c.model << " zoom " << c.zoom);
+        test::open_window(m, c.model, c.zoom, false);
+        const popup_layout l = layout_popup(0, 0, int(menu_groups.size()) - 1);
+        EXPECT_STREQ(menu_item_label(type, l.long_labels), c.shown);
+    }
 }
 
 TEST_F(Look, ListOpensUpwardsNearTheBottom) {
@@ -117,7 +140,10 @@ TEST(PopupLabels, UniqueAndDrawnInTheFont) {
         }
     };
     for (const menu_group& g : menu_groups) check(g.title);
-    for (const menu_command& c : menu_commands) check(c.item);
+    for (const menu_command& c : menu_commands) {
+        check(c.item);
+        if (c.long_item != nullptr) check(c.long_item);
+    }
     EXPECT_EQ(menu_command_key(40030), key_caret);
     EXPECT_STREQ(menu_commands[40030 - 40009].item, "y\x04") << "y to the power x";
 }
@@ -203,8 +229,8 @@ TEST_F(Look, PenHoldsTheKeyPressedUntilLetGo) {
         int model, slot;
         bool opens_menu;
     };
-    const case_ cases[] = {{model_e200, key_sin, false}, {model_e200, menu_key_slot, true},
-                           {model_g850, menu_key_slot, true}};
+    const case_ cases[] = {
+        {model_e200, key_sin, false}, {model_e200, menu_key_slot, true}, {model_g850, menu_key_slot, true}};
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << " slot " << c.slot);
         m.tools = {};
@@ -221,7 +247,8 @@ TEST_F(Look, PenHoldsTheKeyPressedUntilLetGo) {
         machine_frame(m, in);
         lcd_refresh(m);
         EXPECT_TRUE(key_panel.shown_down[c.slot]);
-        EXPECT_EQ(test::read_pixel(r.x + r.w - 1, r.y + r.h - 1), video.pixel_values[label_colour_index[c.slot]]);
+        EXPECT_EQ(test::read_pixel(r.x + r.w - 1, r.y + r.h - 1),
+                  video.pixel_values[label_colour_index[c.slot]]);
         EXPECT_FALSE(system_menu_is_open(m));
         e.type = SDL_MOUSEBUTTONUP;
         SDL_PushEvent(&e);
@@ -230,7 +257,8 @@ TEST_F(Look, PenHoldsTheKeyPressedUntilLetGo) {
         machine_frame(m, up);
         lcd_refresh(m);
         EXPECT_FALSE(key_panel.shown_down[c.slot]);
-        EXPECT_EQ(test::read_pixel(r.x + r.w - 1, r.y + r.h - 1), video.pixel_values[face_colour_index[c.slot]]);
+        EXPECT_EQ(test::read_pixel(r.x + r.w - 1, r.y + r.h - 1),
+                  video.pixel_values[face_colour_index[c.slot]]);
         EXPECT_EQ(system_menu_is_open(m), c.opens_menu);
     }
 }
