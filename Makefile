@@ -65,21 +65,19 @@ bench: setup
 	./$(BUILD)/bench/vexo-bench-cpu
 
 # The program, its manual page, desktop entry, metadata and icons, and its documentation with
-# the sample configuration and the examples, below $(DESTDIR)$(PREFIX). The list of what went
-# where is kept as $(BUILD)/installed.txt for make uninstall (a staged install that a test runs
-# replaces CMake's own list, not that one).
+# the sample configuration and the examples, below $(DESTDIR)$(PREFIX). CMake keeps the list of
+# what went where as $(BUILD)/install_manifest.txt, which make uninstall reads.
 install: setup-install
 	@$(CONFIGURE) -DVEXO_TESTS=OFF -DVEXO_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
-	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed.txt
 
 setup-install:
 	@./scripts/setup.sh install
 
 # Removes what make install put in place (give the same DESTDIR).
 uninstall:
-	@DESTDIR=$(DESTDIR) ./scripts/uninstall.sh $(BUILD)/installed.txt
+	@DESTDIR=$(DESTDIR) ./scripts/uninstall.sh $(BUILD)/install_manifest.txt
 
 # Removes what the builds made; the user's vexoconfig.txt and the files it names in build/ stay.
 clean:

@@ -38,13 +38,14 @@ fail() {
     failed=1
 }
 
-# The install writes its manifest into the build directory; `make install` keeps its own copy
-# for `make uninstall`, so this staged one does not replace what a real install recorded.
-if ! DESTDIR="$stage/root" cmake --install "$build" >"$stage/install.log" 2>&1; then
+# The install writes its list of files into the build directory. Installing the component, which
+# every rule belongs to, names that list install_manifest_vexo.txt: the install_manifest.txt of
+# a real install, which make uninstall reads, stays as it was.
+if ! DESTDIR="$stage/root" cmake --install "$build" --component vexo >"$stage/install.log" 2>&1; then
     cat "$stage/install.log"
     exit 1
 fi
-cp "$build/install_manifest.txt" "$stage/manifest.txt"
+cp "$build/install_manifest_vexo.txt" "$stage/manifest.txt"
 root=$stage/root
 
 # Every file, and nothing else: the examples as the source tree has them.
