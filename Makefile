@@ -5,13 +5,19 @@ BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_GEN  ?= -G Ninja
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# make install PREFIX=... DESTDIR=...: where the program goes, and a staging directory above it.
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+CONFIGURE   = cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup setup-examples run test test-release test-san fuzz bench examples clean
+.PHONY: all setup setup-test setup-examples setup-install run test test-release test-san fuzz bench \
+        examples install uninstall clean
 # The set-up must finish before anything builds; the builds themselves run in parallel inside.
 .NOTPARALLEL:
 
+# The program alone: no tests, no benchmarks, none of what they are built with.
 all:
-	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(CONFIGURE) -DVEXO_TESTS=OFF -DVEXO_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 setup:
@@ -20,7 +26,10 @@ setup:
 run: setup all
 	./$(BUILD)/vexo $(ARGS)
 
-test: setup-examples test-release test-san
+test: setup-test test-release test-san
+
+setup-test:
+	@./scripts/setup.sh test
 
 setup-examples:
 	@./scripts/setup.sh examples
@@ -30,11 +39,14 @@ setup-examples:
 examples: setup-examples
 	@./scripts/build_examples.sh $(BUILD)/examples
 
-test-release: all
+test-release:
+	@$(CONFIGURE) -DVEXO_TESTS=ON -DVEXO_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-san:
-	@cmake -S . -B $(BUILD_SAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(BUILD_SAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON \
+	       -DVEXO_TESTS=ON -DVEXO_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
@@ -43,12 +55,29 @@ test-san:
 fuzz:
 	@./scripts/setup.sh fuzz
 	@cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	       -DVEXO_FUZZ=ON -DVEXO_TESTS=OFF >/dev/null
+	       -DVEXO_FUZZ=ON -DVEXO_TESTS=OFF -DVEXO_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_FUZZ) --target vexo_fuzzers -j $(JOBS)
 	./tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
-bench: all
+bench: setup
+	@$(CONFIGURE) -DVEXO_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	./$(BUILD)/bench/vexo-bench-cpu
+
+# The program, its manual page, desktop entry, metadata and icons, and its documentation with
+# the sample configuration and the examples, below $(DESTDIR)$(PREFIX). CMake keeps the list of
+# what went where as $(BUILD)/install_manifest.txt, which make uninstall reads.
+install: setup-install
+	@$(CONFIGURE) -DVEXO_TESTS=OFF -DVEXO_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+setup-install:
+	@./scripts/setup.sh install
+
+# Removes what make install put in place (give the same DESTDIR).
+uninstall:
+	@DESTDIR=$(DESTDIR) ./scripts/uninstall.sh $(BUILD)/install_manifest.txt
 
 # Removes what the builds made; the user's vexoconfig.txt and the files it names in build/ stay.
 clean:

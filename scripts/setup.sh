@@ -1,12 +1,26 @@
 #!/bin/sh
 # Installs the Debian packages vexo builds with, but only those that are missing.
+#     scripts/setup.sh [test|examples|install|fuzz]
+# Without a word: what the program alone is built with (make, make run).
 set -e
-# xvfb and xdotool: the end-to-end tests drive a real window with them.
-packages="cmake ninja-build g++ pkg-config libsdl1.2-compat-dev libgtest-dev libbenchmark-dev libpng-dev xvfb xdotool"
-# "setup.sh fuzz": also what the fuzz targets are built with; "setup.sh examples": also the
-# assembler and the C compiler the examples are built with (make examples, make test).
-[ "${1:-}" = fuzz ] && packages="$packages clang libclang-rt-14-dev"
-[ "${1:-}" = examples ] && packages="$packages pasmo sdcc"
+packages="cmake ninja-build g++ pkg-config libsdl1.2-compat-dev libpng-dev"
+case "${1:-}" in
+"") ;;
+# make test: GoogleTest and Google Benchmark; xvfb and xdotool, with which the end-to-end tests
+# drive a real window; the assembler and the C compiler the examples are built with; help2man
+# for the manual page, and the validators and man with which the staged install is checked.
+test) packages="$packages libgtest-dev libbenchmark-dev xvfb xdotool pasmo sdcc help2man desktop-file-utils appstream man-db" ;;
+# make examples: the assembler and the C compiler.
+examples) packages="$packages pasmo sdcc" ;;
+# make install: help2man makes the manual page.
+install) packages="$packages help2man" ;;
+# make fuzz: clang and its libFuzzer.
+fuzz) packages="$packages clang libclang-rt-14-dev" ;;
+*)
+    echo "usage: setup.sh [test|examples|install|fuzz]" >&2
+    exit 2
+    ;;
+esac
 missing=""
 for p in $packages; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -4,15 +4,20 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
 #include "app/config_names.h"
+#include "app/file_write.h"
 #include "app/input_file.h"
 #include "app/machine.h"
 #include "app/model.h"
@@ -558,6 +563,61 @@ std::string user_config_file_path() {
         base = std::string(home) + "/.config";
     }
     return base + "/vexo/vexoconfig.txt";
+}
+
+std::string shown_path(const std::string& path) {
+    const char* home_variable = std::getenv("HOME");
+    std::string home = home_variable ? home_variable : "";
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    // A home of "/" would turn every absolute path into one beginning with "~".
+    if (home.size() < 2 || home[0] != '/' || path.compare(0, home.size(), home) != 0) return path;
+    if (path.size() == home.size()) return "~";
+    if (path[home.size()] != '/') return path; // /home/ab is not below /home/a
+    return "~" + path.substr(home.size());
+}
+
+#ifndef VEXO_DOC_FROM_BIN
+#define VEXO_DOC_FROM_BIN "../share/doc/vexo"
+#endif
+
+std::string installed_sample_path() { return program_directory() + "/" VEXO_DOC_FROM_BIN "/vexoconfig.txt"; }
+
+namespace {
+
+// Creates every missing directory of the path, as private to the user as the configuration
+// directory should be; empty on success, else why not.
+std::string make_directories(const std::string& directory) {
+    for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
+        const std::string part = directory.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
+        if (slash == std::string::npos) break;
+    }
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "not a directory";
+    return {};
+}
+
+} // namespace
+
+std::string place_sample_config(const std::string& beside_program, const std::string& user_file,
+                                const std::string& sample) {
+    struct stat status {};
+    if (user_file.empty() || holds_file(beside_program) || ::lstat(user_file.c_str(), &status) == 0)
+        return {};
+    if (!holds_file(sample)) return {};
+    std::ifstream in(sample, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string shown = shown_path(user_file);
+    if (!in.good() && !in.eof()) return "cannot read the sample configuration " + shown_path(sample);
+    std::string why = make_directories(directory_of(user_file));
+    if (why.empty()) why = write_file(user_file.c_str(), bytes);
+    if (!why.empty()) return "cannot copy the sample configuration to " + shown + ": " + why;
+    return "first start: the sample configuration is now " + shown + "; edit it there";
+}
+
+std::string place_installed_sample_config() {
+    return place_sample_config(program_directory() + "/vexoconfig.txt", user_config_file_path(),
+                               installed_sample_path());
 }
 
 std::string config_file_path() {

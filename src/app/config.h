@@ -100,6 +100,20 @@ std::string config_file_path();
 // $XDG_CONFIG_HOME/vexo/vexoconfig.txt, with ~/.config for XDG_CONFIG_HOME when it is unset
 // (or not an absolute path); empty when neither that nor HOME is set.
 std::string user_config_file_path();
+// The path as a user is shown it: the home directory (HOME) at its start written as "~".
+std::string shown_path(const std::string& path);
+
+// The commented sample configuration that an installed vexo ships, found from the program's
+// directory as the install laid them out (bin/ and share/doc/vexo/ below one prefix).
+std::string installed_sample_path();
+// The first start of an installed vexo: when there is no configuration file beside the program
+// (beside_program) and nothing at user_file, the sample (when there is one) is copied to
+// user_file, creating its directories. Returns what to tell the user: that the sample was
+// copied, or why it could not be; empty when nothing was to be done.
+std::string place_sample_config(const std::string& beside_program, const std::string& user_file,
+                                const std::string& sample);
+// place_sample_config with the program's own places.
+std::string place_installed_sample_config();
 
 // The parts of load_config, for a configuration file anywhere. read_configuration takes the
 // program file and start address into the machine, collects the entries, reads every setting

@@ -6,7 +6,6 @@
 #include "app/config.h"
 #include "app/input_file.h"
 #include "app/setting_catalogue.h"
-#include "platform/platform.h"
 
 #ifndef VEXO_VERSION
 #define VEXO_VERSION "unknown"
@@ -28,7 +27,7 @@ std::string usage_text() {
     std::string text =
         "vexo " VEXO_VERSION ": an emulator of the PC-E200, PC-G815 and PC-G850 pocket computers\n\n";
     text += "Usage: vexo [-name=value ...] [program.hex [start-address]]\n"
-            "       vexo --help | -h | --version\n\n"
+            "  or:  vexo --help | -h | --version\n\n"
             "A program file (Intel HEX) is loaded into RAM. With a start address in hexadecimal it is\n"
             "started there and the run ends when it returns; without one the machine starts as usual.\n\n"
             "Settings, as -name=value on the command line or \"name value\" lines in the configuration\n"
@@ -59,18 +58,20 @@ std::string usage_text() {
         "{name} types any emulated key, {+name} and {-name} hold and let go of one, {wait N} lets N\n"
         "frames pass, {text \"...\"} types a text with the keys that make its characters (\\\" \\\\ \\n\n"
         "escapes), as type_file types a file. Example: -keys='{capslock}D100{return}{wait 30}{off}'\n\n";
-    const std::string beside_program = program_directory() + "/vexoconfig.txt";
+    // The places as the user knows them: no directory of the machine the program was built on
+    // (the manual page is made from this text), the home directory as "~".
     const std::string user = user_config_file_path();
-    text += "Configuration file: " + beside_program + "\n";
-    text +=
-        "  or, when there is none there: " + (user.empty() ? std::string("(HOME is not set)") : user) + "\n";
+    text += "Configuration file: vexoconfig.txt in the directory of the vexo program itself\n";
+    text += "  or, when there is none there: " +
+            (user.empty() ? std::string("(HOME is not set)") : shown_path(user)) + "\n";
     const std::string in_use = config_file_path();
     if (open_input(in_use.c_str())) {
-        text += "  read now: " + in_use + "\n";
+        text += "  read now: " + shown_path(in_use) + "\n";
     } else {
         text += "  read now: none (every setting takes its default)\n";
     }
-    text += "\"~\" at the start of a path stands for the directory of the configuration file in use.\n";
+    text += "Here \"~\" is the home directory. Inside the file, \"~\" at the start of a path stands for\n"
+            "the directory of the configuration file in use.\n";
     return text;
 }
 

@@ -17,6 +17,9 @@ namespace vexo {
 configuration config{};
 
 int load_config(machine& m, int argc, char** argv) {
+    // An installed vexo starts its user off with the sample configuration it ships.
+    const std::string placed = place_installed_sample_config();
+    if (!placed.empty()) std::fprintf(stderr, "vexo: %s\n", placed.c_str());
     const std::string file = config_file_path();
     configuration c;
     c.tilde_directory = directory_of(file);

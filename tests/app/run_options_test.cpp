@@ -318,7 +318,7 @@ TEST(Help, UsageListsEverySettingWithItsDefaultAndTheFileLocations) {
         const std::string line = usage.substr(at + 1, usage.find('\n', at + 1) - at - 1);
         EXPECT_NE(line.find(*s.shown ? s.shown : "(empty)"), std::string::npos) << line;
     }
-    EXPECT_NE(usage.find(program_directory() + "/vexoconfig.txt"), std::string::npos);
+    EXPECT_NE(usage.find("vexoconfig.txt in the directory of the vexo program itself"), std::string::npos);
     EXPECT_NE(usage.find("/vexo/vexoconfig.txt"), std::string::npos);
 }
 

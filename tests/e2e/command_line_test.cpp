@@ -22,7 +22,7 @@ TEST(CommandLine, HelpAndVersionPrintWithoutStartingSdl) {
                                               "\n  frames ",
                                               "\n  machine       g850 ",
                                               "\n  key_gap       3 ",
-                                              "Configuration file: " + w.file("vexoconfig.txt"),
+                                              "Configuration file: vexoconfig.txt in the directory of the vexo program itself",
                                               "when there is none there: " +
                                                   w.file("xdg/vexo/vexoconfig.txt"),
                                               "read now: none"};
