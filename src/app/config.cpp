@@ -88,8 +88,8 @@ void note_refusal(configuration& c, const char* name, const config_entry& entry)
     if (entry.refused == config_refusal::value_too_long)
         reason = "the value is longer than " + std::to_string(config_value_limit) + " characters";
     else
-        reason = "line " + std::to_string(entry.line) + " of " + c.file_path + " is longer than " +
-                 std::to_string(config_line_read) + " characters";
+        reason = "the value on line " + std::to_string(entry.line) + " of " + c.file_path + " is longer than " +
+                 std::to_string(config_value_limit) + " characters";
     c.refused.push_back({name, std::string(name) + ": " + reason});
 }
 
@@ -106,9 +106,26 @@ const config_entry* find_entry(configuration& c, const char* name) {
     return nullptr;
 }
 
+// Each source (the command line, the file) holds at most config_entry_limit entries; the first
+// one dropped from each is said once.
 config_entry* add_entry(configuration& c, int line, std::string_view key, std::string_view value,
                         config_refusal refused) {
-    if (static_cast<int>(c.entries.size()) >= config_entry_limit) return nullptr;
+    int& taken = line < 0 ? c.argument_entries : c.file_entries;
+    if (taken >= config_entry_limit) {
+        bool& said = line < 0 ? c.arguments_dropped : c.file_dropped;
+        if (!said) {
+            said = true;
+            const std::string name(key.substr(0, 31));
+            c.warnings.push_back(
+                line < 0 ? "more than " + std::to_string(config_entry_limit) +
+                               " settings on the command line; -" + name + " and the ones after it are not read"
+                         : c.file_path + ", line " + std::to_string(line) + ": more than " +
+                               std::to_string(config_entry_limit) + " settings in the file; " + name +
+                               " and the lines after it are not read");
+        }
+        return nullptr;
+    }
+    ++taken;
     config_entry entry;
     entry.line = line;
     entry.refused = refused;
@@ -118,10 +135,10 @@ config_entry* add_entry(configuration& c, int line, std::string_view key, std::s
     return &c.entries.back();
 }
 
-// One read of at most config_line_read characters, as a line of its own. Text after a NUL
-// byte in it is not seen, as for any C string.
-void collect_line(configuration& c, int line_number, const char* line, config_refusal refused,
-                  bool continued) {
+// One line of the file, whole: a comment however long stays a comment, and a value longer than
+// config_value_limit characters (as on the command line) is refused rather than cut. Text after
+// a NUL byte in it is not seen, as for any C string.
+void collect_line(configuration& c, int line_number, const char* line) {
     while (is_blank(*line)) ++line;
     if (*line == '\0' || *line == '#' || *line == '\r' || *line == '\n') return;
     const char* key_end = line;
@@ -131,11 +148,13 @@ void collect_line(configuration& c, int line_number, const char* line, config_re
     const char* value_end = value;
     while (*value_end != '\0' && *value_end != '\r' && *value_end != '\n' && *value_end != '#') ++value_end;
     while (value_end > value && is_blank(value_end[-1])) --value_end;
+    const config_refusal refused = static_cast<std::size_t>(value_end - value) > config_value_limit
+                                       ? config_refusal::line_too_long
+                                       : config_refusal::none;
     config_entry* entry =
         add_entry(c, line_number, std::string_view(line, static_cast<std::size_t>(key_end - line)),
                   std::string_view(value, static_cast<std::size_t>(value_end - value)), refused);
     if (entry == nullptr) return;
-    entry->continued = continued;
     entry->comment_as_value = *value == '#';
 }
 
@@ -497,15 +516,13 @@ bool is_colour_setting(std::string_view name) {
     return s != nullptr && s->kind == setting_kind::hex;
 }
 
-// The file's lines in order. A later piece of a long line is not said to name no setting: it
-// is the rest of a line already too long.
+// The file's lines in order.
 void check_file_entries(configuration& c) {
     for (config_entry& entry : c.entries) {
         if (entry.line < 0) continue;
         const std::string_view name = entry.key.data();
         const std::string where = c.file_path + ", line " + std::to_string(entry.line) + ": ";
         if (!known_name(name)) {
-            if (entry.continued) continue;
             const std::size_t equals = name.find('=');
             if (equals != std::string_view::npos && known_name(name.substr(0, equals)))
                 c.warnings.push_back(where + "unknown setting " + quoted(name, true) +
@@ -646,7 +663,9 @@ void read_program_arguments(machine& m, int argc, const char* const* argv) {
 
 int collect_entries(configuration& c, int argc, const char* const* argv, const std::string& file_path) {
     c.entries.clear();
-    c.entries.reserve(config_entry_limit);
+    c.entries.reserve(2 * config_entry_limit);
+    c.argument_entries = c.file_entries = 0;
+    c.arguments_dropped = c.file_dropped = false;
     c.refused.clear();
     c.file_path = file_path;
     c.warnings.clear();
@@ -655,7 +674,7 @@ int collect_entries(configuration& c, int argc, const char* const* argv, const s
         if (read_argument(argv[i] ? argv[i] : "", &name, &value) != argument_form::setting) continue;
         const config_refusal refused =
             value.size() > config_value_limit ? config_refusal::value_too_long : config_refusal::none;
-        if (!add_entry(c, -i, name, value, refused)) break;
+        add_entry(c, -i, name, value, refused);
     }
     // A FIFO or a directory where the file should be is said and read as no file: it never holds
     // the start-up up.
@@ -663,28 +682,24 @@ int collect_entries(configuration& c, int argc, const char* const* argv, const s
     if (const std::string why = file ? std::string() : input_problem(file_path.c_str()); !why.empty())
         c.warnings.push_back(file_path + ": " + why + "; no setting is read from it");
     if (file) {
-        std::array<char, config_line_read + 1> line{};
-        int line_number = 1;
-        bool line_begins = true; // the next read starts a line of the file, not the rest of one
-        while (static_cast<int>(c.entries.size()) < config_entry_limit) {
-            // The terminator lands in the last byte only when a read fills the buffer; the text
-            // may hold NUL bytes, so its length cannot tell.
-            line.back() = 1;
-            if (!std::fgets(line.data(), static_cast<int>(line.size()), file.get())) break;
-            const bool full = line.back() == '\0' && line[config_line_read - 1] != '\n';
-            // A full read goes on unless the file ends or its line ends right after it (a line
-            // end there cuts nothing).
-            bool goes_on = false;
-            if (full) {
-                const int next = std::getc(file.get());
-                goes_on = next != EOF && next != '\n' && next != '\r';
-                if (next != EOF) std::ungetc(next, file.get());
+        // Lines are read whole, each up to its LF (a CR before the LF belongs to the line end).
+        // A line is kept up to a bound far beyond any setting, so a file of one endless line
+        // cannot take the memory; the rest of such a line is passed over.
+        constexpr std::size_t kept_limit = 65536;
+        std::string line;
+        for (int line_number = 1;; ++line_number) {
+            line.clear();
+            std::size_t length = 0;
+            int ch = 0, last = 0;
+            while ((ch = std::getc(file.get())) != EOF && ch != '\n') {
+                ++length;
+                last = ch;
+                if (line.size() < kept_limit) line.push_back(static_cast<char>(ch));
             }
-            collect_line(c, line_number, line.data(),
-                         goes_on && line_begins ? config_refusal::line_too_long : config_refusal::none,
-                         !line_begins);
-            line_begins = !full;
-            if (line_begins) ++line_number;
+            if (ch == EOF && length == 0) break;
+            if (last == '\r' && line.size() == length) line.pop_back();
+            collect_line(c, line_number, line.c_str());
+            if (ch == EOF || c.file_dropped) break;
         }
     }
     return static_cast<int>(c.entries.size());

@@ -23,7 +23,7 @@ inline constexpr std::size_t config_value_limit = program_path_limit; // charact
 enum class config_refusal : uint8_t {
     none,
     value_too_long, // a command-line value longer than config_value_limit
-    line_too_long,  // the file line went on past one read, so its value may be cut
+    line_too_long,  // a file line's value longer than config_value_limit
     not_understood, // a value its setting does not take: the setting keeps its default
 };
 
@@ -32,7 +32,6 @@ struct config_entry {
     std::array<char, 32> key{}; // terminated; longer names are cut, and then match no setting
     std::array<char, config_value_limit + 1> value{}; // terminated; empty when refused
     config_refusal refused = config_refusal::none;
-    bool continued = false;        // a later piece of a file line longer than one read
     bool comment_as_value = false; // the value is empty because a "#" stands where it would begin
 };
 
@@ -42,9 +41,6 @@ struct config_name {
 };
 
 inline constexpr int config_entry_limit = 255;
-// Lines of the configuration file are read in pieces of at most this many characters; the
-// rest of a longer line is read as lines of their own.
-inline constexpr int config_line_read = 159;
 // Warnings beyond this many are counted in one last line rather than said one by one: a file
 // that is no configuration at all would otherwise fill the terminal.
 inline constexpr std::size_t config_warning_limit = 10;
@@ -59,7 +55,9 @@ struct refused_setting {
 // options and the key bindings became, and what was refused. The front-end owns it; a test
 // reads a configuration of its own.
 struct configuration {
-    std::vector<config_entry> entries; // command line first, then the file; at most config_entry_limit
+    std::vector<config_entry> entries; // command line first, then the file; at most config_entry_limit each
+    int argument_entries = 0, file_entries = 0;         // taken from each source so far
+    bool arguments_dropped = false, file_dropped = false; // a source went past the limit (said once)
     // What "~" at the start of a path stands for: the directory the configuration file was
     // read from; the program's directory when this is empty.
     std::string tilde_directory;

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -30,9 +31,11 @@ const char* model_name(const machine& m) {
 
 std::string transfer_suffix(const sio_state& sio) {
     char text[suffix_limit + 1] = "";
+    // The input's progress in the file's own bytes: the end-of-file byte the stream adds is not
+    // one of them.
     if (sio.sio_mode == 1)
-        std::snprintf(text, sizeof text, " - IN:%d/%dbytes %s", sio.sio_counter / 14, sio.sio_length,
-                      sio.sio_in_path.c_str());
+        std::snprintf(text, sizeof text, " - IN:%d/%dbytes %s", std::min(sio.sio_counter / 14, sio.sio_file_length),
+                      sio.sio_file_length, sio.sio_in_path.c_str());
     else if (sio.sio_mode == 2)
         std::snprintf(text, sizeof text, " - OUT:%dbytes %s", sio.sio_counter / 10, sio.sio_out_path.c_str());
     return text;

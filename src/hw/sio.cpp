@@ -172,6 +172,7 @@ int sio_open_input(sio_state& sio, const char* path) {
     sio.native.input_open = false; // the native routines receive the new file from its start
     const std::string name = path ? path : "";
     sio.sio_length = read_input_file(sio, name);
+    sio.sio_file_length = sio.sio_length;
     if (sio.sio_length == 0) {
         // A file that is missing, empty or too long stops streaming quietly; one that is there
         // but is not a file to read (a FIFO, a directory) is named, or nothing would say why.
@@ -225,7 +226,7 @@ uint8_t sio_input_step(sio_state& sio, uint8_t lines) {
                 sio.sio_mode = 0;
                 return 0;
             }
-            sio.sio_length = length;
+            sio.sio_length = sio.sio_file_length = length;
             if (sio.sio_buffer[static_cast<std::size_t>(length - 1)] != end_of_file)
                 sio.sio_buffer[static_cast<std::size_t>(sio.sio_length++)] = end_of_file;
         }

@@ -32,7 +32,8 @@ struct sio_native_state {
 struct sio_state {
     int sio_mode = 0; // 0 stopped, 1 input file, 2 output file
     std::array<uint8_t, sio_buffer_size> sio_buffer{};
-    int sio_length = 0;
+    int sio_length = 0;      // the bytes streamed, an end-of-file byte added to the file's own
+    int sio_file_length = 0; // the input file's own bytes, as the caption shows them
     int sio_counter = 0;
     bool sio_receiving = false;
     std::string sio_in_path;

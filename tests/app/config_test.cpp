@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <filesystem>
 #include <memory>
@@ -8,20 +10,20 @@
 #include <vector>
 
 #include "app/config_names.h"
-#include "host/load_config.h"
 #include "app/machine.h"
 #include "app/model.h"
-#include "host/run_end.h"
 #include "app/settings.h"
 #include "app/temp_dir.h"
 #include "cpu/trace.h"
 #include "cpu/z80.h"
 #include "host/input.h"
+#include "host/load_config.h"
+#include "host/program.h"
+#include "host/run_end.h"
 #include "hw/keys.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
 #include "platform/platform.h"
-#include "host/program.h"
 
 namespace vexo {
 namespace {
@@ -123,53 +125,88 @@ TEST_F(Config, NoFileAndNoSettingsFindsNothing) {
     EXPECT_EQ(conf.settings.zoom, 3);
 }
 
-TEST_F(Config, LongLinesAreReadInPiecesOfAtMost159Characters) {
-    // The first piece is a line of 'x's; the rest of the same line is read as a line of its own.
-    const std::string long_line = std::string(config_line_read, 'x') + "refresh 45\n";
-    // A piece that ends inside the value would cut it there: the value is refused instead.
-    const std::string cut_value = "zoom " + std::string(config_line_read - 6, ' ') + "57\n";
-    const std::string file = dir.write("vexoconfig.txt", long_line + cut_value);
-    run(file, {});
-    ASSERT_EQ(conf.entries.size(), 4u);
-    EXPECT_EQ(std::string(conf.entries[0].key.data()), std::string(31, 'x'));
-    EXPECT_EQ(conf.settings.refresh, 45);
-    EXPECT_EQ(conf.settings.zoom, 3);
-    EXPECT_EQ(std::string(conf.entries[3].key.data()), "7");
-    // Pieces keep the number of the line they were read from.
-    EXPECT_EQ(conf.entries[1].line, 1);
-    EXPECT_EQ(conf.entries[3].line, 2);
-    ASSERT_EQ(conf.refused.size(), 1u);
-    EXPECT_EQ(conf.refused[0].name, "zoom");
-    EXPECT_EQ(conf.refused[0].message, "zoom: line 2 of " + file + " is longer than 159 characters");
+// A line is read whole: a comment stays a comment however long (its tail is never a line of its
+// own), and a value longer than the command line's limit is refused, never cut.
+TEST_F(Config, LongLinesAreReadWhole) {
+    struct case_ {
+        const char* name;
+        std::string file;
+        int zoom, refresh;
+        std::string refused; // the message of the refused setting, if any
+    };
+    const std::string long_path(config_value_limit, 'p');
+    const case_ cases[] = {
+        {"a long comment with a setting in its tail", "#" + std::string(158, 'x') + "zoom 1\nrefresh 45\n", 3,
+         45, ""},
+        {"a long comment, CR LF line ends", "#" + std::string(300, '#') + " zoom 1\r\nrefresh 45\r\n", 3, 45,
+         ""},
+        {"a comment of 100,000 characters", "#" + std::string(100000, 'z') + "\nrefresh 45\n", 3, 45, ""},
+        {"a setting with a long comment after it", "zoom 5 # " + std::string(300, 'c') + "\nrefresh 45\n", 5,
+         45, ""},
+        {"blanks, then a setting far out", std::string(200, ' ') + "zoom 5\nrefresh 45\n", 5, 45, ""},
+        {"a value as long as the limit", "ram_path " + long_path + "\nrefresh 45\n", 3, 45, ""},
+        {"a value one longer", "ram_path " + long_path + "q\r\nrefresh 45\n", 3, 45,
+         "ram_path: the value on line 1 of FILE is longer than 259 characters"},
+        {"no line end at the end", "refresh 45\nzoom 5", 5, 45, ""},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.write("vexoconfig.txt", c.file);
+        run(file, {});
+        EXPECT_EQ(conf.settings.zoom, c.zoom);
+        EXPECT_EQ(conf.settings.refresh, c.refresh);
+        if (c.refused.empty()) {
+            EXPECT_TRUE(conf.refused.empty()) << conf.refused.front().message;
+        } else {
+            ASSERT_EQ(conf.refused.size(), 1u);
+            std::string expected = c.refused;
+            expected.replace(expected.find("FILE"), 4, file);
+            EXPECT_EQ(conf.refused[0].message, expected);
+            EXPECT_EQ(conf.settings.ram_path, "") << "the setting keeps its default";
+        }
+        // Line numbers count the file's lines.
+        EXPECT_EQ(conf.entries.back().line, 2);
+    }
+    run(dir.write("vexoconfig.txt", "ram_path " + long_path + "\n"), {});
+    EXPECT_EQ(conf.settings.ram_path, long_path);
 }
 
-TEST_F(Config, StopsAt255Entries) {
+// Each source holds 255 entries: the command line's do not use up the file's share, and the
+// first setting dropped from a source is said.
+TEST_F(Config, EachSourceHolds255Entries) {
     std::string file;
-    for (int i = 0; i < 248; ++i) file += "filler" + std::to_string(i) + " 1\n";
-    file += "refresh 45\n"; // entry 255 with the six from the command line
-    file += "zoom 5\n";     // entry 256: never collected
-    EXPECT_EQ(configure(file.c_str(), {"-a=1", "-b=1", "-c=1", "-d=1", "-e=1", "-f=1"}), 255);
+    for (int i = 0; i < 254; ++i) file += "filler" + std::to_string(i) + " 1\n";
+    file += "refresh 45\n"; // the file's 255th entry
+    file += "zoom 5\n";     // its 256th: dropped, and said
+    EXPECT_EQ(configure(file.c_str(), {"-a=1", "-b=1", "-c=1", "-d=1", "-e=1", "-f=1"}), 261);
     EXPECT_EQ(conf.settings.refresh, 45);
     EXPECT_EQ(conf.settings.zoom, 3);
+    const auto said = std::count_if(conf.warnings.begin(), conf.warnings.end(), [](const std::string& w) {
+        return w.find("line 256: more than 255 settings in the file; zoom and the lines after it are not "
+                      "read") != std::string::npos;
+    });
+    EXPECT_EQ(said, 1);
 
     std::vector<std::string> many;
     for (int i = 0; i < 300; ++i) many.push_back("-k" + std::to_string(i) + "=1");
-    EXPECT_EQ(configure("refresh 45\n", many), 255);
-    EXPECT_EQ(conf.settings.refresh, 60);
+    EXPECT_EQ(configure("refresh 45\n", many), 256);
+    EXPECT_EQ(conf.settings.refresh, 45) << "the file's setting is read after a full command line";
+    EXPECT_NE(
+        std::find(conf.warnings.begin(), conf.warnings.end(),
+                  "more than 255 settings on the command line; -k255 and the ones after it are not read"),
+        conf.warnings.end());
 }
 
 TEST_F(Config, OverlongNamesAreCutAndOverlongValuesRefused) {
     const std::string long_name = std::string(40, 'n');
     const std::string long_value = std::string(300, 'v');
     configure((long_name + " " + long_value + "\n").c_str(), {"-" + long_name + "=" + long_value});
-    // The file line is read as three pieces: 159, 159 and 24 characters.
-    ASSERT_EQ(conf.entries.size(), 4u);
+    // The file line is one entry, refused whole.
+    ASSERT_EQ(conf.entries.size(), 2u);
     for (int i : {0, 1}) EXPECT_EQ(std::string(conf.entries[i].key.data()), std::string(31, 'n'));
     EXPECT_EQ(conf.entries[0].refused, config_refusal::value_too_long);
     EXPECT_EQ(conf.entries[1].refused, config_refusal::line_too_long);
     for (int i : {0, 1}) EXPECT_STREQ(conf.entries[i].value.data(), "") << "nothing cut is kept";
-    EXPECT_EQ(std::string(conf.entries[2].key.data()), std::string(31, 'v'));
-    EXPECT_EQ(conf.entries[2].refused, config_refusal::none);
     EXPECT_TRUE(conf.refused.empty()) << "no setting has that name";
 }
 
@@ -203,34 +240,34 @@ TEST_F(Config, LongValuesAreTakenWholeOrRefused) {
          ""},
         {"the same with a CR LF line end", "rom_dir " + text(151) + "\r\n", {}, "rom_dir", text(151), ""},
         {"the same at the end of the file", "rom_dir " + text(151), {}, "rom_dir", text(151), ""},
-        {"file line of 160 characters",
-         "zoom 4\nrom_dir " + text(152) + "\nzoom 5\n",
+        {"file value of 259 characters", "rom_dir " + text(259) + "\n", {}, "rom_dir", text(259), ""},
+        {"file value of 260 characters",
+         "zoom 4\nrom_dir " + text(260) + "\nzoom 5\n",
          {},
          "rom_dir",
          "(default)",
          "line",
          2},
-        {"file line of 160 characters at the end of the file",
-         "rom_dir " + text(152),
+        {"file value of 260 characters at the end of the file",
+         "rom_dir " + text(260),
          {},
          "rom_dir",
          "(default)",
          "line",
          1},
-        {"lines are counted, not pieces",
-         std::string(400, 'x') + "\nsio_in " + text(200) + "\n",
+        {"lines are counted whole",
+         std::string(400, 'x') + "\nsio_in " + text(260) + "\n",
          {},
          "sio_in",
          "(default)",
          "line",
          2},
-        {"a long comment makes the line too long as well",
-         "lcd_on 000000 # " + std::string(150, 'c') + "\n",
+        {"a long comment after a value leaves the value alone",
+         "lcd_on 000000 # " + std::string(300, 'c') + "\n",
          {},
          "lcd_on",
-         "(default)",
-         "line",
-         1},
+         "000000",
+         ""},
         {"yes/no value of 200 characters: whole, and then not understood",
          "",
          {"-debug=" + std::string(200, 'y')},
@@ -264,8 +301,8 @@ TEST_F(Config, LongValuesAreTakenWholeOrRefused) {
         run(file, c.arguments);
         std::vector<std::string> expected;
         if (c.refusal == "line")
-            expected.push_back(std::string(c.setting) + ": line " + std::to_string(c.line_of_refusal) +
-                               " of " + file + " is longer than 159 characters");
+            expected.push_back(std::string(c.setting) + ": the value on line " +
+                               std::to_string(c.line_of_refusal) + " of " + file + " is longer than 259 characters");
         else if (!c.refusal.empty())
             expected.push_back(std::string(c.setting) + ": " + c.refusal);
         std::vector<std::string> messages;
@@ -280,14 +317,14 @@ TEST_F(Config, LongValuesAreTakenWholeOrRefused) {
 
 TEST_F(Config, RefusedValuesLeaveTheirSettingsAtTheirDefaults) {
     const std::array<uint16_t, host_key_count> default_map = conf.host_key_map;
-    configure("machine e200\noff escape\n" + std::string("zoom 4 #") + std::string(160, ' ') + "\n",
+    configure("machine e200\noff escape\n" + std::string("zoom ") + std::string(260, '4') + "\n",
               {"-machine=g815" + std::string(300, ' '), "-off=" + std::string(300, 'e'),
                "-ram_path=" + std::string(260, 'r'), "-debug=" + std::string(300, 'y')});
     EXPECT_EQ(conf.settings.model_index, model_g850) << "not the file's e200";
     EXPECT_EQ(conf.host_key_map[27], default_map[27]) << "escape stays unbound";
     EXPECT_EQ(conf.settings.ram_path, "");
     EXPECT_EQ(conf.settings.debug, 0);
-    EXPECT_EQ(conf.settings.zoom, 3);
+    EXPECT_EQ(conf.settings.zoom, 3) << "not a value cut from the file's";
     std::vector<std::string> names;
     for (const refused_setting& r : conf.refused) names.push_back(r.name);
     EXPECT_EQ(names, (std::vector<std::string>{"debug", "ram_path", "machine", "zoom", "off"}))

@@ -147,8 +147,8 @@ TEST_F(RunOptions, RefusesUnusableSettingsWithOneMessage) {
         {{"-headless=yes", "-screenshot=" + std::string(260, 's')},
          "screenshot: the value is longer than 259 characters"},
         {{"-headless=yes"},
-         "rom_dir: line 2 of " + file_path + " is longer than 159 characters",
-         "zoom 4\nrom_dir " + std::string(200, 'r') + "\n"},
+         "rom_dir: the value on line 2 of " + file_path + " is longer than 259 characters",
+         "zoom 4\nrom_dir " + std::string(260, 'r') + "\n"},
     };
     for (bad_case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -59,11 +59,10 @@ TEST(Catalogue, ConfigurationFilesWithLongLinesAndBinaryBytes) {
         std::size_t screen_lines; // shows which model the file selected
         bool ram_saved;           // whether a setting after the bad part was still read
     } cases[] = {
-        // Lines are read 159 characters at a time, and each piece counts as a line of its own:
-        // the 10 MB line fills the 255 entries, so what follows it is never read.
+        // Lines are read whole: the 10 MB line is one unknown setting, and what follows it is read.
         {"a 10 MB line", "machine e200\n" + std::string(10'000'000, 'x') + "\nram_path ram.txt\n", e200_lines,
-         false},
-        // Pieces of blanks are empty lines, which make no entries: the whole file is read.
+         true},
+        // A line of blanks is an empty line.
         {"a 10 MB line of blanks", "machine e200\n" + std::string(10'000'000, ' ') + "\nram_path ram.txt\n",
          e200_lines, true},
         // The binary pieces are settings no one knows; a line among them still counts.

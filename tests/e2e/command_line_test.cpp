@@ -54,8 +54,8 @@ TEST(CommandLine, UnusableSettingsStopBeforeSdlWithStatus2) {
         {{"-headless=yes", "-screenshot=" + std::string(260, 's')},
          "vexo: screenshot: the value is longer than 259 characters\n"},
         {{},
-         "vexo: ram_path: line 3 of " + config_path + " is longer than 159 characters\n",
-         "headless yes\n# ram\nram_path " + std::string(200, 'r') + "\n"},
+         "vexo: ram_path: the value on line 3 of " + config_path + " is longer than 259 characters\n",
+         "headless yes\n# ram\nram_path " + std::string(260, 'r') + "\n"},
         // Setting mistakes on the command line, whatever the file holds.
         {{"-frame=5"}, "vexo: unknown setting \"frame\"; did you mean \"frames\"?\n"},
         {{"--lcd_txt=x"}, "vexo: unknown setting \"lcd_txt\"; did you mean \"lcd_text\"?\n"},

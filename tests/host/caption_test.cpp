@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/temp_dir.h"
 #include "host/caption.h"
 #include "host_fixture.h"
 #include "hw/ports.h"
@@ -31,7 +32,7 @@ TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
     EXPECT_EQ(caption.set_count, 1);
 
     m.sio.sio_mode = 1;
-    m.sio.sio_length = 300;
+    m.sio.sio_length = m.sio.sio_file_length = 300;
     m.sio.sio_in_path = "/tmp/in.txt";
     m.sio.sio_counter = 140;
     caption_refresh(m);
@@ -53,6 +54,22 @@ TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
     char* icon = nullptr;
     SDL_WM_GetCaption(&shown, &icon);
     EXPECT_STREQ(shown, "vexo \xe2\x80\x94 PC-G850");
+}
+
+// The file's own size, though the stream adds an end-of-file byte once the transfer begins, and
+// the count stops there at the end.
+TEST_F(Caption, ShowsTheInputFilesOwnSize) {
+    testing_support::temp_dir dir;
+    const std::string path = dir.write("in.txt", std::string(300, 'a'));
+    ASSERT_EQ(sio_open_input(m.sio, path.c_str()), 300);
+    sio_input_step(m.sio, 0x01); // BUSY: the transfer begins, the end-of-file byte is added
+    EXPECT_EQ(m.sio.sio_length, 301);
+    m.sio.sio_counter = 10 * 14;
+    caption_refresh(m);
+    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - IN:10/300bytes " + path);
+    m.sio.sio_counter = 301 * 14; // past the end-of-file byte
+    caption_refresh(m);
+    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - IN:300/300bytes " + path);
 }
 
 TEST_F(Caption, LongPathsAreCutWithTheSuffixBuffer) {
