@@ -71,8 +71,11 @@ std::string_view argument_value(const char* argument) {
 }
 
 void check_entries(const configuration& c, const std::vector<const char*>& argv) {
-    FUZZ_CHECK(c.entries.size() <= static_cast<std::size_t>(config_entry_limit), "%zu entries",
-               c.entries.size());
+    const auto from_arguments = std::count_if(c.entries.begin(), c.entries.end(),
+                                              [](const config_entry& entry) { return entry.line < 0; });
+    const auto from_file = static_cast<std::ptrdiff_t>(c.entries.size()) - from_arguments;
+    FUZZ_CHECK(from_arguments <= config_entry_limit && from_file <= config_entry_limit,
+               "%td entries from the command line, %td from the file", from_arguments, from_file);
     for (const config_entry& entry : c.entries) {
         FUZZ_CHECK(terminated(entry.key) && terminated(entry.value), "an entry field without its terminator");
         if (entry.line < 0) {
