@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "host/input.h"
 #include "host/render.h"
+#include "host/serial_pty.h"
 #include "platform/stop_signals.h"
 #include "host/program.h"
 
@@ -79,6 +80,7 @@ void run_frames(machine& m, const std::function<bool()>& before_frame) {
         // A closed window ends the run as a power-off does, the RAM image written.
         if (poll_input(in) == host_request::end_run) end_run();
         const frame_report report = machine_frame(m, in);
+        serial_pty_poll(m); // what the frame sent goes out, what came waits for the next frame
         if (report.cpu_ran) ++pace.frames;
         lcd_refresh(m);
         if (report.ended != run_end::running) return;
