@@ -91,7 +91,7 @@ bool serial_pty_start(machine& m) {
         return true;
     }
     if (const std::string why = serial_pty.open(); !why.empty())
-        return refuse(m, "sio_pty: cannot open a pseudo-terminal: " + why, "CANNOT OPEN A PSEUDO-TERMINAL");
+        return refuse(m, "sio_pty: cannot open a pseudo-terminal: " + why, "CANNOT OPEN A PTY");
     std::atexit(serial_pty_stop);
     std::fprintf(stderr, "sio: %s\n", serial_pty.name().c_str());
     if (!settings.sio_link.empty()) {
@@ -100,7 +100,7 @@ bool serial_pty_start(machine& m) {
         } else {
             const std::string why = errno == EEXIST ? "it exists already" : std::strerror(errno);
             if (!refuse(m, "sio_link " + settings.sio_link + ": cannot make the link: " + why,
-                        "CANNOT MAKE THE SIO LINK"))
+                        "CANNOT MAKE SIO LINK"))
                 return false;
         }
     }
