@@ -197,8 +197,8 @@ void sio_link_give(sio_state& sio, const uint8_t* bytes, std::size_t count) {
 
 void sio_link_taken(sio_state& sio, std::size_t count) {
     sio_link_state& link = sio.link;
-    link.outgoing.erase(link.outgoing.begin(),
-                        link.outgoing.begin() + static_cast<std::ptrdiff_t>(std::min(count, link.outgoing.size())));
+    link.outgoing.erase(link.outgoing.begin(), link.outgoing.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                           count, link.outgoing.size())));
     if (link.outgoing.empty()) link.dropping = false;
 }
 
@@ -215,8 +215,9 @@ void sio_link_send(sio_state& sio, uint8_t byte) {
     sio_link_state& link = sio.link;
     if (link.outgoing.size() >= sio_link_keep) {
         if (!link.dropping)
-            std::fprintf(stderr, "vexo: nothing reads the serial port %s: the %zu bytes it keeps are full, "
-                                 "the oldest are dropped\n",
+            std::fprintf(stderr,
+                         "vexo: nothing reads the serial port %s: the %zu bytes it keeps are full, "
+                         "the oldest are dropped\n",
                          link.name.c_str(), sio_link_keep);
         link.dropping = true;
         link.outgoing.pop_front();

@@ -38,11 +38,11 @@ struct sio_native_state {
 inline constexpr std::size_t sio_link_keep = 65536; // bytes kept each way
 
 struct sio_link_state {
-    std::string name; // what the host opens (/dev/pts/N); empty: no stream
+    std::string name;             // what the host opens (/dev/pts/N); empty: no stream
     std::deque<uint8_t> incoming; // from the host, the first byte being clocked in
     std::deque<uint8_t> outgoing; // sent by the machine, not yet taken by the host
-    int in_step = 0;  // the line pattern's step within the first incoming byte, 0 to 13
-    int out_step = 0; // samples of the byte being sent, 0 to 9
+    int in_step = 0;              // the line pattern's step within the first incoming byte, 0 to 13
+    int out_step = 0;             // samples of the byte being sent, 0 to 9
     uint8_t out_byte = 0;
     uint64_t received = 0; // bytes the machine has taken from incoming
     uint64_t sent = 0;     // bytes the machine has put into outgoing
@@ -71,10 +71,13 @@ struct sio_state {
 
 inline constexpr int sio_mode_link = 3;
 // Whether port 0x1F reads step the input, and port 0x18 writes sample the output.
-inline bool sio_streams_in(const sio_state& sio) { return sio.sio_mode == 1 || sio.sio_mode == sio_mode_link; }
-inline bool sio_streams_out(const sio_state& sio) { return sio.sio_mode == 2 || sio.sio_mode == sio_mode_link; }
+inline bool sio_streams_in(const sio_state& sio) {
+    return sio.sio_mode == 1 || sio.sio_mode == sio_mode_link;
+}
+inline bool sio_streams_out(const sio_state& sio) {
+    return sio.sio_mode == 2 || sio.sio_mode == sio_mode_link;
+}
 inline bool sio_link_on(const sio_state& sio) { return sio.sio_mode == sio_mode_link; }
-
 
 int sio_open_input(sio_state& sio, const char* path);
 // The stream named name becomes the serial port in both directions (sio_mode 3); whatever

@@ -129,14 +129,16 @@ client_run run_with_client(const workspace& w, const std::string& program, const
     const std::string client_log = w.file("client.txt");
     const std::string command = "python3 " + source_path("tests/e2e/data/pty_client.py") + " " + scenario +
                                 " " + w.file("serial") + " >" + client_log + " 2>&1";
-    r.vexo = w.run({"-headless=yes", "-pace=no", "-sio_pty=yes", "-sio_link=serial", "-ram_path=ram.txt",
-                    program, "100"},
-                   {}, [&](pid_t pid) {
-                       const int status = std::system(command.c_str());
-                       r.client_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                       kill(pid, SIGTERM);
-                   },
-                   120);
+    r.vexo = w.run(
+        {"-headless=yes", "-pace=no", "-sio_pty=yes", "-sio_link=serial", "-ram_path=ram.txt", program,
+         "100"},
+        {},
+        [&](pid_t pid) {
+            const int status = std::system(command.c_str());
+            r.client_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            kill(pid, SIGTERM);
+        },
+        120);
     r.client_out = w.read("client.txt");
     return r;
 }
@@ -175,7 +177,8 @@ TEST(SerialPty, NativeRoutinesSendALineAndReceiveEveryByteThroughFloodAndHangUps
     // The echoes nobody read while the flood went on: past what is kept, the oldest went, said
     // once. A megabyte is far more than the terminal and vexo keep.
     std::size_t warnings = 0;
-    for (std::size_t at = 0; (at = r.vexo.err.find("nothing reads the serial port", at)) != std::string::npos; ++at)
+    for (std::size_t at = 0; (at = r.vexo.err.find("nothing reads the serial port", at)) != std::string::npos;
+         ++at)
         ++warnings;
     EXPECT_LE(warnings, 1u) << r.vexo.err;
     if (flooded > (1 << 20)) {
@@ -193,6 +196,15 @@ TEST(SerialPty, TheMachinesOwnLineProtocolEchoesEveryByte) {
     ASSERT_EQ(r.client_status, 0) << r.client_out << describe(r.vexo);
     EXPECT_EQ(r.vexo.status, 128 + SIGTERM) << describe(r.vexo);
     EXPECT_EQ(ram_bytes(w, 0x2000, 256), every_value());
+}
+
+TEST(SerialPty, ThePseudoTerminalWinsOverTheSerialFilesAndSaysSo) {
+    VEXO_E2E_WORKSPACE(w);
+    w.write("in.txt", "HELLO");
+    const run_result r = w.run_headless({"-sio_in=in.txt", "-sio_out=out.txt", "-sio_pty=yes", "-frames=5"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_NE(r.err.find("sio: /dev/pts/"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("vexo: sio_pty: the pseudo-terminal is the serial port"), std::string::npos) << r.err;
 }
 
 TEST(SerialPty, ALinkThatCannotBeMadeStopsAHeadlessRun) {

@@ -42,8 +42,8 @@ class sio_link_test : public testing::Test {
 
 // The pattern of one byte: three start polls, the data bits inverted on Xin from the lowest,
 // the inverted odd-parity bit, two stop polls.
-const std::vector<uint8_t> pattern_41 = {0x24, 0x24, 0x24, 0x00, 0x04, 0x04, 0x04, 0x04,
-                                         0x04, 0x00, 0x04, 0x00, 0x20, 0x20};
+const std::vector<uint8_t> pattern_41 = {0x24, 0x24, 0x24, 0x00, 0x04, 0x04, 0x04,
+                                         0x04, 0x04, 0x00, 0x04, 0x00, 0x20, 0x20};
 
 TEST_F(sio_link_test, bytes_come_in_as_they_arrive_and_nothing_is_idle_not_the_end) {
     EXPECT_EQ(sio.sio_mode, sio_mode_link);
@@ -123,8 +123,8 @@ TEST(sio_link_ports, the_pin_ports_work_the_stream) {
     std::vector<uint8_t> seen;
     for (int i = 0; i < 14; ++i) seen.push_back(pins());
     // Port 0x1F shows Xin at bit 2 and ACK at bit 1.
-    EXPECT_EQ(seen, (std::vector<uint8_t>{0x06, 0x06, 0x06, 0x00, 0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04, 0x00,
-                                          0x02, 0x02}));
+    EXPECT_EQ(seen, (std::vector<uint8_t>{0x06, 0x06, 0x06, 0x00, 0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04,
+                                          0x00, 0x02, 0x02}));
     port_out(m, 0x18, 0x02); // Dout high: the machine sends
     EXPECT_EQ(pins(), 0x02) << "ACK";
     for (int step = 0; step < 10; ++step) {

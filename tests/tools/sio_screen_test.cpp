@@ -23,7 +23,7 @@ TEST_F(ToolsFixture, SwitchCycleSkipsDirectionsWithoutAFile) {
         const char* name;
         const char* in;
         const char* out;
-        const char* link; // the stream's name
+        const char* link;       // the stream's name
         std::vector<int> modes; // from STOP, after each press
     } cases[] = {
         {"no files", "", "", "", {0, 0}},
