@@ -166,6 +166,8 @@ void read_settings(configuration& c) {
     s.refresh = config_setting(c, setting::refresh);
     s.sio_in = config_setting_text(c, setting::sio_in);
     s.sio_out = config_setting_text(c, setting::sio_out);
+    s.sio_pty = config_setting(c, setting::sio_pty);
+    s.sio_link = config_setting_text(c, setting::sio_link);
     s.serial_test = config_setting(c, setting::serial_test);
     s.jiskey = config_setting(c, setting::jiskey);
     s.software_key = config_setting(c, setting::software_key);

@@ -41,6 +41,8 @@ enum class setting : uint8_t {
     close_as_off,
     sio_in,
     sio_out,
+    sio_pty,
+    sio_link,
     serial_test,
     file_filter,
     jiskey,
@@ -223,6 +225,25 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .shown = "",
      .help = "file receiving the serial output",
      .sample = "File that receives what the machine sends through its serial output (empty: none).\n"},
+    {.id = setting::sio_pty,
+     .name = "sio_pty",
+     .kind = setting_kind::yes_no,
+     .fallback = 0,
+     .shown = "no",
+     .help = "the serial port is a pseudo-terminal; its name is printed on stderr",
+     .sample = "yes: the machine's serial port is a pseudo-terminal that any program can open (a terminal,\n"
+               "a script, cat): vexo prints \"sio: /dev/pts/N\" on the standard error at start-up. Bytes\n"
+               "written to it reach the machine as they come; bytes the machine sends can be read from\n"
+               "it. It stays open while vexo runs, so a program may close it and open it again. With\n"
+               "sio_in or sio_out as well, the pseudo-terminal is used first; the SIO screen switches.\n"},
+    {.id = setting::sio_link,
+     .name = "sio_link",
+     .kind = setting_kind::path,
+     .shown = "",
+     .help = "with sio_pty: a symbolic link made to the pseudo-terminal, removed at exit",
+     .sample = "With sio_pty yes: a symbolic link of this name is made to the pseudo-terminal, so that\n"
+               "scripts can open it by a name they know; removed at exit. It must not exist yet.\n"
+               "Example: sio_link /tmp/vexo-serial\n"},
     {.id = setting::serial_test,
      .name = "serial_test",
      .kind = setting_kind::yes_no,

@@ -13,6 +13,8 @@ struct settings_state {
     int refresh = setting_of(setting::refresh).fallback; // frames per second, 1..360
     std::string sio_in;
     std::string sio_out;
+    int sio_pty = setting_of(setting::sio_pty).fallback;
+    std::string sio_link; // expanded; the front-end makes it
     int serial_test = setting_of(setting::serial_test).fallback;
     int jiskey = setting_of(setting::jiskey).fallback;
     int software_key = setting_of(setting::software_key).fallback;

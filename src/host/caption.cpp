@@ -38,6 +38,10 @@ std::string transfer_suffix(const sio_state& sio) {
                       sio.sio_file_length, sio.sio_in_path.c_str());
     else if (sio.sio_mode == 2)
         std::snprintf(text, sizeof text, " - OUT:%dbytes %s", sio.sio_counter / 10, sio.sio_out_path.c_str());
+    else if (sio.sio_mode == sio_mode_link)
+        std::snprintf(text, sizeof text, " - PTY[%s] IN:%llubytes OUT:%llubytes", sio.link.name.c_str(),
+                      static_cast<unsigned long long>(sio.link.received),
+                      static_cast<unsigned long long>(sio.link.sent));
     return text;
 }
 

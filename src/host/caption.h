@@ -21,8 +21,9 @@ struct caption_state {
 extern caption_state caption;
 
 // The caption for the machine as it is now: the window title, then the progress of its serial
-// transfer when that changed since the last refresh, else its 11-pin lines when serial_test is
-// on and they changed, else what it was. Touches SDL only when the text changed.
+// transfer (or the live stream's name and the bytes it carried each way) when that changed
+// since the last refresh, else its 11-pin lines when serial_test is on and they changed, else
+// what it was. Touches SDL only when the text changed.
 void caption_refresh(const machine& m);
 // "vexo — " and the model's name: the caption's start, whatever follows it.
 std::string window_title(const char* model_name);

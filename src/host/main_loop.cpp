@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "host/input.h"
 #include "host/render.h"
+#include "host/serial_pty.h"
 #include "platform/stop_signals.h"
 #include "host/program.h"
 
@@ -84,6 +85,7 @@ void run_frames(machine& m, const std::function<bool()>& before_frame) {
         // What the typer has to say about a file the machine took up (the pop-up's).
         for (const std::string& note : m.typing.notes) std::fprintf(stderr, "vexo: %s\n", note.c_str());
         m.typing.notes.clear();
+        serial_pty_poll(m); // what the frame sent goes out, what came waits for the next frame
         if (report.cpu_ran) ++pace.frames;
         lcd_refresh(m);
         if (report.ended != run_end::running) return;

@@ -17,6 +17,7 @@
 #include "host/main_loop.h"
 #include "host/ram_session.h"
 #include "host/run_end.h"
+#include "host/serial_pty.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "hw/ports.h"
@@ -107,6 +108,7 @@ int vexo_main(int argc, char** argv) {
     if (found == 0) show_message(m, "!", "CANNOT OPEN CONFIG FILE");
     for (const refused_setting& refused : config.refused)
         show_message(m, "!", "SETTING TOO LONG:\n%s", refused.name.c_str());
+    if (!serial_pty_start(m)) return 2;
 
     // Each step of the start-up waits for the messages before it to be read: a run that ends
     // in a message box (a frame limit, a closed window) has not gone further.

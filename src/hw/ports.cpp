@@ -56,7 +56,7 @@ uint8_t key_matrix_read(machine& m) {
 
 uint8_t pin_port_read(machine& m) {
     port_state& p = m.ports;
-    if (m.sio.sio_mode == 1) p.pin_inputs = sio_input_step(m.sio, pin_out_lines(p));
+    if (sio_streams_in(m.sio)) p.pin_inputs = sio_input_step(m.sio, pin_out_lines(p));
     uint8_t value = p.on_key & 0x80;
     if (p.xin_enable) value |= p.pin_inputs & 0x04;
     value |= (p.pin_inputs >> 4) & 0x02; // ACK
@@ -221,7 +221,7 @@ int common_out(machine& m, uint8_t port, uint8_t value) {
     case 0x17: p.irq_mask = value; break;
     case 0x18:
         p.pin_outputs = value & 0xC3;
-        if (m.sio.sio_mode == 2) p.pin_inputs = sio_output_step(m.sio, pin_out_lines(p));
+        if (sio_streams_out(m.sio)) p.pin_inputs = sio_output_step(m.sio, pin_out_lines(p));
         return pin_write_cycles;
     case 0x19: bank_select(m, value); break;
     case 0x1B: p.latch_1b = value & 0x04; break;

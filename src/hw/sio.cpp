@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <string_view>
@@ -119,7 +120,111 @@ void settle_output(sio_state& sio) {
     sio.sio_pending_due = false;
 }
 
+// The stream's input: the first waiting byte goes through the same fourteen polls as a byte of
+// a file, and leaves the queue with its last. With nothing waiting the lines stay idle (ACK
+// low), and the receiver goes on polling; with a byte half sent, BUSY and Dout low start it
+// again from its first step, as they rewind a file. ACK answers a sender meanwhile.
+uint8_t link_input_step(sio_state& sio, uint8_t lines) {
+    sio_link_state& link = sio.link;
+    const uint8_t answer = sio.sio_receiving ? ack_only : 0;
+    if (!(lines & busy_line)) {
+        if (!(lines & dout_line)) link.in_step = 0;
+        return answer;
+    }
+    if (link.incoming.empty()) return answer;
+    const uint8_t byte = link.incoming.front();
+    const int step = link.in_step;
+    uint8_t value;
+    if (step < 3)
+        value = xin_ack;
+    else if (step < 11)
+        value = (byte >> (step - 3)) & 1 ? 0 : xin_only;
+    else if (step == 11)
+        value = (std::popcount(byte) & 1) ? xin_only : 0;
+    else
+        value = ack_only;
+    if (++link.in_step == input_steps) {
+        link.in_step = 0;
+        link.incoming.pop_front();
+        ++link.received;
+    }
+    return value;
+}
+
+// The stream's output: the samples of a reception as for a file, each byte going to the host
+// as its stop sample is taken, however long the reception goes on.
+uint8_t link_output_step(sio_state& sio, uint8_t lines) {
+    sio_link_state& link = sio.link;
+    if (!sio.sio_receiving) {
+        if (!(lines & dout_line)) return 0;
+        sio.sio_receiving = true;
+        link.out_step = 0;
+        link.out_byte = 0;
+        return ack_only;
+    }
+    if (!(lines & dout_line)) {
+        sio.sio_receiving = false; // a byte not sampled whole is dropped, as for a file
+        return 0;
+    }
+    if (link.out_step >= 1 && link.out_step <= 8 && !(lines & xout_line))
+        link.out_byte |= static_cast<uint8_t>(1u << (link.out_step - 1));
+    if (++link.out_step == output_steps) {
+        sio_link_send(sio, link.out_byte);
+        link.out_step = 0;
+        link.out_byte = 0;
+    }
+    return ack_only;
+}
+
 } // namespace
+
+void sio_attach_link(sio_state& sio, const std::string& name) {
+    settle_output(sio);
+    sio.link = sio_link_state{};
+    sio.link.name = name;
+    sio.sio_mode = sio_mode_link;
+    sio.sio_receiving = false;
+    sio.sio_counter = 0;
+}
+
+std::size_t sio_link_room(const sio_state& sio) {
+    return sio.link.incoming.size() < sio_link_keep ? sio_link_keep - sio.link.incoming.size() : 0;
+}
+
+void sio_link_give(sio_state& sio, const uint8_t* bytes, std::size_t count) {
+    sio.link.incoming.insert(sio.link.incoming.end(), bytes, bytes + count);
+}
+
+void sio_link_taken(sio_state& sio, std::size_t count) {
+    sio_link_state& link = sio.link;
+    link.outgoing.erase(link.outgoing.begin(), link.outgoing.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                           count, link.outgoing.size())));
+    if (link.outgoing.empty()) link.dropping = false;
+}
+
+uint8_t sio_link_take(sio_state& sio) {
+    sio_link_state& link = sio.link;
+    const uint8_t byte = link.incoming.front();
+    link.incoming.pop_front();
+    link.in_step = 0;
+    ++link.received;
+    return byte;
+}
+
+void sio_link_send(sio_state& sio, uint8_t byte) {
+    sio_link_state& link = sio.link;
+    if (link.outgoing.size() >= sio_link_keep) {
+        if (!link.dropping)
+            std::fprintf(stderr,
+                         "vexo: nothing reads the serial port %s: the %zu bytes it keeps are full, "
+                         "the oldest are dropped\n",
+                         link.name.c_str(), sio_link_keep);
+        link.dropping = true;
+        link.outgoing.pop_front();
+    }
+    link.outgoing.push_back(byte);
+    ++link.sent;
+}
 
 bool sio_flush(sio_state& sio) {
     // The line stream's reception first: of two written in one frame, the native session, the
@@ -153,6 +258,10 @@ void sio_native_open_output(sio_state& sio) {
 // Bytes sent while no output file is set go nowhere, as on a line with nobody at its end: a
 // file chosen later gets the bytes sent from then on.
 void sio_native_send(sio_state& sio, uint8_t byte) {
+    if (sio_link_on(sio)) {
+        sio_link_send(sio, byte);
+        return;
+    }
     if (sio.sio_out_path.empty()) return;
     sio_native_state& n = sio.native;
     if (!n.output_open) sio_native_open_output(sio);
@@ -216,6 +325,7 @@ int sio_open_output(sio_state& sio, const char* path) {
 }
 
 uint8_t sio_input_step(sio_state& sio, uint8_t lines) {
+    if (sio_link_on(sio)) return link_input_step(sio, lines);
     if (sio.sio_mode != 1) return 0;
     if (lines & busy_line) {
         if (sio.sio_counter == 0) {
@@ -239,6 +349,7 @@ uint8_t sio_input_step(sio_state& sio, uint8_t lines) {
 // Each write with Dout high is one sample; ten make a byte: the start bit, eight data bits
 // (least significant first, a low Xout being a 1) and the stop bit. ACK stays high throughout.
 uint8_t sio_output_step(sio_state& sio, uint8_t lines) {
+    if (sio_link_on(sio)) return link_output_step(sio, lines);
     if (sio.sio_mode != 2) return 0;
     if (!sio.sio_receiving) {
         if (!(lines & dout_line)) return 0;

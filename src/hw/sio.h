@@ -2,6 +2,7 @@
 // Serial files streamed through the 11-pin lines.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,28 @@ struct sio_native_state {
     bool output_full = false;    // the session reached its limit: said once
 };
 
+// A live two-way stream (the pseudo-terminal the front-end opens) in place of the files. The
+// front-end owns the descriptor; once a frame it moves bytes from the host into incoming and
+// takes the bytes the machine sent out of outgoing. The machine clocks incoming through the
+// same line pattern as an input file, one byte at a time as they come, and an empty queue is
+// idle lines, never the end of a file.
+inline constexpr std::size_t sio_link_keep = 65536; // bytes kept each way
+
+struct sio_link_state {
+    std::string name;             // what the host opens (/dev/pts/N); empty: no stream
+    std::deque<uint8_t> incoming; // from the host, the first byte being clocked in
+    std::deque<uint8_t> outgoing; // sent by the machine, not yet taken by the host
+    int in_step = 0;              // the line pattern's step within the first incoming byte, 0 to 13
+    int out_step = 0;             // samples of the byte being sent, 0 to 9
+    uint8_t out_byte = 0;
+    uint64_t received = 0; // bytes the machine has taken from incoming
+    uint64_t sent = 0;     // bytes the machine has put into outgoing
+    bool dropping = false; // outgoing overflowed: said once, until the host catches up
+    bool after_cr = false; // a line read ended at a CR with nothing after it yet: a LF next is its pair
+};
+
 struct sio_state {
-    int sio_mode = 0; // 0 stopped, 1 input file, 2 output file
+    int sio_mode = 0; // 0 stopped, 1 input file, 2 output file, 3 the live stream both ways
     std::array<uint8_t, sio_buffer_size> sio_buffer{};
     int sio_length = 0;      // the bytes streamed, an end-of-file byte added to the file's own
     int sio_file_length = 0; // the input file's own bytes, as the caption shows them
@@ -46,10 +67,35 @@ struct sio_state {
     // them too.
     const file_write_ops* file_ops = &system_file_write;
     sio_native_state native;
+    sio_link_state link;
 };
 
+inline constexpr int sio_mode_link = 3;
+// Whether port 0x1F reads step the input, and port 0x18 writes sample the output.
+inline bool sio_streams_in(const sio_state& sio) {
+    return sio.sio_mode == 1 || sio.sio_mode == sio_mode_link;
+}
+inline bool sio_streams_out(const sio_state& sio) {
+    return sio.sio_mode == 2 || sio.sio_mode == sio_mode_link;
+}
+inline bool sio_link_on(const sio_state& sio) { return sio.sio_mode == sio_mode_link; }
 
 int sio_open_input(sio_state& sio, const char* path);
+// The stream named name becomes the serial port in both directions (sio_mode 3); whatever
+// waits for the output file is written first. The files stay named, for the SIO screen.
+void sio_attach_link(sio_state& sio, const std::string& name);
+// The host's side of the stream: sio_link_room is how many bytes incoming takes now (the host
+// reads no more, so that a flood waits in the host's own buffers); sio_link_give adds them;
+// sio_link_taken drops the first count bytes of outgoing, those the host accepted.
+std::size_t sio_link_room(const sio_state& sio);
+void sio_link_give(sio_state& sio, const uint8_t* bytes, std::size_t count);
+void sio_link_taken(sio_state& sio, std::size_t count);
+// One byte the machine sends on the stream. Past sio_link_keep bytes unread the oldest go,
+// said once until the host has read all that is kept.
+void sio_link_send(sio_state& sio, uint8_t byte);
+// The first waiting byte, taken whole by the native routines (incoming must not be empty): a
+// byte half clocked through the lines is taken too.
+uint8_t sio_link_take(sio_state& sio);
 int sio_open_output(sio_state& sio, const char* path);
 uint8_t sio_input_step(sio_state& sio, uint8_t lines);
 uint8_t sio_output_step(sio_state& sio, uint8_t lines);

@@ -1,7 +1,8 @@
-// The PC-G850's serial routines over the serial files. The input is all there when a session
-// opens, so a receive never waits for a byte once a file is named: it waits only while there is
-// no input file, for the SIO screen to name one, and that wait is a frame-by-frame service wait
-// like the key waits, so the system menu can be opened over it.
+// The PC-G850's serial routines over the serial files or the live stream. A file's input is all
+// there when a session opens, so a receive never waits for a byte once a file is named: it waits
+// only while there is no input file, for the SIO screen to name one. On the stream it waits
+// for the bytes to come. Either wait is a frame-by-frame service wait like the key waits, so the
+// system menu can be opened over it.
 #include "iocs/serial_services.h"
 
 #include <algorithm>
@@ -72,33 +73,75 @@ int byte_done(machine& m, z80_state* cpu, int byte) {
     return byte_cost;
 }
 
-// The line into (HL) from an open session.
+// Where the receives read from: the input file's session, whose bytes are all there (past its
+// end the end-of-file byte comes again), or the live stream, where only the bytes that have
+// come are there and nothing ends it. peek gives -1 when no byte is there yet.
+struct receive_source {
+    sio_state& sio;
+    bool link() const { return sio_link_on(sio); }
+    int peek() const {
+        if (!link()) return peek_byte(sio.native);
+        return sio.link.incoming.empty() ? -1 : sio.link.incoming.front();
+    }
+    uint8_t take() {
+        if (!link()) return take_byte(sio.native);
+        sio.link.after_cr = false;
+        return sio_link_take(sio);
+    }
+};
+
+// Whether a line read on the stream can end now: a line end or the end-of-file byte has come
+// within what a line holds (a LF completing a CR that ended the last line aside), or more
+// bytes than a line holds.
+bool link_line_ready(const sio_link_state& link) {
+    std::size_t from = link.after_cr && !link.incoming.empty() && link.incoming.front() == lf ? 1 : 0;
+    for (std::size_t i = from; i < link.incoming.size() && i <= from + serial_line_limit; ++i) {
+        const uint8_t byte = link.incoming[i];
+        if (byte == cr || byte == lf || byte == end_of_file) return true;
+    }
+    return link.incoming.size() > from + serial_line_limit;
+}
+
+// The line into (HL) from an open session, or from the stream once link_line_ready.
 int line_done(machine& m, z80_state* cpu) {
-    sio_native_state& n = m.sio.native;
+    receive_source in{m.sio};
     const uint16_t start = cpu->hl();
     int stored = 0;
     int taken = 0;
     uint8_t ended = 0;
+    // The LF of a CR LF pair that came after the CR was taken as a line end.
+    if (in.link() && m.sio.link.after_cr && in.peek() == lf) {
+        in.take();
+        ++taken;
+    }
     for (;;) {
-        const uint8_t byte = peek_byte(n);
+        const int byte = in.peek();
         if (byte == end_of_file) {
-            ended = end_of_file; // left in place: every later line ends there too
+            // A file's end stays in place: every later line ends there too. The stream goes on
+            // after it, so there it is taken by the call that meets it first.
+            if (in.link() && stored == 0) {
+                in.take();
+                ++taken;
+            }
+            ended = end_of_file;
             break;
         }
         // The line end is looked for before the limit, so that a line of exactly the limit's
         // length is one line and not one followed by an empty one.
         if (byte == cr || byte == lf) {
-            take_byte(n);
+            in.take();
             ++taken;
-            if (byte == cr && peek_byte(n) == lf) {
-                take_byte(n);
+            if (byte == cr && in.peek() == lf) {
+                in.take();
                 ++taken;
+            } else if (byte == cr && in.link() && in.peek() < 0) {
+                m.sio.link.after_cr = true; // its LF may be on its way
             }
-            ended = byte;
+            ended = static_cast<uint8_t>(byte);
             break;
         }
-        if (stored == serial_line_limit) break; // ended = 0: the rest is the next call's
-        z80_write8(m.memory.data(), static_cast<uint16_t>(start + stored), take_byte(n));
+        if (stored == serial_line_limit || byte < 0) break; // ended = 0: the rest is the next call's
+        z80_write8(m.memory.data(), static_cast<uint16_t>(start + stored), in.take());
         ++stored;
         ++taken;
     }
@@ -109,6 +152,26 @@ int line_done(machine& m, z80_state* cpu) {
     cpu->F = ended == end_of_file && stored == 0 ? static_cast<uint8_t>(flags | carry) : flags;
     cpu->C = iocs_random8(m);
     return call_cost + byte_cost * taken;
+}
+
+// Whether the routine can be performed now: on the stream, once what it needs has come; on the
+// files, once an input file is named (its session opened now if need be).
+bool can_receive(machine& m, serial_wait_kind routine) {
+    if (!sio_link_on(m.sio)) return input_ready(m);
+    if (routine == serial_wait_kind::line) return link_line_ready(m.sio.link);
+    return !m.sio.link.incoming.empty();
+}
+
+// The receive, performed once can_receive.
+int receive_now(machine& m, z80_state* cpu, serial_wait_kind routine) {
+    receive_source in{m.sio};
+    switch (routine) {
+    case serial_wait_kind::byte: return byte_done(m, cpu, in.take());
+    case serial_wait_kind::byte_timed:
+        return byte_done(m, cpu, !in.link() && past_end(m.sio.native) ? -1 : in.take());
+    case serial_wait_kind::line: break;
+    }
+    return line_done(m, cpu);
 }
 
 // ON ended a wait for an input file before one was named.
@@ -173,36 +236,26 @@ int serial_send_text(machine& m, z80_state* cpu) {
     return call_cost + byte_cost * sent;
 }
 
-int serial_receive(machine& m, z80_state* cpu) {
+namespace {
+
+int receive(machine& m, z80_state* cpu, serial_wait_kind routine) {
     if (m.config.rom_present) return -1;
-    if (!input_ready(m)) return begin_wait(m, serial_wait_kind::byte);
-    return byte_done(m, cpu, take_byte(m.sio.native));
+    if (!can_receive(m, routine)) return begin_wait(m, routine);
+    return receive_now(m, cpu, routine);
 }
 
-int serial_receive_timed(machine& m, z80_state* cpu) {
-    if (m.config.rom_present) return -1;
-    if (!input_ready(m)) return begin_wait(m, serial_wait_kind::byte_timed);
-    sio_native_state& n = m.sio.native;
-    return byte_done(m, cpu, past_end(n) ? -1 : take_byte(n));
-}
+} // namespace
 
-int serial_receive_line(machine& m, z80_state* cpu) {
-    if (m.config.rom_present) return -1;
-    if (!input_ready(m)) return begin_wait(m, serial_wait_kind::line);
-    return line_done(m, cpu);
-}
+int serial_receive(machine& m, z80_state* cpu) { return receive(m, cpu, serial_wait_kind::byte); }
+
+int serial_receive_timed(machine& m, z80_state* cpu) { return receive(m, cpu, serial_wait_kind::byte_timed); }
+
+int serial_receive_line(machine& m, z80_state* cpu) { return receive(m, cpu, serial_wait_kind::line); }
 
 int serial_wait_step(machine& m, z80_state* cpu) {
     serial_wait_state& s = m.service_wait.serial;
-    if (input_ready(m)) {
-        // A file named during the wait: the receive is performed on it now.
-        sio_native_state& n = m.sio.native;
-        switch (s.routine) {
-        case serial_wait_kind::byte: return byte_done(m, cpu, take_byte(n));
-        case serial_wait_kind::byte_timed: return byte_done(m, cpu, past_end(n) ? -1 : take_byte(n));
-        case serial_wait_kind::line: return line_done(m, cpu);
-        }
-    }
+    // A file named during the wait, or the bytes come on the stream: the receive is performed now.
+    if (can_receive(m, s.routine)) return receive_now(m, cpu, s.routine);
     const bool broken = m.ports.on_key != 0; // BREAK
     if (s.routine == serial_wait_kind::line && broken) return line_broken(m, cpu);
     if (broken || (s.routine == serial_wait_kind::byte_timed && --s.frames_left <= 0))

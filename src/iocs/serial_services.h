@@ -17,6 +17,14 @@
 // replace the output file at the next frame's flush, so the file holds everything sent even
 // when the program never closes; an open starts a new session (the file keeps what it has until
 // a byte is sent in it), and so does the first send after an initialise or a close.
+//
+// The live stream (sio_mode 3, hw/sio.h) takes the files' place in both directions while it is
+// in force: bytes sent go to the host as they are sent, and a receive takes the bytes as they
+// come, waiting frame by frame while none is there (BCDF a tenth of a second at most); nothing
+// is ever the end of the input, and the sessions have nothing to open or close. A line read on
+// it ends at the first CR, LF or end-of-file byte that has come (the LF of a CR LF pair that comes
+// after its CR is skipped by the next line read); an end-of-file byte met at the start of a
+// line is taken, so that the lines after it are read.
 #include <cstdint>
 
 #include "cpu/z80.h"

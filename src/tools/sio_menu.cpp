@@ -14,9 +14,10 @@
 namespace vexo {
 
 int sio_next_mode(const sio_state& sio, int mode) {
-    mode = mode >= 2 ? 0 : mode + 1;
+    mode = mode >= sio_mode_link ? 0 : mode + 1;
     if (mode == 1 && sio.sio_in_path.empty()) mode = 2;
-    if (mode == 2 && sio.sio_out_path.empty()) mode = 0;
+    if (mode == 2 && sio.sio_out_path.empty()) mode = sio_mode_link;
+    if (mode == sio_mode_link && sio.link.name.empty()) mode = 0;
     return mode;
 }
 
@@ -25,12 +26,16 @@ namespace {
 void draw_sio_screen(machine& m) {
     m.tools.menu.sio.step = sio_screen_state::step::menu;
     tool_clear(m);
-    console_printf(m, "       <<< SIO >>>\n\n  In   Out   Switch\n\n\n");
+    // The stream's item only when the front-end opened one.
+    const bool link = !m.sio.link.name.empty();
+    console_printf(m, link ? "       <<< SIO >>>\n\n  In  Out  Pty  Switch\n\n\n"
+                           : "       <<< SIO >>>\n\n  In   Out   Switch\n\n\n");
     console_locate(m, 0, static_cast<uint8_t>(m.config.model->text_rows - 2));
     switch (m.sio.sio_mode) {
     case 0: console_printf(m, "MODE:STOP"); break;
     case 1: console_printf(m, "MODE:IN[%s]", m.sio.sio_in_path.c_str()); break;
     case 2: console_printf(m, "MODE:OUT[%s]", m.sio.sio_out_path.c_str()); break;
+    case sio_mode_link: console_printf(m, "MODE:PTY[%s]", m.sio.link.name.c_str()); break;
     default: break;
     }
 }
@@ -68,6 +73,10 @@ bool sio_screen_step(machine& m) {
     case key_cls:
     case key_on: s.step = sio_screen_state::step::releasing; return true;
     case tool_key::s: m.sio.sio_mode = sio_next_mode(m.sio, m.sio.sio_mode); break;
+    case key_p:
+        // Back to the stream as it stands: the bytes kept each way are still there.
+        if (!m.sio.link.name.empty()) m.sio.sio_mode = sio_mode_link;
+        break;
     case tool_key::i:
         s.step = sio_screen_state::step::choose_in;
         chooser_open(m, chooser, "");

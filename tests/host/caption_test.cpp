@@ -72,6 +72,16 @@ TEST_F(Caption, ShowsTheInputFilesOwnSize) {
     EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - IN:300/300bytes " + path);
 }
 
+TEST_F(Caption, TheStreamShowsItsNameAndTheBytesEachWay) {
+    sio_attach_link(m.sio, "/dev/pts/7");
+    const uint8_t bytes[] = {'A', 'B'};
+    sio_link_give(m.sio, bytes, 2);
+    sio_link_take(m.sio);
+    for (int i = 0; i < 3; ++i) sio_link_send(m.sio, 'x');
+    caption_refresh(m);
+    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - PTY[/dev/pts/7] IN:1bytes OUT:3bytes");
+}
+
 TEST_F(Caption, LongPathsAreCutWithTheSuffixBuffer) {
     m.sio.sio_mode = 2;
     m.sio.sio_out_path = std::string(600, 'p');

@@ -23,18 +23,22 @@ TEST_F(ToolsFixture, SwitchCycleSkipsDirectionsWithoutAFile) {
         const char* name;
         const char* in;
         const char* out;
+        const char* link;       // the stream's name
         std::vector<int> modes; // from STOP, after each press
     } cases[] = {
-        {"no files", "", "", {0, 0}},
-        {"output only", "", "out.bin", {2, 0, 2}},
-        {"input only", "in.bin", "", {1, 0, 1}},
-        {"both", "in.bin", "out.bin", {1, 2, 0}},
+        {"no files", "", "", "", {0, 0}},
+        {"output only", "", "out.bin", "", {2, 0, 2}},
+        {"input only", "in.bin", "", "", {1, 0, 1}},
+        {"both", "in.bin", "out.bin", "", {1, 2, 0}},
+        {"the stream only", "", "", "/dev/pts/7", {3, 0, 3}},
+        {"both files and the stream", "in.bin", "out.bin", "/dev/pts/7", {1, 2, 3, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sio_state sio;
         sio.sio_in_path = c.in;
         sio.sio_out_path = c.out;
+        sio.link.name = c.link;
         int mode = 0;
         for (int expected : c.modes) EXPECT_EQ(mode = sio_next_mode(sio, mode), expected);
     }
@@ -71,6 +75,21 @@ TEST_F(SioScreen, ChoosingFilesAndSwitching) {
     EXPECT_EQ(mode_after("imissing.bin{return}"), "MODE:STOP");
     EXPECT_EQ(m.sio.sio_in_path, "");
     EXPECT_EQ(mode_after("s"), "MODE:OUT[out.bin]") << "IN is skipped without an input file";
+}
+
+TEST_F(SioScreen, TheStreamIsOfferedWhenThereIsOne) {
+    write_file("in.bin", "HELLO");
+    sio_attach_link(m.sio, "/dev/pts/7");
+    EXPECT_EQ(mode_after(""), "MODE:PTY[/dev/pts/7]");
+    EXPECT_EQ(screen()[2], "  In  Out  Pty  Switch");
+    EXPECT_EQ(mode_after("iin.bin{return}"), "MODE:IN[in.bin]");
+    EXPECT_EQ(mode_after("p"), "MODE:PTY[/dev/pts/7]") << "P goes back to the stream";
+    EXPECT_EQ(mode_after("s"), "MODE:STOP");
+    EXPECT_EQ(mode_after("s"), "MODE:IN[in.bin]");
+    EXPECT_EQ(mode_after("s"), "MODE:PTY[/dev/pts/7]") << "OUT is skipped without an output file";
+    m.sio.link.name.clear();
+    m.sio.sio_mode = 0;
+    EXPECT_EQ(mode_after("p"), "MODE:STOP") << "without a stream P does nothing";
 }
 
 } // namespace
