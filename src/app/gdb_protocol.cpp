@@ -327,7 +327,12 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
     if (p.rfind("qXfer:features:read:", 0) == 0) return features(p.substr(20));
     if (p == "qAttached") return "1";
     if (p == "QStartNoAckMode") return "OK";
-    if (p.rfind("vCont", 0) == 0) return v_cont(s, m, p.substr(5));
+    if (p.rfind("vCont", 0) == 0) {
+        std::string reply = v_cont(s, m, p.substr(5));
+        // An action has no reply until the stop; a refused one has its error.
+        if (p != "vCont?") *reply_due = !reply.empty();
+        return reply;
+    }
     return {};
 }
 
