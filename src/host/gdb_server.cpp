@@ -76,12 +76,13 @@ void flush() {
     if (server.client >= 0 && server.output.empty() && server.session.leaving) drop_client();
 }
 
+// One client at a time: another waits in the listener's queue until this one has gone.
 void accept_client() {
-    for (;;) {
+    while (server.client < 0) {
         const int fd = accept(server.listener, nullptr, nullptr);
         if (fd < 0) return;
-        if (server.client >= 0 || !non_blocking(fd)) {
-            close(fd); // one client at a time
+        if (!non_blocking(fd)) {
+            close(fd);
             continue;
         }
         const int on = 1;
@@ -109,10 +110,10 @@ void read_client(machine& m) {
 
 // Waits until the client or the listener has something, for at most ms.
 void wait_for_sockets(int ms) {
-    pollfd fds[2] = {{server.listener, POLLIN, 0}, {server.client, POLLIN, 0}};
-    if (!server.output.empty()) fds[1].events |= POLLOUT;
-    const nfds_t count = server.client >= 0 ? 2 : 1;
-    poll(fds, count, ms);
+    pollfd client{server.client, POLLIN, 0};
+    if (!server.output.empty()) client.events |= POLLOUT;
+    pollfd listener{server.listener, POLLIN, 0};
+    poll(server.client >= 0 ? &client : &listener, 1, ms);
 }
 
 bool holds(const machine& m) {
@@ -156,9 +157,14 @@ int gdb_server_port() { return server.listener >= 0 ? server.port : 0; }
 
 bool gdb_server_hold(machine& m) {
     if (server.listener < 0) return false;
-    accept_client();
+    // The client that went is noticed before the next one is taken.
     read_client(m);
     flush();
+    if (server.client < 0) {
+        accept_client();
+        read_client(m);
+        flush();
+    }
     if (!holds(m)) {
         m.cpu.debug = gdb_cpu_debug(server.session);
         return false;
