@@ -42,6 +42,7 @@ void frame_begin_run(machine& m, bool program_mode) {
     m.loop.countdown = m.loop.timer_period;
     m.loop.carry = 0;
     m.loop.causes = 0;
+    m.loop.slice_held = false;
     m.cpu.stack_limit = program_mode ? 0x7FF6 : 0xFFFF;
 }
 
@@ -146,6 +147,13 @@ namespace {
 
 // The end of a slice: the frame's keys, and the interrupts and reset of the frame's end.
 run_end end_of_slice(machine& m, int result, const frame_input& input) {
+    if (result == z80_debug_stopped) {
+        // Stopped for the debugger: the frame's end waits for the rest of the slice, so that
+        // no interrupt moves PC away from where it stopped. The keys count as a sat-out frame's.
+        m.loop.slice_held = true;
+        m.loop.causes |= apply_input(m, input);
+        return run_end::running;
+    }
     if (result == 3) {
         // A service waits for keys: the keys of its first frame reach the keyboard, not the CPU.
         apply_input(m, input);
@@ -163,6 +171,11 @@ run_end end_of_slice(machine& m, int result, const frame_input& input) {
 
 // The CPU's frame: its slice (unless it sits the frame out), then the frame's end.
 run_end cpu_frame(machine& m, const frame_input& input, frame_report& report) {
+    if (m.loop.slice_held) {
+        m.loop.slice_held = false;
+        report.cpu_ran = true;
+        return end_of_slice(m, m.cpu.cycles_left > 0 ? z80_run(&m.cpu) : 0, input);
+    }
     if (!frame_budget(m)) {
         m.loop.causes |= apply_input(m, input);
         return run_end::running;

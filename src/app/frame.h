@@ -15,6 +15,9 @@ struct frame_loop_state {
     int timer_period = 0; // frames between two periodic timer interrupts
     int countdown = 0;    // frames until the next one
     int causes = 0;       // interrupt causes of keys pressed while the CPU sat a frame out
+    // A debugger stopped the CPU inside its slice: the next frame goes on with the rest of it
+    // (and then ends the frame as usual), rather than beginning a new one.
+    bool slice_held = false;
 };
 
 // What a run is: a ROM's (until the machine switches itself off), a program's from the command

@@ -102,6 +102,14 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
     if (!options.lcd_text_path.empty() && !path_is_writable(options.lcd_text_path))
         return "lcd_text " + quoted(options.lcd_text_path) + ": cannot write a file there";
 
+    const std::string gdb_port = config_setting_text(c, setting::gdb_port);
+    if (!gdb_port.empty()) {
+        const auto [end, ec] = std::from_chars(gdb_port.data(), gdb_port.data() + gdb_port.size(), options.gdb_port);
+        if (ec != std::errc() || end != gdb_port.data() + gdb_port.size() || options.gdb_port < 0 ||
+            options.gdb_port > 65535)
+            return "gdb_port " + quoted(gdb_port) + ": give a TCP port, 1 to 65535, or 0 for any free one";
+    }
+
     std::vector<scripted_event> events;
     std::string keys;
     if (!keys_argument(argc, argv, &keys)) keys = config_setting_text(c, setting::keys);

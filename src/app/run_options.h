@@ -24,14 +24,15 @@ struct run_options_state {
     int key_gap = default_key_gap;
     std::string screenshot_path;
     std::string lcd_text_path;
+    int gdb_port = -1; // the debugger server's port; -1: no server
 
     uint64_t frames_counted = 0;
     bool turbo_held = false;
 };
 
-// Reads headless, frames, key_gap, keys, keys_file, type_file, screenshot and lcd_text from the
-// collected configuration entries (a -keys= argument is taken whole from argv, not cut to the
-// entry's length) into c.run_options, and adds the key scripts' keys and the text file to
+// Reads headless, frames, key_gap, keys, keys_file, type_file, screenshot, lcd_text and gdb_port
+// from the collected configuration entries (a -keys= argument is taken whole from argv, not cut
+// to the entry's length) into c.run_options, and adds the key scripts' keys and the text file to
 // c.script; what the text file holds that no key types goes to c.warnings. Returns the message
 // for the user when a setting is unusable; nothing is kept then.
 std::string read_run_options(configuration& c, int argc, const char* const* argv);

@@ -31,6 +31,7 @@ enum class setting : uint8_t {
     clock,
     emulate_iocs,
     debug,
+    gdb_port,
     zoom,
     refresh,
     lcd_scales,
@@ -145,6 +146,16 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .help = "trace every instruction on the standard output",
      .sample = "yes: print a trace line with the registers before every instruction (to the standard\n"
                "output). The \"trace\" key switches it on and off while running.\n"},
+    {.id = setting::gdb_port,
+     .name = "gdb_port",
+     .kind = setting_kind::text,
+     .shown = "",
+     .checked_when_read = true,
+     .help = "wait for a debugger (GDB remote protocol) on this port of 127.0.0.1; 0: any free port",
+     .sample = "A TCP port of 127.0.0.1 (only) on which vexo waits for a debugger speaking the GDB remote\n"
+               "protocol (DeZog's \"mame\" remote, or a Z80 gdb); 0 takes any free port. vexo says the port\n"
+               "on the standard error and holds the machine before its first instruction until the\n"
+               "debugger lets it run. Empty: no debugger. Example: gdb_port 12000\n"},
     {.id = setting::zoom,
      .name = "zoom",
      .kind = setting_kind::integer,

@@ -7,7 +7,9 @@
 // first; the record is read back afterwards, since a handler or a service may change any register.
 // The trace is a second instantiation of the loop, so the plain loop never tests for it; if a
 // handler switches the trace while a slice runs, the loop ends after that instruction and the
-// slice goes on in the other one.
+// slice goes on in the other one. A debugger's breakpoints and watchpoints are a third: only it
+// looks at the marks before each instruction and on each data access (operand bytes fetched
+// after the opcode are no data accesses), and it prints the trace too when that is on.
 //
 // Each case takes its T-states and PC advance from cycle_table and length_table with a constant
 // index, so the compiler folds them into the code while the tables stay the one place they are
@@ -33,7 +35,46 @@ namespace vexo {
 
 namespace {
 
-enum class slice_end { budget, halt, service_halt, service_wait, stack_limit, trace_switch };
+enum class slice_end { budget, halt, service_halt, service_wait, stack_limit, trace_switch, debug_stop };
+
+enum class loop_kind { plain, trace, debug };
+
+// The loop a slice runs in: the debugger's whenever it has something set, else the trace's
+// while the trace is on.
+inline loop_kind loop_for(const z80_state* cpu) {
+    return cpu->debug ? loop_kind::debug : cpu->trace_on ? loop_kind::trace : loop_kind::plain;
+}
+
+// An access to watched addresses: the first since the CPU last ran is the one the stop names;
+// it overrides a step, which would stop there anyway.
+inline void note_access(z80_debug* debug, uint16_t address, unsigned length, uint8_t kind) {
+    if (debug->stop == z80_stop::watch) return;
+    for (unsigned i = 0; i < length; ++i) {
+        const uint16_t at = static_cast<uint16_t>(address + i);
+        if (debug->marks[at] & kind) {
+            debug->stop = z80_stop::watch;
+            debug->watch_kind = kind;
+            debug->watch_address = at;
+            return;
+        }
+    }
+}
+inline uint8_t debug_read8(z80_debug* debug, const uint8_t* mem, uint16_t address) {
+    note_access(debug, address, 1, z80_mark_read);
+    return mem[address];
+}
+inline uint16_t debug_read16(z80_debug* debug, const uint8_t* mem, uint16_t address) {
+    note_access(debug, address, 2, z80_mark_read);
+    return z80_read16(mem, address);
+}
+inline void debug_write8(z80_debug* debug, uint8_t* mem, uint16_t address, uint8_t value) {
+    note_access(debug, address, 1, z80_mark_write);
+    z80_write8(mem, address, value);
+}
+inline void debug_write16(z80_debug* debug, uint8_t* mem, uint16_t address, uint16_t value) {
+    note_access(debug, address, 2, z80_mark_write);
+    z80_write16(mem, address, value);
+}
 
 // Taken off the counter to end the loop after the current instruction when the trace is
 // switched; added back when the loop has ended.
@@ -118,7 +159,7 @@ inline uint8_t bit_page_result(unsigned op, unsigned v, uint8_t& f) {
 #pragma GCC diagnostic ignored "-Wpedantic"
 #endif
 
-template <bool Trace, bool Count>
+template <loop_kind Kind, bool Count>
 slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     uint64_t executed = 0;
     uint8_t A = cpu->A, F = cpu->F;
@@ -133,10 +174,17 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 
 #define U16(x) static_cast<uint16_t>(x)
 #define U8(x) static_cast<uint8_t>(x)
-#define RD8(a) mem[U16(a)]
-#define RD16(a) z80_read16(mem, U16(a))
-#define WR8(a, v) z80_write8(mem, U16(a), static_cast<uint8_t>(v))
-#define WR16(a, v) z80_write16(mem, U16(a), U16(v))
+#define DEBUG_LOOP (Kind == loop_kind::debug)
+#define RD8(a) (DEBUG_LOOP ? debug_read8(cpu->debug, mem, U16(a)) : mem[U16(a)])
+#define RD16(a) (DEBUG_LOOP ? debug_read16(cpu->debug, mem, U16(a)) : z80_read16(mem, U16(a)))
+#define WR8(a, v)                                                                                             \
+    (DEBUG_LOOP ? debug_write8(cpu->debug, mem, U16(a), static_cast<uint8_t>(v))                              \
+                : z80_write8(mem, U16(a), static_cast<uint8_t>(v)))
+#define WR16(a, v)                                                                                            \
+    (DEBUG_LOOP ? debug_write16(cpu->debug, mem, U16(a), U16(v)) : z80_write16(mem, U16(a), U16(v)))
+    // The instruction's own bytes after the opcode: never watched.
+#define ARG8(a) mem[U16(a)]
+#define ARG16(a) z80_read16(mem, U16(a))
 #define HI(p) static_cast<uint8_t>((p) >> 8)
 #define LO(p) static_cast<uint8_t>(p)
 #define SET_HI(p, v) p = U16(((p) & 0x00FF) | unsigned{static_cast<uint8_t>(v)} << 8)
@@ -199,7 +247,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         BC = cpu->bc(), DE = cpu->de(), HL = cpu->hl();                                                       \
         SP = cpu->SP, PC = cpu->PC;                                                                           \
         cyc = int64_t{cpu->cycles_left} - bias;                                                               \
-        bool switch_ = (cpu->trace_on != 0) != Trace;                                                         \
+        bool switch_ = loop_for(cpu) != Kind;                                                                 \
         if (switch_ && bias == 0) cyc -= switch_bias, bias = switch_bias;                                     \
         if (!switch_ && bias != 0) cyc += bias, bias = 0;                                                     \
     } while (0)
@@ -225,10 +273,26 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     cyc -= cycle_table[cls][n];                                                                               \
     break
 
-    // Before every instruction: the trace, the count, and the opcode byte.
+    // Before every instruction: the debugger's stop, the trace, the count, and the opcode byte.
+    // A step marks its stop before its instruction runs: the next fetch, or the slice's end, stops.
 #define FETCH()                                                                                               \
     do {                                                                                                      \
-        if constexpr (Trace) {                                                                                \
+        if constexpr (DEBUG_LOOP) {                                                                           \
+            z80_debug* const debug_ = cpu->debug;                                                             \
+            if (debug_->stop != z80_stop::none) {                                                             \
+                end = slice_end::debug_stop;                                                                  \
+                goto done;                                                                                    \
+            }                                                                                                 \
+            if (debug_->step) {                                                                               \
+                debug_->stop = z80_stop::step;                                                                \
+            } else if ((debug_->marks[PC] & (z80_mark_break | z80_mark_hw_break)) && PC != debug_->pass) {    \
+                debug_->stop = z80_stop::breakpoint;                                                          \
+                end = slice_end::debug_stop;                                                                  \
+                goto done;                                                                                    \
+            }                                                                                                 \
+            debug_->pass = -1;                                                                                \
+        }                                                                                                     \
+        if (Kind == loop_kind::trace || (DEBUG_LOOP && cpu->trace_on)) {                                      \
             SAVE();                                                                                           \
             cpu->bus.trace(cpu->bus.context, cpu);                                                            \
         }                                                                                                     \
@@ -287,7 +351,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 
     // A taken relative jump: the displacement counts from the next instruction.
 #define JUMP_RELATIVE(n)                                                                                      \
-    PC = U16(PC + length_table[class_plain][n] + static_cast<int8_t>(RD8(PC + 1)));                           \
+    PC = U16(PC + length_table[class_plain][n] + static_cast<int8_t>(ARG8(PC + 1)));                           \
     cyc -= cycle_table[class_plain][n] + timing_extra::relative_taken;                                        \
     FINISH()
 #define JR_IF(n, cond)                                                                                        \
@@ -299,7 +363,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 #define JP_IF(n, cond)                                                                                        \
     OPCODE(n)                                                                                                 \
         if (cond) {                                                                                           \
-            PC = RD16(PC + 1);                                                                                \
+            PC = ARG16(PC + 1);                                                                                \
             own = cycle_table[class_plain][n];                                                                \
             goto transfer;                                                                                    \
         }                                                                                                     \
@@ -307,7 +371,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 #define CALL_IF(n, cond)                                                                                      \
     OPCODE(n)                                                                                                 \
         if (cond) {                                                                                           \
-            uint16_t target_ = RD16(PC + 1);                                                                  \
+            uint16_t target_ = ARG16(PC + 1);                                                                  \
             PUSH(PC + length_table[class_plain][n]);                                                          \
             PC = target_;                                                                                     \
             own = cycle_table[class_plain][n] + timing_extra::call_taken;                                     \
@@ -356,12 +420,12 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
 #endif
         // 0X
         OPCODE(0x00) NEXT(0x00);
-        OPCODE(0x01) BC = RD16(PC + 1); NEXT(0x01);
+        OPCODE(0x01) BC = ARG16(PC + 1); NEXT(0x01);
         OPCODE(0x02) WR8(BC, A); NEXT(0x02);
         OPCODE(0x03) BC = U16(BC + 1); NEXT(0x03);
         OPCODE(0x04) SET_HI(BC, INC8(HI(BC))); NEXT(0x04);
         OPCODE(0x05) SET_HI(BC, DEC8(HI(BC))); NEXT(0x05);
-        OPCODE(0x06) SET_HI(BC, RD8(PC + 1)); NEXT(0x06);
+        OPCODE(0x06) SET_HI(BC, ARG8(PC + 1)); NEXT(0x06);
         OPCODE(0x07)
             A = static_cast<uint8_t>(A << 1 | A >> 7);
             F = static_cast<uint8_t>((F & (flag_s | flag_z | flag_p)) | (A & flag_c));
@@ -377,7 +441,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         OPCODE(0x0B) BC = U16(BC - 1); NEXT(0x0B);
         OPCODE(0x0C) SET_LO(BC, INC8(LO(BC))); NEXT(0x0C);
         OPCODE(0x0D) SET_LO(BC, DEC8(LO(BC))); NEXT(0x0D);
-        OPCODE(0x0E) SET_LO(BC, RD8(PC + 1)); NEXT(0x0E);
+        OPCODE(0x0E) SET_LO(BC, ARG8(PC + 1)); NEXT(0x0E);
         OPCODE(0x0F)
             F = static_cast<uint8_t>((F & (flag_s | flag_z | flag_p)) | (A & flag_c));
             A = static_cast<uint8_t>(A >> 1 | A << 7);
@@ -391,12 +455,12 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             }
             NEXT(0x10);
         }
-        OPCODE(0x11) DE = RD16(PC + 1); NEXT(0x11);
+        OPCODE(0x11) DE = ARG16(PC + 1); NEXT(0x11);
         OPCODE(0x12) WR8(DE, A); NEXT(0x12);
         OPCODE(0x13) DE = U16(DE + 1); NEXT(0x13);
         OPCODE(0x14) SET_HI(DE, INC8(HI(DE))); NEXT(0x14);
         OPCODE(0x15) SET_HI(DE, DEC8(HI(DE))); NEXT(0x15);
-        OPCODE(0x16) SET_HI(DE, RD8(PC + 1)); NEXT(0x16);
+        OPCODE(0x16) SET_HI(DE, ARG8(PC + 1)); NEXT(0x16);
         OPCODE(0x17) {
             uint8_t carry = A >> 7;
             A = static_cast<uint8_t>(A << 1 | (F & flag_c));
@@ -409,7 +473,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         OPCODE(0x1B) DE = U16(DE - 1); NEXT(0x1B);
         OPCODE(0x1C) SET_LO(DE, INC8(LO(DE))); NEXT(0x1C);
         OPCODE(0x1D) SET_LO(DE, DEC8(LO(DE))); NEXT(0x1D);
-        OPCODE(0x1E) SET_LO(DE, RD8(PC + 1)); NEXT(0x1E);
+        OPCODE(0x1E) SET_LO(DE, ARG8(PC + 1)); NEXT(0x1E);
         OPCODE(0x1F) {
             uint8_t carry = A & 1;
             A = static_cast<uint8_t>(A >> 1 | (F & flag_c) << 7);
@@ -418,12 +482,12 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         }
         // 2X
         JR_IF(0x20, COND(0))
-        OPCODE(0x21) HL = RD16(PC + 1); NEXT(0x21);
-        OPCODE(0x22) WR16(RD16(PC + 1), HL); NEXT(0x22);
+        OPCODE(0x21) HL = ARG16(PC + 1); NEXT(0x21);
+        OPCODE(0x22) WR16(ARG16(PC + 1), HL); NEXT(0x22);
         OPCODE(0x23) HL = U16(HL + 1); NEXT(0x23);
         OPCODE(0x24) SET_HI(HL, INC8(HI(HL))); NEXT(0x24);
         OPCODE(0x25) SET_HI(HL, DEC8(HI(HL))); NEXT(0x25);
-        OPCODE(0x26) SET_HI(HL, RD8(PC + 1)); NEXT(0x26);
+        OPCODE(0x26) SET_HI(HL, ARG8(PC + 1)); NEXT(0x26);
         OPCODE(0x27) {
             uint16_t correction = daa_correction(A, F & flag_n, F & flag_h, F & flag_c);
             uint8_t result = static_cast<uint8_t>(A + correction);
@@ -434,31 +498,31 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         }
         JR_IF(0x28, COND(1))
         OPCODE(0x29) HL = add16(F, HL, HL); NEXT(0x29);
-        OPCODE(0x2A) HL = RD16(RD16(PC + 1)); NEXT(0x2A);
+        OPCODE(0x2A) HL = RD16(ARG16(PC + 1)); NEXT(0x2A);
         OPCODE(0x2B) HL = U16(HL - 1); NEXT(0x2B);
         OPCODE(0x2C) SET_LO(HL, INC8(LO(HL))); NEXT(0x2C);
         OPCODE(0x2D) SET_LO(HL, DEC8(LO(HL))); NEXT(0x2D);
-        OPCODE(0x2E) SET_LO(HL, RD8(PC + 1)); NEXT(0x2E);
+        OPCODE(0x2E) SET_LO(HL, ARG8(PC + 1)); NEXT(0x2E);
         OPCODE(0x2F)
             A = static_cast<uint8_t>(~A);
             F |= flag_h | flag_n;
             NEXT(0x2F);
         // 3X
         JR_IF(0x30, COND(2))
-        OPCODE(0x31) SP = RD16(PC + 1); NEXT(0x31);
-        OPCODE(0x32) WR8(RD16(PC + 1), A); NEXT(0x32);
+        OPCODE(0x31) SP = ARG16(PC + 1); NEXT(0x31);
+        OPCODE(0x32) WR8(ARG16(PC + 1), A); NEXT(0x32);
         OPCODE(0x33) SP = U16(SP + 1); NEXT(0x33);
         OPCODE(0x34) WR8(HL, INC8(RD8(HL))); NEXT(0x34);
         OPCODE(0x35) WR8(HL, DEC8(RD8(HL))); NEXT(0x35);
-        OPCODE(0x36) WR8(HL, RD8(PC + 1)); NEXT(0x36);
+        OPCODE(0x36) WR8(HL, ARG8(PC + 1)); NEXT(0x36);
         OPCODE(0x37) F = static_cast<uint8_t>((F & ~(flag_h | flag_n)) | flag_c); NEXT(0x37);
         JR_IF(0x38, COND(3))
         OPCODE(0x39) HL = add16(F, HL, SP); NEXT(0x39);
-        OPCODE(0x3A) A = RD8(RD16(PC + 1)); NEXT(0x3A);
+        OPCODE(0x3A) A = RD8(ARG16(PC + 1)); NEXT(0x3A);
         OPCODE(0x3B) SP = U16(SP - 1); NEXT(0x3B);
         OPCODE(0x3C) A = static_cast<uint8_t>(INC8(A)); NEXT(0x3C);
         OPCODE(0x3D) A = static_cast<uint8_t>(DEC8(A)); NEXT(0x3D);
-        OPCODE(0x3E) A = RD8(PC + 1); NEXT(0x3E);
+        OPCODE(0x3E) A = ARG8(PC + 1); NEXT(0x3E);
         OPCODE(0x3F)
             F = static_cast<uint8_t>(((F & (flag_s | flag_z | flag_p | flag_c)) | (F & flag_c) << 4) ^ flag_c);
             NEXT(0x3F);
@@ -492,14 +556,14 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         JP_IF(0xC3, true)
         CALL_IF(0xC4, COND(0))
         OPCODE(0xC5) PUSH(BC); NEXT(0xC5);
-        OPCODE(0xC6) ALU(0, RD8(PC + 1)); NEXT(0xC6);
+        OPCODE(0xC6) ALU(0, ARG8(PC + 1)); NEXT(0xC6);
         RST(0xC7)
         RET_IF(0xC8, COND(1))
         RET_IF(0xC9, true)
         JP_IF(0xCA, COND(1))
         OPCODE(0xCB) {
             PC = U16(PC + length_table[class_plain][0xCB]);
-            const uint8_t op2 = RD8(PC);
+            const uint8_t op2 = ARG8(PC);
             const unsigned r = op2 & 7;
             const uint8_t v = GET_R(r);
             if ((op2 & 0xC0) == 0x40) {
@@ -514,16 +578,16 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         }
         CALL_IF(0xCC, COND(1))
         CALL_IF(0xCD, true)
-        OPCODE(0xCE) ALU(1, RD8(PC + 1)); NEXT(0xCE);
+        OPCODE(0xCE) ALU(1, ARG8(PC + 1)); NEXT(0xCE);
         RST(0xCF)
         // DX
         RET_IF(0xD0, COND(2))
         OPCODE(0xD1) DE = RD16(SP); SP = U16(SP + 2); NEXT(0xD1);
         JP_IF(0xD2, COND(2))
-        OPCODE(0xD3) PORT_OUT(RD8(PC + 1), A); NEXT(0xD3);
+        OPCODE(0xD3) PORT_OUT(ARG8(PC + 1), A); NEXT(0xD3);
         CALL_IF(0xD4, COND(2))
         OPCODE(0xD5) PUSH(DE); NEXT(0xD5);
-        OPCODE(0xD6) ALU(2, RD8(PC + 1)); NEXT(0xD6);
+        OPCODE(0xD6) ALU(2, ARG8(PC + 1)); NEXT(0xD6);
         RST(0xD7)
         RET_IF(0xD8, COND(3))
         OPCODE(0xD9) {
@@ -536,9 +600,9 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             NEXT(0xD9);
         }
         JP_IF(0xDA, COND(3))
-        OPCODE(0xDB) PORT_IN(&cpu->A, RD8(PC + 1)); NEXT(0xDB);
+        OPCODE(0xDB) PORT_IN(&cpu->A, ARG8(PC + 1)); NEXT(0xDB);
         CALL_IF(0xDC, COND(3))
-        OPCODE(0xDE) ALU(3, RD8(PC + 1)); NEXT(0xDE);
+        OPCODE(0xDE) ALU(3, ARG8(PC + 1)); NEXT(0xDE);
         RST(0xDF)
         // EX
         RET_IF(0xE0, COND(4))
@@ -552,7 +616,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         }
         CALL_IF(0xE4, COND(4))
         OPCODE(0xE5) PUSH(HL); NEXT(0xE5);
-        OPCODE(0xE6) ALU(4, RD8(PC + 1)); NEXT(0xE6);
+        OPCODE(0xE6) ALU(4, ARG8(PC + 1)); NEXT(0xE6);
         RST(0xE7)
         RET_IF(0xE8, COND(5))
         OPCODE(0xE9)
@@ -568,7 +632,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         CALL_IF(0xEC, COND(5))
         OPCODE(0xED) {
             PC = U16(PC + length_table[class_plain][0xED]);
-            const uint8_t op2 = RD8(PC);
+            const uint8_t op2 = ARG8(PC);
 #define STEP_ED(n) STEP(class_ed, n)
 #define IN_R(n, reg)                                                                                          \
     case n: {                                                                                                 \
@@ -605,14 +669,14 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             case 0x5A: HL = adc16(F, HL, DE); STEP_ED(0x5A);
             case 0x6A: HL = adc16(F, HL, HL); STEP_ED(0x6A);
             case 0x7A: HL = adc16(F, HL, SP); STEP_ED(0x7A);
-            case 0x43: WR16(RD16(PC + 1), BC); STEP_ED(0x43);
-            case 0x53: WR16(RD16(PC + 1), DE); STEP_ED(0x53);
-            case 0x63: WR16(RD16(PC + 1), HL); STEP_ED(0x63);
-            case 0x73: WR16(RD16(PC + 1), SP); STEP_ED(0x73);
-            case 0x4B: BC = RD16(RD16(PC + 1)); STEP_ED(0x4B);
-            case 0x5B: DE = RD16(RD16(PC + 1)); STEP_ED(0x5B);
-            case 0x6B: HL = RD16(RD16(PC + 1)); STEP_ED(0x6B);
-            case 0x7B: SP = RD16(RD16(PC + 1)); STEP_ED(0x7B);
+            case 0x43: WR16(ARG16(PC + 1), BC); STEP_ED(0x43);
+            case 0x53: WR16(ARG16(PC + 1), DE); STEP_ED(0x53);
+            case 0x63: WR16(ARG16(PC + 1), HL); STEP_ED(0x63);
+            case 0x73: WR16(ARG16(PC + 1), SP); STEP_ED(0x73);
+            case 0x4B: BC = RD16(ARG16(PC + 1)); STEP_ED(0x4B);
+            case 0x5B: DE = RD16(ARG16(PC + 1)); STEP_ED(0x5B);
+            case 0x6B: HL = RD16(ARG16(PC + 1)); STEP_ED(0x6B);
+            case 0x7B: SP = RD16(ARG16(PC + 1)); STEP_ED(0x7B);
             NEG(0x44) NEG(0x4C) NEG(0x54) NEG(0x5C) NEG(0x64) NEG(0x6C) NEG(0x74) NEG(0x7C)
             RETN(0x45) RETN(0x55) RETN(0x5D) RETN(0x65) RETN(0x6D) RETN(0x75) RETN(0x7D)
             case 0x4D: RETURN(class_ed, 0x4D); break;
@@ -723,7 +787,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             FINISH();
         }
         RST(0xEF)
-        OPCODE(0xEE) ALU(5, RD8(PC + 1)); NEXT(0xEE);
+        OPCODE(0xEE) ALU(5, ARG8(PC + 1)); NEXT(0xEE);
         // FX
         RET_IF(0xF0, COND(6))
         OPCODE(0xF1) {
@@ -736,41 +800,41 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
         OPCODE(0xF3) cpu->iff = 0; NEXT(0xF3);
         CALL_IF(0xF4, COND(6))
         OPCODE(0xF5) PUSH(A << 8 | F); NEXT(0xF5);
-        OPCODE(0xF6) ALU(6, RD8(PC + 1)); NEXT(0xF6);
+        OPCODE(0xF6) ALU(6, ARG8(PC + 1)); NEXT(0xF6);
         RST(0xF7)
         RET_IF(0xF8, COND(7))
         OPCODE(0xF9) SP = HL; NEXT(0xF9);
         JP_IF(0xFA, COND(7))
         OPCODE(0xFB) cpu->iff = 3; NEXT(0xFB);
         CALL_IF(0xFC, COND(7))
-        OPCODE(0xFE) ALU(7, RD8(PC + 1)); NEXT(0xFE);
+        OPCODE(0xFE) ALU(7, ARG8(PC + 1)); NEXT(0xFE);
         RST(0xFF)
         // DD and FD: the same code with IX or IY in XY.
         OPCODE(0xDD)
         OPCODE(0xFD) {
             PC = U16(PC + length_table[class_plain][op]);
             uint16_t XY = op == 0xDD ? cpu->IX : cpu->IY;
-            const uint8_t op2 = RD8(PC);
+            const uint8_t op2 = ARG8(PC);
 #define STEP_X(n) STEP(class_index, n)
 #define XH HI(XY)
 #define XL LO(XY)
-#define XADDR U16(XY + static_cast<int8_t>(RD8(PC + 1)))
+#define XADDR U16(XY + static_cast<int8_t>(ARG8(PC + 1)))
             switch (op2) {
             case 0x09: XY = add16(F, XY, BC); STEP_X(0x09);
             case 0x19: XY = add16(F, XY, DE); STEP_X(0x19);
             case 0x29: XY = add16(F, XY, XY); STEP_X(0x29);
             case 0x39: XY = add16(F, XY, SP); STEP_X(0x39);
-            case 0x21: XY = RD16(PC + 1); STEP_X(0x21);
-            case 0x22: WR16(RD16(PC + 1), XY); STEP_X(0x22);
-            case 0x2A: XY = RD16(RD16(PC + 1)); STEP_X(0x2A);
+            case 0x21: XY = ARG16(PC + 1); STEP_X(0x21);
+            case 0x22: WR16(ARG16(PC + 1), XY); STEP_X(0x22);
+            case 0x2A: XY = RD16(ARG16(PC + 1)); STEP_X(0x2A);
             case 0x23: XY = U16(XY + 1); STEP_X(0x23);
             case 0x2B: XY = U16(XY - 1); STEP_X(0x2B);
             case 0x24: SET_HI(XY, INC8(XH)); STEP_X(0x24);
             case 0x25: SET_HI(XY, DEC8(XH)); STEP_X(0x25);
-            case 0x26: SET_HI(XY, RD8(PC + 1)); STEP_X(0x26);
+            case 0x26: SET_HI(XY, ARG8(PC + 1)); STEP_X(0x26);
             case 0x2C: SET_LO(XY, INC8(XL)); STEP_X(0x2C);
             case 0x2D: SET_LO(XY, DEC8(XL)); STEP_X(0x2D);
-            case 0x2E: SET_LO(XY, RD8(PC + 1)); STEP_X(0x2E);
+            case 0x2E: SET_LO(XY, ARG8(PC + 1)); STEP_X(0x2E);
             case 0x34: {
                 uint16_t a = XADDR;
                 WR8(a, INC8(RD8(a)));
@@ -781,7 +845,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
                 WR8(a, DEC8(RD8(a)));
                 STEP_X(0x35);
             }
-            case 0x36: WR8(XADDR, RD8(PC + 2)); STEP_X(0x36);
+            case 0x36: WR8(XADDR, ARG8(PC + 2)); STEP_X(0x36);
             // LD r,(XY+d) and LD (XY+d),r name the plain H and L.
 #define LD_R_X(n)                                                                                             \
     case n: SET_R((n) >> 3 & 7, RD8(XADDR)); STEP_X(n);
@@ -837,7 +901,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
                 // bits name, unless they name (HL). BIT only tests.
                 PC = U16(PC + length_table[class_index][0xCB]);
                 const uint16_t address = XADDR;
-                const uint8_t op3 = RD8(PC + 2);
+                const uint8_t op3 = ARG8(PC + 2);
                 const uint8_t v = RD8(address);
                 if ((op3 & 0xC0) == 0x40) {
                     F = bit_flags(F, op3 >> 3 & 7, v);
@@ -893,6 +957,8 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     }
 
 done:
+    if constexpr (DEBUG_LOOP)
+        if (end == slice_end::budget && cpu->debug->stop != z80_stop::none) end = slice_end::debug_stop;
     if (end == slice_end::budget && bias != 0) {
         cyc += bias;
         bias = 0;
@@ -904,6 +970,9 @@ done:
 
 #undef U16
 #undef U8
+#undef DEBUG_LOOP
+#undef ARG8
+#undef ARG16
 #undef RD8
 #undef RD16
 #undef WR8
@@ -961,7 +1030,11 @@ int run(z80_state* cpu, uint64_t* instructions) {
     }
     slice_end end;
     do {
-        end = cpu->trace_on ? run_slice<true, Count>(cpu, instructions) : run_slice<false, Count>(cpu, instructions);
+        switch (loop_for(cpu)) {
+        case loop_kind::plain: end = run_slice<loop_kind::plain, Count>(cpu, instructions); break;
+        case loop_kind::trace: end = run_slice<loop_kind::trace, Count>(cpu, instructions); break;
+        default: end = run_slice<loop_kind::debug, Count>(cpu, instructions); break;
+        }
     } while (end == slice_end::trace_switch);
 
     // cycle_clock -= cycles_left: takes back what a halt left unspent, or adds an overrun.
@@ -982,6 +1055,7 @@ int run(z80_state* cpu, uint64_t* instructions) {
         return 1;
     case slice_end::stack_limit: return 2;
     case slice_end::service_wait: settle_clock(); return 3;
+    case slice_end::debug_stop: settle_clock(); return z80_debug_stopped;
     default: settle_clock(); return 0;
     }
 }

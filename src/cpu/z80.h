@@ -12,6 +12,30 @@ inline constexpr uint32_t z80_memory_size = 0x10000;
 
 struct z80_state;
 
+// Breakpoints and watchpoints as a debugger sets them, and what stopped the CPU for it. The CPU
+// looks at them only while its record points here (z80_state::debug): a run without a debugger,
+// or with nothing set, goes through the plain loop and never tests for them.
+inline constexpr uint8_t z80_mark_break = 0x01;    // a software breakpoint
+inline constexpr uint8_t z80_mark_hw_break = 0x02; // a hardware breakpoint (the same to the CPU)
+inline constexpr uint8_t z80_mark_write = 0x04;    // a watchpoint on writes
+inline constexpr uint8_t z80_mark_read = 0x08;     // a watchpoint on reads
+
+enum class z80_stop : uint8_t { none, breakpoint, step, watch };
+
+struct z80_debug {
+    std::array<uint8_t, z80_memory_size> marks{}; // z80_mark_* bits of each address
+    // Stop after the next instruction.
+    bool step = false;
+    // The address whose breakpoint the first instruction passes: a run that resumes at a
+    // breakpoint executes it instead of stopping there again. -1: none.
+    int32_t pass = -1;
+    // Why the CPU stopped; none while it runs. A watchpoint stops it after the instruction that
+    // touched the address, with PC at the next one.
+    z80_stop stop = z80_stop::none;
+    uint8_t watch_kind = 0; // z80_mark_write or z80_mark_read: the access that hit
+    uint16_t watch_address = 0;
+};
+
 // The CPU's outward calls, each with the context its owner bound them with (the machine the
 // CPU belongs to). The product binds the machine's port handlers, the service dispatcher and
 // the trace printer; tests and benchmarks put their own in.
@@ -67,6 +91,9 @@ struct z80_state {
     uint32_t r_register_seed = 0;
     // The clock the trace prints times from: the clock in effect.
     int32_t trace_clock_hz = 9000000;
+    // A debugger's breakpoints and watchpoints while any is set (or a step is asked for);
+    // null otherwise. Owned by the debugger, which sets it before each frame.
+    z80_debug* debug = nullptr;
 
     uint16_t af() const { return static_cast<uint16_t>(A << 8 | F); }
     uint16_t bc() const { return static_cast<uint16_t>(B << 8 | C); }
@@ -127,9 +154,11 @@ int z80_reset(z80_state* cpu);
 inline constexpr int z80_service_waits = -2;
 
 // Runs whole instructions until cycles_left is spent (0), the CPU halts (1), a return leaves
-// SP above stack_limit (2), or a dispatched routine waits (3; cycles_left keeps the rest of the
-// slice).
+// SP above stack_limit (2), a dispatched routine waits (3; cycles_left keeps the rest of the
+// slice), or the debugger's breakpoint, step or watchpoint stops it (4; debug->stop says which,
+// and cycles_left keeps the rest of the slice).
 int z80_run(z80_state* cpu);
+inline constexpr int z80_debug_stopped = 4;
 
 // Completes the call of a routine that waited, as its RET would, charging its cost: 0 when the
 // slice may go on with what is left of cycles_left, 1 when the routine halted the CPU, 2 when

@@ -7,12 +7,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/frame.h"
 #include "app/machine.h"
 #include "host/run_end.h"
 #include "app/settings.h"
+#include "host/gdb_server.h"
 #include "host/input.h"
 #include "host/render.h"
 #include "host/serial_pty.h"
@@ -73,8 +75,12 @@ int frame_pace(int refresh) {
 }
 
 void run_frames(machine& m, const std::function<bool()>& before_frame) {
+    // A debugger's port that cannot be had stops the program before anything has run.
+    if (run_options.gdb_port >= 0 && gdb_server_port() == 0 && !gdb_server_open(run_options.gdb_port)) std::exit(2);
     for (;;) {
         if (!before_frame()) return;
+        // Held by the debugger: a stopped frame passed instead of the machine's.
+        if (gdb_server_hold(m)) continue;
         frame_pace(settings.refresh);
         // Once a frame, whatever runs: a stop signal also cuts the frame's wait short.
         end_run_if_stopped();
@@ -86,6 +92,7 @@ void run_frames(machine& m, const std::function<bool()>& before_frame) {
         for (const std::string& note : m.typing.notes) std::fprintf(stderr, "vexo: %s\n", note.c_str());
         m.typing.notes.clear();
         serial_pty_poll(m); // what the frame sent goes out, what came waits for the next frame
+        gdb_server_after_frame(m);
         if (report.cpu_ran) ++pace.frames;
         lcd_refresh(m);
         if (report.ended != run_end::running) return;
