@@ -43,8 +43,8 @@ std::string usage_text() {
         "word beginning with \"-\" without \"=\", a value not understood) stops vexo before it starts, with\n"
         "exit status 2; in the configuration file each is a warning naming the line, the run goes on,\n"
         "and the setting keeps its default. An unusable frames, key_gap, keys, keys_file, type_file,\n"
-        "screenshot or lcd_text stops vexo from the file as well. A program file whose name begins\n"
-        "with \"-\" is given as ./-name.\n";
+        "screenshot, lcd_text or gdb_port stops vexo from the file as well. A program file whose name\n"
+        "begins with \"-\" is given as ./-name.\n";
     text +=
         "\nA key binding is a setting named after an emulated key, valued with a host key:\n"
         "  -2ndf=f4   -turbo=f9   -screenshot=print (the default)   -menu=f11\n"
