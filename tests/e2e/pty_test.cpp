@@ -234,11 +234,16 @@ TEST(SerialPty, NoPseudoTerminalToBeHadStopsAHeadlessRun) {
     // The fewest descriptors the program starts with at all (the loader needs some, and the
     // caller may hand some down) leave none for the terminal's: the first limit at which it
     // starts is one where the terminal cannot be opened.
+    // A sanitizer build's leak check needs descriptors of its own at the end of the run, and with
+    // none left it aborts: it is left out here.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string asan = std::string(given != nullptr ? given : "") + (given != nullptr ? ":" : "") +
+                             "detect_leaks=0";
     run_result r;
     for (int limit = 3; limit < 32; ++limit) {
         const std::string files = std::to_string(limit);
         w.set_wrapper({"prlimit", "--nofile=" + files + ":" + files});
-        r = w.run_headless({"-sio_pty=yes", "-frames=5"});
+        r = w.run_headless({"-sio_pty=yes", "-frames=5"}, {{"ASAN_OPTIONS", asan}});
         if (r.status != 127) break; // 127: the loader could not start it
     }
     EXPECT_EQ(r.status, 2) << describe(r);
