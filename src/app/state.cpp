@@ -43,6 +43,7 @@ std::string check_lit(const lcd_lit_time& lit) {
 }
 
 std::string check_editor(const line_edit_state& e) {
+    if (e.capacity == 0 && e.length == 0 && e.limit == 0) return {}; // never begun
     if (e.capacity < 1 || e.capacity > line_edit_capacity || e.length >= e.capacity || e.limit >= e.capacity ||
         !terminated(e.text))
         return "a line being typed is longer than its room";
