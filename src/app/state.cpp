@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/input_file.h"
 #include "app/file_write.h"
+#include "app/input_file.h"
 #include "app/state_fields.h"
 
 namespace vexo {
@@ -44,8 +44,8 @@ std::string check_lit(const lcd_lit_time& lit) {
 
 std::string check_editor(const line_edit_state& e) {
     if (e.capacity == 0 && e.length == 0 && e.limit == 0) return {}; // never begun
-    if (e.capacity < 1 || e.capacity > line_edit_capacity || e.length >= e.capacity || e.limit >= e.capacity ||
-        !terminated(e.text))
+    if (e.capacity < 1 || e.capacity > line_edit_capacity || e.length >= e.capacity ||
+        e.limit >= e.capacity || !terminated(e.text))
         return "a line being typed is longer than its room";
     return {};
 }
@@ -143,7 +143,8 @@ std::string state_read(machine& m, std::string_view bytes, std::vector<state_par
     return {};
 }
 
-std::string state_save_file(const machine& m, const std::string& path, const std::vector<state_part>& host_parts) {
+std::string state_save_file(const machine& m, const std::string& path,
+                            const std::vector<state_part>& host_parts) {
     if (const std::string why = write_file(path.c_str(), state_write(m, host_parts)); !why.empty())
         return "cannot write the state " + path + ": " + why;
     return {};

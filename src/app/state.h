@@ -50,7 +50,8 @@ std::string state_read(machine& m, std::string_view bytes, std::vector<state_par
 // else the line for the user ("game.state: made for the PC-E200, this run is a PC-G850").
 std::string state_save_file(const machine& m, const std::string& path,
                             const std::vector<state_part>& host_parts = {});
-std::string state_load_file(machine& m, const std::string& path, std::vector<state_part>* host_parts = nullptr,
+std::string state_load_file(machine& m, const std::string& path,
+                            std::vector<state_part>* host_parts = nullptr,
                             const std::vector<state_tag>& host_tags = {});
 
 // The largest state file read.
@@ -79,7 +80,7 @@ template <class T> struct is_std_optional : std::false_type {};
 template <class T> struct is_std_optional<std::optional<T>> : std::true_type {};
 
 class state_writer {
-public:
+  public:
     std::string out;
 
     template <class T> void operator()(const T& field) {
@@ -112,9 +113,7 @@ public:
             visit_fields(*this, field);
         }
     }
-    template <class E> void choice(const E& field, E) {
-        number(static_cast<uint64_t>(field), sizeof(E));
-    }
+    template <class E> void choice(const E& field, E) { number(static_cast<uint64_t>(field), sizeof(E)); }
     template <class T> void skip(const T&) {}
     // A large buffer mostly zero: its bytes up to the last one that is not 0.
     template <std::size_t N> void trimmed(const std::array<uint8_t, N>& field) {
@@ -147,7 +146,7 @@ public:
 };
 
 class state_reader {
-public:
+  public:
     explicit state_reader(std::string_view in) : in_(in) {}
 
     bool failed() const { return !fault_.empty(); }
@@ -178,7 +177,8 @@ public:
             if constexpr (std::is_same_v<typename T::value_type, uint8_t> ||
                           std::is_same_v<typename T::value_type, char>) {
                 if (const std::string_view b = bytes(field.size()); b.size() == field.size())
-                    for (std::size_t i = 0; i < b.size(); ++i) field[i] = static_cast<typename T::value_type>(b[i]);
+                    for (std::size_t i = 0; i < b.size(); ++i)
+                        field[i] = static_cast<typename T::value_type>(b[i]);
             } else {
                 for (auto& element : field) (*this)(element);
             }
@@ -227,7 +227,7 @@ public:
         const uint64_t index = number(1);
         if (!failed() && index != static_cast<uint64_t>(field->index))
             refuse(std::string("made for the ") + model_name(static_cast<int>(index)) + ", this run is a " +
-                 model_name(field->index));
+                   model_name(field->index));
     }
     template <class T> void part(const char (&tag)[5], T& field) {
         if (failed()) return;
@@ -242,8 +242,10 @@ public:
         if (failed()) return;
         inner(field);
         if (!inner.failed() && !inner.at_end()) inner.fail("longer than its fields");
-        if (inner.refused()) refuse(inner.fault());
-        else if (inner.failed()) fail("part \"" + std::string(tag) + "\": " + inner.fault());
+        if (inner.refused())
+            refuse(inner.fault());
+        else if (inner.failed())
+            fail("part \"" + std::string(tag) + "\": " + inner.fault());
     }
     static std::string printable(std::string_view t) {
         std::string s;
@@ -275,7 +277,7 @@ public:
         return b;
     }
 
-private:
+  private:
     std::string_view in_;
     std::size_t at_ = 0;
     std::string fault_;

@@ -11,9 +11,9 @@
 
 namespace vexo {
 
-#define VEXO_STATE_FIELDS(type)                                                                    \
-    template <class V, class S>                                                                    \
-        requires std::same_as<std::remove_const_t<S>, type>                                        \
+#define VEXO_STATE_FIELDS(type)                                                                              \
+    template <class V, class S>                                                                              \
+    requires std::same_as<std::remove_const_t<S>, type>                                                      \
     void visit_fields(V& v, S& s)
 
 VEXO_STATE_FIELDS(z80_state) {
@@ -137,7 +137,7 @@ VEXO_STATE_FIELDS(machine_config) {
 // The sections in the order of the file: the model and the ROM first, so that a state of
 // another machine is said to be that rather than damaged.
 template <class V, class M>
-    requires std::same_as<std::remove_const_t<M>, machine>
+requires std::same_as<std::remove_const_t<M>, machine>
 void visit_machine(V& v, M& m) {
     v.part("CONF", m.config);
     v.part("ROM ", m.rom);

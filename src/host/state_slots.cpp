@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/machine.h"
+#include "app/settings.h"
 #include "app/state.h"
 #include "host/input.h"
 #include "host/lcd_notice.h"
@@ -11,7 +12,6 @@
 #include "host/ram_session.h"
 #include "host/render_state.h"
 #include "platform/platform.h"
-#include "app/settings.h"
 
 namespace vexo {
 
@@ -22,20 +22,16 @@ constexpr state_tag host_tag = {'H', 'O', 'S', 'T'};
 } // namespace
 
 template <class V, class S>
-    requires std::same_as<std::remove_const_t<S>, scripted_event>
-void visit_fields(V& v, S& s) {
-    v.choice(s.kind, scripted_event::text), v(s.value), v(s.typed);
-}
+requires std::same_as<std::remove_const_t<S>, scripted_event>
+void visit_fields(V& v, S& s) { v.choice(s.kind, scripted_event::text), v(s.value), v(s.typed); }
 
 template <class V, class S>
-    requires std::same_as<std::remove_const_t<S>, held_key_event>
-void visit_fields(V& v, S& s) {
-    v(s.down), v(s.symbol);
-}
+requires std::same_as<std::remove_const_t<S>, held_key_event>
+void visit_fields(V& v, S& s) { v(s.down), v(s.symbol); }
 
 // The input's fields; the counts of the test hold it to input_state (tests/host/state_slots_test.cpp).
 template <class V, class S>
-    requires std::same_as<std::remove_const_t<S>, input_state>
+requires std::same_as<std::remove_const_t<S>, input_state>
 void visit_fields(V& v, S& s) {
     v.skip(s.host_key_map); // this run's bindings
     v(s.lock_key_countdown), v(s.held_keys);
@@ -89,7 +85,8 @@ std::string state_slot_path(int slot) {
     if (const std::string& ram = ram_session.path; !ram.empty()) {
         const std::size_t slash = ram.rfind('/');
         const std::size_t dot = ram.rfind('.');
-        const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+        const bool has_extension =
+            dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
         return (has_extension ? ram.substr(0, dot) : ram) + suffix;
     }
     const std::string dir = config.tilde_directory.empty() ? program_directory() : config.tilde_directory;
@@ -107,7 +104,8 @@ void state_slot_save(machine& m, int slot) {
     const std::string path = state_slot_path(slot);
     const std::string why = program_state_save(m, path);
     if (!why.empty()) std::fprintf(stderr, "vexo: %s\n", why.c_str());
-    lcd_notice_show(why.empty() ? "STATE " + std::to_string(slot) + " SAVED:" : "STATE NOT SAVED:", base_name(path));
+    lcd_notice_show(why.empty() ? "STATE " + std::to_string(slot) + " SAVED:" : "STATE NOT SAVED:",
+                    base_name(path));
 }
 
 void state_slot_load(machine& m, int slot) {

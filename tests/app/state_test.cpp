@@ -44,17 +44,18 @@ TEST(StateFields, EveryListNamesEveryFieldOfItsStruct) {
         int listed;
         std::size_t fields;
     };
-#define SECTION(type) section{#type, listed<type>(), field_count_of<type>()}
+#define SECTION(type)                                                                                        \
+    section { #type, listed < type>(), field_count_of < type>() }
     const section sections[] = {
-        SECTION(z80_state),        SECTION(port_state),        SECTION(lcd_lit_time),
-        SECTION(lcd_state),        SECTION(sio_native_state),  SECTION(sio_state),
-        SECTION(rom_state),        SECTION(console_state),     SECTION(run_seed_state),
-        SECTION(key_wait_state),   SECTION(hex_prompt_state),  SECTION(serial_wait_state),
-        SECTION(service_wait_state), SECTION(tool_input_state), SECTION(line_edit_state),
-        SECTION(hex_field_state),  SECTION(message_box_state), SECTION(file_screen_state),
-        SECTION(sio_screen_state), SECTION(chooser_state),     SECTION(menu_state),
-        SECTION(monitor_state),    SECTION(tools_state),       SECTION(menu_saved_state),
-        SECTION(boot_state),       SECTION(frame_loop_state),  SECTION(typing_state),
+        SECTION(z80_state),          SECTION(port_state),        SECTION(lcd_lit_time),
+        SECTION(lcd_state),          SECTION(sio_native_state),  SECTION(sio_state),
+        SECTION(rom_state),          SECTION(console_state),     SECTION(run_seed_state),
+        SECTION(key_wait_state),     SECTION(hex_prompt_state),  SECTION(serial_wait_state),
+        SECTION(service_wait_state), SECTION(tool_input_state),  SECTION(line_edit_state),
+        SECTION(hex_field_state),    SECTION(message_box_state), SECTION(file_screen_state),
+        SECTION(sio_screen_state),   SECTION(chooser_state),     SECTION(menu_state),
+        SECTION(monitor_state),      SECTION(tools_state),       SECTION(menu_saved_state),
+        SECTION(boot_state),         SECTION(frame_loop_state),  SECTION(typing_state),
         SECTION(machine_config),
     };
 #undef SECTION
@@ -95,7 +96,8 @@ machine busy_machine() {
 // The file with its checksum made good again after a change, as a forger would.
 std::string resealed(std::string bytes) {
     const uint32_t crc = state_crc32(std::string_view(bytes).substr(0, bytes.size() - 4));
-    for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[bytes.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
     return bytes;
 }
 

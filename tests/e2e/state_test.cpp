@@ -142,16 +142,23 @@ struct split_case {
 TEST(State, SplitRunsEndAsWholeRuns) {
     const std::vector<split_case> cases = {
         {"a program without ROM reading R and calling native services",
-         {"-seed=12345", "prog.hex", "100"}, 10, 40,
+         {"-seed=12345", "prog.hex", "100"},
+         10,
+         40,
          [](const workspace& w) { w.write("prog.hex", hex_of(random_program, 0x100)); }},
         // Split while the service waits with keys of the script still to come.
         {"a program waiting in a key service with a key script pending",
-         {"-seed=1", "-keys={wait 4}q{wait 6}w{wait 6}e{wait 6}r", "prog.hex", "100"}, 12, 60,
+         {"-seed=1", "-keys={wait 4}q{wait 6}w{wait 6}e{wait 6}r", "prog.hex", "100"},
+         12,
+         60,
          [](const workspace& w) { w.write("prog.hex", hex_of(key_program, 0x100)); }},
         // Split with the command line half typed.
         {"the monitor", {"-seed=2", "-keys={capslock}E100{return}3E42{cls}D100{return}"}, 12, 60},
         {"a synthetic ROM with timer interrupts and bank switching",
-         {"-seed=3", "-rom_dir=rom"}, 100, 150, write_timer_rom},
+         {"-seed=3", "-rom_dir=rom"},
+         100,
+         150,
+         write_timer_rom},
     };
     for (const split_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,11 +168,11 @@ TEST(State, SplitRunsEndAsWholeRuns) {
             more.insert(more.end(), c.settings.begin(), c.settings.end());
             return more;
         };
-        const run_result whole = w.run_headless(
-            with({"-frames=" + std::to_string(c.before + c.after), "-ram_path=whole.hex", "-lcd_text=whole.txt"}));
+        const run_result whole = w.run_headless(with(
+            {"-frames=" + std::to_string(c.before + c.after), "-ram_path=whole.hex", "-lcd_text=whole.txt"}));
         ASSERT_EQ(whole.status, 0) << describe(whole);
-        const run_result first =
-            w.run_headless(with({"-frames=" + std::to_string(c.before), "-ram_path=split.hex", "-state_save=run.state"}));
+        const run_result first = w.run_headless(
+            with({"-frames=" + std::to_string(c.before), "-ram_path=split.hex", "-state_save=run.state"}));
         ASSERT_EQ(first.status, 0) << describe(first);
         ASSERT_TRUE(w.exists("run.state"));
         std::vector<std::string> second = {"-frames=" + std::to_string(c.after), "-ram_path=split.hex",
@@ -229,9 +236,11 @@ TEST(State, AFileThatIsNotSoundOrNotForThisRunIsRefused) {
         EXPECT_NE(run.err.find(r.said), std::string::npos) << run.err;
         EXPECT_EQ(w.read("ram.hex"), kept);
     }
-    const run_result with_program = w.run_headless({"-frames=5", "-state_load=good.state", "prog.hex", "100"});
+    const run_result with_program =
+        w.run_headless({"-frames=5", "-state_load=good.state", "prog.hex", "100"});
     EXPECT_EQ(with_program.status, 2) << describe(with_program);
-    EXPECT_NE(with_program.err.find("takes no program file or start address"), std::string::npos) << with_program.err;
+    EXPECT_NE(with_program.err.find("takes no program file or start address"), std::string::npos)
+        << with_program.err;
 }
 
 } // namespace

@@ -23,7 +23,8 @@ hex:fuzz_hex:hex:
 config:fuzz_config:config:
 xpm:fuzz_xpm:xpm:VEXO_FUZZ_XPM_DEPTH=32
 xpm-8bit:fuzz_xpm:xpm:VEXO_FUZZ_XPM_DEPTH=8
-key_script:fuzz_key_script:key_script:"
+key_script:fuzz_key_script:key_script:
+state:fuzz_state:state:"
 
 echo "vexo: fuzzing each target for $seconds s"
 pids=""
