@@ -43,13 +43,15 @@ std::string usage_text() {
         "word beginning with \"-\" without \"=\", a value not understood) stops vexo before it starts, with\n"
         "exit status 2; in the configuration file each is a warning naming the line, the run goes on,\n"
         "and the setting keeps its default. An unusable frames, key_gap, keys, keys_file, type_file,\n"
-        "screenshot, lcd_text or gdb_port stops vexo from the file as well. A program file whose name\n"
-        "begins with \"-\" is given as ./-name.\n";
+        "screenshot, lcd_text, gdb_port, seed or state_save stops vexo from the file as well, and so\n"
+        "does a program file or start address with state_load. A program file whose name begins\n"
+        "with \"-\" is given as ./-name.\n";
     text +=
         "\nA key binding is a setting named after an emulated key, valued with a host key:\n"
         "  -2ndf=f4   -turbo=f9   -screenshot=print (the default)   -menu=f11\n"
         "Emulated keys: a..z 0..9 and the signs, return space backspace up down left right, off on\n"
         "basic text capslock kana 2ndf cls shift reset trace menu 11pin1..11pin8 screenshot turbo\n"
+        "save_state load_state\n"
         "(the full lists are in the sample configuration file).\n"
         "Without bindings F12 and the Menu key open the system menu; so do \"Menu\" in the\n"
         "\"Cursor\" list of the pop-up that the right mouse button opens and, with software_key,\n"

@@ -9,7 +9,6 @@
 #include "cpu/z80.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
-#include "platform/platform.h"
 
 namespace vexo {
 
@@ -43,7 +42,7 @@ constexpr uint16_t g850_contrast_address = 0x779C;
 } // namespace
 
 void machine_reset(machine& m) {
-    m.cpu.r_register_seed = random_seed();
+    m.cpu.r_register_seed = run_seed_for_reset(m);
     z80_reset(&m.cpu);
     m.service_wait = {}; // a service the CPU was waiting in is gone with its call
     std::copy(m.boot.base_image.begin(), m.boot.base_image.end(), m.memory.begin());

@@ -8,6 +8,7 @@
 #include "app/frame.h"
 #include "app/images.h"
 #include "app/machine_config.h"
+#include "app/run_seed.h"
 #include "app/typing.h"
 #include "cpu/z80.h"
 #include "hw/lcd.h"
@@ -49,6 +50,7 @@ struct machine {
     rom_state rom{};
     console_state console{};
     uint32_t iocs_seed = iocs_seed_start;
+    run_seed_state seeds{};
     service_wait_state service_wait{};
     tool_input_state tool_input{};
     tools_state tools{};

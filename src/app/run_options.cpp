@@ -74,6 +74,14 @@ bool parse_frame_limit(std::string_view text, uint64_t* out) {
     return true;
 }
 
+bool parse_seed(std::string_view text, uint64_t* out) {
+    uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
+    *out = value;
+    return true;
+}
+
 bool path_is_writable(const std::string& path) {
     if (path == "-") return true; // the standard output
     if (path.empty() || path.back() == '/') return false;
@@ -108,6 +116,24 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
         if (ec != std::errc() || end != gdb_port.data() + gdb_port.size() || options.gdb_port < 0 ||
             options.gdb_port > 65535)
             return "gdb_port " + quoted(gdb_port) + ": give a TCP port, 1 to 65535, or 0 for any free one";
+    }
+    if (const std::string seed = config_setting_text(c, setting::seed); !seed.empty()) {
+        if (!parse_seed(seed, &options.seed))
+            return "seed " + quoted(seed) + ": give a whole number, 0 to 18446744073709551615";
+        options.seeded = true;
+    }
+    options.state_save_path = config_setting_text(c, setting::state_save);
+    if (!options.state_save_path.empty() && !path_is_writable(options.state_save_path))
+        return "state_save " + quoted(options.state_save_path) + ": cannot write a file there";
+    options.state_load_path = config_setting_text(c, setting::state_load);
+    if (!options.state_load_path.empty()) {
+        // The state is the whole machine: a program to load or start over it has no place.
+        for (int i = 1; i < argc; ++i) {
+            std::string_view name, value;
+            if (argv[i] && read_argument(argv[i], &name, &value) == argument_form::program)
+                return "state_load " + quoted(options.state_load_path) + ": a run from a state takes no program file or start address (" +
+                       quoted(argv[i]) + ")";
+        }
     }
 
     std::vector<scripted_event> events;

@@ -25,6 +25,10 @@ struct run_options_state {
     std::string screenshot_path;
     std::string lcd_text_path;
     int gdb_port = -1; // the debugger server's port; -1: no server
+    bool seeded = false; // seed given: the run's random values come from seed
+    uint64_t seed = 0;
+    std::string state_save_path;
+    std::string state_load_path;
 
     uint64_t frames_counted = 0;
     bool turbo_held = false;
@@ -41,6 +45,7 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
 // file could be written at the path: "-" (the standard output), an existing device or FIFO open
 // to writing, or a regular file, links followed, whose directory exists and takes new files.
 bool parse_frame_limit(std::string_view text, uint64_t* out);
+bool parse_seed(std::string_view text, uint64_t* out);
 bool path_is_writable(const std::string& path);
 
 

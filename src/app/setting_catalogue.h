@@ -56,8 +56,11 @@ enum class setting : uint8_t {
     key_gap,
     screenshot,
     lcd_text,
+    seed,
+    state_save,
+    state_load,
 };
-inline constexpr std::size_t setting_count = static_cast<std::size_t>(setting::lcd_text) + 1;
+inline constexpr std::size_t setting_count = static_cast<std::size_t>(setting::state_load) + 1;
 
 struct setting_entry {
     setting id;
@@ -352,6 +355,29 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .sample = "Text file that receives what the LCD shows when the run ends: one line per text row\n"
                "(UTF-8, trailing blanks removed, \"?\" for a cell that is no character of the font), then\n"
                "one line with the names of the lit status symbols.\n"},
+    {.id = setting::seed,
+     .name = "seed",
+     .kind = setting_kind::text,
+     .shown = "",
+     .help = "the run's random seeds from this number: the same seed runs alike",
+     .sample = "A number (0 to 18446744073709551615) the run's random values come from: the LD A,R\n"
+               "values after every reset and the native services' generator. Two runs with the same\n"
+               "seed, program, settings and keys go alike to the byte. Empty: a fresh seed each run.\n"},
+    {.id = setting::state_save,
+     .name = "state_save",
+     .kind = setting_kind::path,
+     .shown = "",
+     .help = "file the whole machine is written to when the run ends",
+     .sample = "File that receives the whole machine when the run ends (frames reached, power-off, a\n"
+               "signal, the window closed), for state_load to go on from.\n"},
+    {.id = setting::state_load,
+     .name = "state_load",
+     .kind = setting_kind::path,
+     .shown = "",
+     .help = "state file the run starts from instead of a reset",
+     .sample = "State file the run starts from, instead of a reset: the machine goes on exactly where\n"
+               "the run that saved it ended, the rest of its key script included. It must be of the\n"
+               "same model and ROM images; a program file and a start address are refused with it.\n"},
 }};
 // clang-format on
 

@@ -14,6 +14,7 @@
 #include "host/render.h"
 #include "host/lcd_notice.h"
 #include "host/screenshot.h"
+#include "host/state_slots.h"
 #include "host/video.h"
 #include "hw/sio.h"
 #include "platform/stop_signals.h"
@@ -44,6 +45,15 @@ bool write_run_output(const char* what, const std::string& path, const std::stri
     return false;
 }
 
+// The state_save file: the machine as the last frame left it. false when it could not be written.
+bool save_end_state() {
+    if (run_options.state_save_path.empty()) return true;
+    const std::string why = program_state_save(program_machine, run_options.state_save_path);
+    if (why.empty()) return true;
+    std::fprintf(stderr, "vexo: %s\n", why.c_str());
+    return false;
+}
+
 } // namespace
 
 void count_frame() {
@@ -60,6 +70,7 @@ bool frames_paced() { return settings.pace && !run_options.turbo_held; }
 bool finish_run() {
     // The last reception's bytes, which no frame has written yet; a failure is reported there.
     bool written = sio_flush(program_machine.sio);
+    if (!save_end_state()) written = false;
     if (const std::string problem = ram_session_save(program_machine); !problem.empty()) {
         std::fprintf(stderr, "vexo: %s\n", problem.c_str());
         written = false;
@@ -87,6 +98,7 @@ void save_unless_finished() {
     // An end the run did not choose (Xlib ends the process when the display goes away): what
     // needs no window is kept.
     sio_flush(program_machine.sio);
+    save_end_state();
     if (const std::string problem = ram_session_save(program_machine); !problem.empty())
         std::fprintf(stderr, "vexo: %s\n", problem.c_str());
     ram_session_close();

@@ -1,5 +1,6 @@
 #pragma once
-// The emulated keys of vexo's own that act on the host side: screenshot and turbo.
+// The emulated keys of vexo's own that act on the host side: screenshot, turbo, and the quick
+// save and load of the machine's state (slot 1).
 
 namespace vexo {
 

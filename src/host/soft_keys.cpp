@@ -9,7 +9,9 @@
 
 #include "host/glyphs.h"
 #include "host/input.h"
+#include "host/program.h"
 #include "host/sdl_video.h"
+#include "host/state_slots.h"
 #include "hw/ports.h"
 #include "platform/platform.h"
 #include "platform/stop_signals.h"
@@ -24,6 +26,15 @@ int menu_command_key(uint32_t command) {
 }
 
 void run_menu_command(uint32_t command) {
+    // The state commands act at once, between two frames, as the state keys do.
+    if (command >= state_save_command && command < state_save_command + state_slot_count) {
+        state_slot_save(program_machine, static_cast<int>(command - state_save_command) + 1);
+        return;
+    }
+    if (command >= state_load_command && command < state_load_command + state_slot_count) {
+        state_slot_load(program_machine, static_cast<int>(command - state_load_command) + 1);
+        return;
+    }
     const int code = menu_command_key(command);
     if (code < 0) return;
     // Two messages, so the key is down for at least one frame before it comes up again.
@@ -88,16 +99,27 @@ int widest_list(bool long_labels) {
 }
 
 // An entry that opens a list ends in an arrow.
-std::string group_label(int group) { return std::string(menu_groups[group].title) + " >"; }
+std::string group_label(int group, bool short_titles) {
+    const menu_group& g = menu_groups[group];
+    return std::string(short_titles ? g.short_title : g.title) + " >";
+}
+
+popup_box groups_box(bool short_titles) {
+    int longest = static_cast<int>(std::strlen(popup_title));
+    for (int g = 0; g < static_cast<int>(menu_groups.size()); ++g)
+        longest = std::max(longest, static_cast<int>(group_label(g, short_titles).size()));
+    return make_box(1 + static_cast<int>(menu_groups.size()), longest);
+}
 
 } // namespace
 
 popup_layout layout_popup(int x, int y, int open_group) {
     popup_layout layout;
-    int longest = static_cast<int>(std::strlen(popup_title));
-    for (int g = 0; g < static_cast<int>(menu_groups.size()); ++g)
-        longest = std::max(longest, static_cast<int>(group_label(g).size()));
-    layout.groups = make_box(1 + static_cast<int>(menu_groups.size()), longest);
+    layout.groups = groups_box(false);
+    if (layout.groups.w > screen_width()) {
+        layout.short_titles = true;
+        layout.groups = groups_box(true);
+    }
     // The long labels where every list fits beside the groups with them.
     layout.long_labels = layout.groups.w - 1 + widest_list(true) <= screen_width();
     layout.groups.x = place(x, layout.groups.w, screen_width());
@@ -173,7 +195,7 @@ struct popup_painter {
         box(l.groups);
         item(l.groups, 0, popup_title, false, true);
         for (int g = 0; g < static_cast<int>(menu_groups.size()); ++g)
-            item(l.groups, 1 + g, group_label(g).c_str(), g == l.open_group, false);
+            item(l.groups, 1 + g, group_label(g, l.short_titles).c_str(), g == l.open_group, false);
         if (l.open_group < 0) return;
         box(l.items);
         const menu_group& group = menu_groups[l.open_group];

@@ -68,6 +68,16 @@ inline constexpr auto menu_commands = std::to_array<menu_command>({
     // No key: a text file chosen on the LCD is typed (app/typing.h). The short label is for the
     // narrowest windows, where the list's three columns must fit in 145 pixels.
     {40041, "Type..",  key_none, "Type a text file..."},
+    // No key: the machine's state into a slot, and back (host/state_slots.h); short labels
+    // for the narrowest windows again.
+    {40042, "Sv1",     key_none, "Save 1"},
+    {40043, "Sv2",     key_none, "Save 2"},
+    {40044, "Sv3",     key_none, "Save 3"},
+    {40045, "Sv4",     key_none, "Save 4"},
+    {40046, "Ld1",     key_none, "Load 1"},
+    {40047, "Ld2",     key_none, "Load 2"},
+    {40048, "Ld3",     key_none, "Load 3"},
+    {40049, "Ld4",     key_none, "Load 4"},
 });
 // clang-format on
 
@@ -75,16 +85,19 @@ struct menu_group {
     const char* title;
     int first; // index into menu_commands
     int count;
+    const char* short_title; // where the window is too narrow for the titles' columns
 };
 
 // clang-format off
-// Short titles: at one pixel per dot the window is 145 pixels wide.
+// Short titles: at one pixel per dot the window is 145 pixels wide; shorter ones still where
+// that window's height puts the groups in three columns.
 inline constexpr auto menu_groups = std::to_array<menu_group>({
-    {"Modes",    0, 6},
-    {"sin cos",  6, 6},
-    {"Math",    12, 6},
-    {"Powers",  18, 6},
-    {"Cursor",  24, 9},
+    {"Modes",    0, 6, "Mode"},
+    {"sin cos",  6, 6, "sin"},
+    {"Math",    12, 6, "Math"},
+    {"Powers",  18, 6, "Pow"},
+    {"Cursor",  24, 9, "Cur"},
+    {"State",   33, 8, "Stat"},
 });
 // clang-format on
 
@@ -101,6 +114,9 @@ static_assert(menu_groups_cover_commands());
 
 // The command that opens the chooser of a text file to type, rather than pressing a key.
 inline constexpr uint32_t type_file_command = 40041;
+// The commands that save the state into slots 1 to 4, and those that load it.
+inline constexpr uint32_t state_save_command = 40042;
+inline constexpr uint32_t state_load_command = 40046;
 
 // The key code of a menu command; -1 when the command is not in the menu.
 int menu_command_key(uint32_t command);
@@ -126,6 +142,7 @@ struct popup_layout {
     popup_box items;  // the open group's commands (count 0 when none is open)
     int open_group = -1;
     bool long_labels = false; // the window has room for every list with its long labels
+    bool short_titles = false; // the window has no room for the groups' titles in full
 };
 
 // The label an item shows in a layout.

@@ -14,10 +14,12 @@
 #include "app/images.h"
 #include "host/load_config.h"
 #include "app/machine.h"
+#include "app/run_seed.h"
 #include "host/main_loop.h"
 #include "host/ram_session.h"
 #include "host/run_end.h"
 #include "host/serial_pty.h"
+#include "host/state_slots.h"
 #include "app/settings.h"
 #include "cpu/z80.h"
 #include "hw/ports.h"
@@ -160,10 +162,27 @@ int vexo_main(int argc, char** argv) {
                 break;
             case 3:
                 bind_cpu(m);
-                machine_reset(m);
-                power_on_ports(m);
                 // Menu commands come back to us as window-system events.
                 if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+                if (!run_options.state_load_path.empty()) {
+                    // The run goes on from the state, its seeds, its run and its key script
+                    // with it; the keys given to this run come after the state's.
+                    const std::string why = program_state_load(m, run_options.state_load_path);
+                    if (why.empty()) {
+                        mark_run_started();
+                        break;
+                    }
+                    std::fprintf(stderr, "vexo: %s\n", why.c_str());
+                    if (run_options.headless) {
+                        refused = 2;
+                        return false;
+                    }
+                    // The window says it and starts the machine afresh, as a run without it.
+                    show_message(m, "!", "CANNOT LOAD STATE\n%s", base_name(run_options.state_load_path).c_str());
+                }
+                if (run_options.seeded) run_seed_apply(m, run_options.seed);
+                machine_reset(m);
+                power_on_ports(m);
                 mark_run_started();
                 if (m.boot.start_address != 0) {
                     prepare_program_start(m, m.boot.start_address);

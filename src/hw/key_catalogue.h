@@ -36,7 +36,7 @@ inline constexpr int matrix_rows = 10;
 inline constexpr int matrix_key_count = 8 * matrix_rows;
 
 // clang-format off
-inline constexpr std::array<emulated_key, 95> key_catalogue = {{
+inline constexpr std::array<emulated_key, 97> key_catalogue = {{
     // name        code  char  shift   on-screen legend
     // --- row 0 --------------------------------------------------
     {"off",          1, 0x06, 0x06, {"OF", "OFF", "OFF"}},
@@ -143,9 +143,12 @@ inline constexpr std::array<emulated_key, 95> key_catalogue = {{
     {"11pin7",    2560},
     {"11pin8",    2816},
     {"menu",      3072, no_char, no_char, {"\x0d", "\x0d", "MENU"}}, // the system menu
-    // vexo's own: a screenshot, and unpaced frames while held (app/run_options.h)
+    // vexo's own: a screenshot, unpaced frames while held (app/run_options.h), and the quick
+    // save and load of the machine's state (host/state_slots.h)
     {"screenshot", 3328},
     {"turbo",     3584},
+    {"save_state", 3840},
+    {"load_state", 4096},
 }};
 // clang-format on
 

@@ -63,6 +63,8 @@ inline constexpr int key_pin1 = key_code_of("11pin1"); // pin n + 1 is key_pin1 
 inline constexpr int key_menu = key_code_of("menu");
 inline constexpr int key_screenshot = key_code_of("screenshot"); // writes vexo-YYYYMMDD-HHMMSS.png
 inline constexpr int key_turbo = key_code_of("turbo");           // frames are not paced while held
+inline constexpr int key_save_state = key_code_of("save_state"); // the machine into state slot 1
+inline constexpr int key_load_state = key_code_of("load_state"); // and back
 // clang-format on
 
 // Not a key: what key_scan reports when two or more matrix keys are down.

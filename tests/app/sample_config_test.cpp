@@ -60,7 +60,7 @@ configuration configured_with(const std::string& text, const temp_dir& dir) {
     return c;
 }
 
-TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLockAndTheMenu) {
+TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLockTheMenuAndTheStateKeys) {
     const std::string sample = sample_text();
     if (sample.empty()) GTEST_SKIP() << "VEXO_SOURCE is set by ctest";
     temp_dir dir;
@@ -71,12 +71,16 @@ TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLockAndTheMenu) {
     const configuration sampled = configured_with(sample, dir);
     EXPECT_EQ(observed(sampled), defaults);
     EXPECT_EQ(sampled.warnings, std::vector<std::string>{});
-    ASSERT_EQ(sampled.entries.size(), 2u);
+    ASSERT_EQ(sampled.entries.size(), 4u);
     EXPECT_STREQ(sampled.entries[0].key.data(), "capslock");
     EXPECT_STREQ(sampled.entries[1].key.data(), "menu"); // F12, as without the file
+    EXPECT_STREQ(sampled.entries[2].key.data(), "save_state");
+    EXPECT_STREQ(sampled.entries[3].key.data(), "load_state");
     auto expected_map = default_map;
     expected_map[0] = sampled.host_key_map[0]; // where the unbound keys went
     expected_map[301] = 27;                    // host Caps Lock presses the emulated capslock key
+    expected_map[286] = key_save_state;        // F5
+    expected_map[290] = key_load_state;        // F9
     EXPECT_EQ(sampled.host_key_map, expected_map);
     EXPECT_EQ(sampled.host_key_map[319], 3072) << "the Menu key still opens the system menu";
 

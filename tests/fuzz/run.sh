@@ -24,7 +24,8 @@ config:fuzz_config:config:
 xpm:fuzz_xpm:xpm:VEXO_FUZZ_XPM_DEPTH=32
 xpm-8bit:fuzz_xpm:xpm:VEXO_FUZZ_XPM_DEPTH=8
 key_script:fuzz_key_script:key_script:
-gdb:fuzz_gdb:gdb:"
+gdb:fuzz_gdb:gdb:
+state:fuzz_state:state:"
 
 echo "vexo: fuzzing each target for $seconds s"
 pids=""

@@ -419,7 +419,8 @@ TEST(MenuCommands, MapToKeyCodes) {
     EXPECT_EQ(menu_command_key(40040), 3072);
     EXPECT_EQ(menu_command_key(40001), -1);
     EXPECT_EQ(menu_command_key(type_file_command), key_none) << "types a file, presses no key";
-    EXPECT_EQ(menu_command_key(40042), -1);
+    EXPECT_EQ(menu_command_key(state_save_command), key_none) << "saves a state, presses no key";
+    EXPECT_EQ(menu_command_key(40050), -1);
     int total = 0;
     for (const menu_group& g : menu_groups) {
         EXPECT_EQ(g.first, total) << g.title;
