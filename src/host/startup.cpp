@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
 #include <cstdlib>
 #include <string>
 
@@ -167,8 +168,10 @@ int vexo_main(int argc, char** argv) {
                 if (!run_options.state_load_path.empty()) {
                     // The run goes on from the state, its seeds, its run and its key script
                     // with it; the keys given to this run come after the state's.
+                    const std::deque<scripted_event> own_keys = input.script;
                     const std::string why = program_state_load(m, run_options.state_load_path);
                     if (why.empty()) {
+                        input.script.insert(input.script.end(), own_keys.begin(), own_keys.end());
                         mark_run_started();
                         break;
                     }

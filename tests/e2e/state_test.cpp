@@ -186,6 +186,18 @@ TEST(State, SplitRunsEndAsWholeRuns) {
     }
 }
 
+// The keys given to the run that loads a state are typed after the state's own.
+TEST(State, TheLoadingRunsKeysFollowTheStates) {
+    VEXO_E2E_WORKSPACE(w);
+    // Saved with "00" of its script still to come.
+    ASSERT_EQ(w.run_headless({"-frames=20", "-state_save=run.state", "-keys={capslock}D1{wait 30}00"}).status,
+              0);
+    const run_result r = w.run_headless({"-frames=80", "-state_load=run.state", "-keys={return}{wait 30}"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    ASSERT_GE(w.screen().size(), 2u);
+    EXPECT_EQ(w.screen()[0], "0100 : 00 00 00 00  ....") << "D1, then the state's 00, then this run's RETURN";
+}
+
 TEST(State, TheSameSeedRepeatsARunAndAnotherDoesNot) {
     VEXO_E2E_WORKSPACE(w);
     w.write("prog.hex", hex_of(random_program, 0x100));
