@@ -19,6 +19,9 @@
 #include "host/program.h"
 #include "host/window_messages.h"
 #include "tools/menu.h"
+#ifdef __EMSCRIPTEN__
+#include "web/key_symbols.h"
+#endif
 
 namespace vexo {
 
@@ -195,7 +198,11 @@ host_request poll_input(machine& m, frame_input& in) {
         switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+#ifdef __EMSCRIPTEN__
+            const int symbol = web_host_symbol(event.key.keysym.sym); // the same bindings as a window's
+#else
             const int symbol = event.key.keysym.sym;
+#endif
             if (symbol == 0) continue; // not a key of the map: look at the next event
             if (is_lock_key(symbol) && !lock_key_report_presses(symbol, event.key.keysym.mod)) {
                 // scrollock's press goes on for another tenth of a second
@@ -214,8 +221,10 @@ host_request poll_input(machine& m, frame_input& in) {
         case SDL_MOUSEBUTTONDOWN:
             // The right button opens the soft-key menu; any other button is the pen.
             if (event.button.button == SDL_BUTTON_RIGHT) {
+#ifndef __EMSCRIPTEN__ // the page offers the menu's commands itself: a pop-up there would block it
                 if (const uint32_t command = soft_key_popup(event.button.x, event.button.y); command != 0)
                     menu_command_run(m, command);
+#endif
                 return host_request::none;
             }
             pen_down(in, event.button.x, event.button.y);

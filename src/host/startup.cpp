@@ -163,7 +163,9 @@ int vexo_main(int argc, char** argv) {
                 machine_reset(m);
                 power_on_ports(m);
                 // Menu commands come back to us as window-system events.
+#ifndef __EMSCRIPTEN__ // the browser's SDL has no window-system events; the page posts them itself
                 if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
                 mark_run_started();
                 if (m.boot.start_address != 0) {
                     prepare_program_start(m, m.boot.start_address);
