@@ -149,11 +149,15 @@ await test("greeting", async () => {
   await context.close();
 });
 
-// A key script from the address, then real key presses through the page's keyboard: the same
-// bindings as a window (letters, digits, Chromium's own code for ";"), RETURN ending the run.
+// The model, the zoom and a key script from the address; then real key presses through the
+// page's keyboard, with the same bindings as a window (letters, digits, Chromium's own code for
+// ";"), a key from the page's menu, and RETURN ending the run.
 await test("echo", async () => {
   const keys = encodeURIComponent("{wait 5}web{wait 5}");
-  const page = await open(`?program=/examples/echo.hex&start=100&keys=${keys}`);
+  const page = await open(`?machine=g815&zoom=3&program=/examples/echo.hex&start=100&keys=${keys}`);
+  // The PC-G815's window at zoom 3 with its on-screen keys.
+  const size = await page.$eval("#canvas", c => `${c.width}x${c.height}`);
+  check("echo: canvas of the model at the zoom", size === "714x132", size);
   const scripted = await until(page, () => window.vexo.lcdText().startsWith("web"));
   check("echo: key script from the address typed", scripted, JSON.stringify(await page.evaluate(lcdText)));
   await page.focus("#canvas");
@@ -163,9 +167,25 @@ await test("echo", async () => {
   }
   const typed = await until(page, () => window.vexo.lcdText().startsWith("weba1;,"));
   check("echo: page keyboard types on the machine", typed, JSON.stringify(await page.evaluate(lcdText)));
+  const paren = await page.$eval("#menu", menu => [...menu.options].find(o => o.textContent === "(").value);
+  await page.select("#menu", paren);
+  const chosen = await until(page, () => window.vexo.lcdText().startsWith("weba1;,("));
+  check("echo: the page's menu presses its key", chosen, JSON.stringify(await page.evaluate(lcdText)));
   check("echo: still running", await page.evaluate(running));
   await page.keyboard.press("Enter");
   check("echo: RETURN ends the program", await until(page, () => !window.vexo.running()));
+  await page.close();
+});
+
+// A HEX file from the disk through the page's form, at the start address typed beside it.
+await test("upload", async () => {
+  const page = await open("");
+  const input = await page.$("#hex-file");
+  await input.uploadFile(path.join(root, "examples", "greeting.hex"));
+  await page.type("#hex-start", "100");
+  await Promise.all([page.waitForNavigation(), page.click("#hex-run")]);
+  const text = await until(page, () => window.vexo.lcdText().startsWith("HELLO"));
+  check("upload: the chosen file runs", text, JSON.stringify(await page.evaluate(lcdText)));
   await page.close();
 });
 
