@@ -69,6 +69,7 @@ bool lock_key_held() {
                        [](int countdown) { return countdown > 0; });
 }
 
+#ifndef __EMSCRIPTEN__ // the page takes every down of a lock key (poll_input)
 // false for the report of a lock key that is not a press of its own (above).
 bool lock_key_report_presses(int symbol, int modifiers) {
     const int i = symbol - numlock_symbol;
@@ -78,6 +79,7 @@ bool lock_key_report_presses(int symbol, int modifiers) {
     input.lock_light[i] = static_cast<int8_t>(light);
     return true;
 }
+#endif
 
 // A SHIFT let go a moment before the key it shifted would leave that key alone for a frame,
 // which the machine takes for one more key typed; so SHIFT goes up with the last such key.
@@ -204,12 +206,18 @@ host_request poll_input(machine& m, frame_input& in) {
             const int symbol = event.key.keysym.sym;
 #endif
             if (symbol == 0) continue; // not a key of the map: look at the next event
+#ifdef __EMSCRIPTEN__
+            // The browser's SDL tells no lock lights, and reports every press of a lock key as
+            // a down and an up: the down is the press.
+            if (is_lock_key(symbol) && event.type == SDL_KEYUP) continue;
+#else
             if (is_lock_key(symbol) && !lock_key_report_presses(symbol, event.key.keysym.mod)) {
                 // scrollock's press goes on for another tenth of a second
                 if (symbol == numlock_symbol + 2)
                     input.lock_key_countdown[2] = std::max(settings.refresh / 10, 1);
                 continue;
             }
+#endif
             const held_key_event key{event.type == SDL_KEYDOWN, symbol};
             if (lock_key_held() || !input.held_keys.empty()) {
                 input.held_keys.push_back(key);

@@ -3,10 +3,12 @@
 // menu's commands.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <string>
 
 #include "host/lcd_text.h"
 #include "host/main_loop.h"
+#include "host/ram_session.h"
 #include "host/program.h"
 #include "host/run_end.h"
 #include "host/soft_keys.h"
@@ -66,6 +68,14 @@ EMSCRIPTEN_KEEPALIVE int vexo_web_running() { return vexo::web.running ? 1 : 0; 
 EMSCRIPTEN_KEEPALIVE const char* vexo_web_lcd_text() {
     vexo::web.lcd_text = vexo::lcd_text(vexo::program_machine);
     return vexo::web.lcd_text.c_str();
+}
+
+// The page is going away, as a window closed: the RAM image is written while the run still goes
+// on, so that a closed tab keeps what the machine held.
+EMSCRIPTEN_KEEPALIVE void vexo_web_save_ram() {
+    if (!vexo::web.running) return;
+    if (const std::string problem = vexo::ram_session_save(vexo::program_machine); !problem.empty())
+        std::fprintf(stderr, "vexo: %s\n", problem.c_str());
 }
 
 // The soft-key menu's commands, one a line: the command, a tab, its label.

@@ -149,12 +149,25 @@ await test("greeting", async () => {
   await context.close();
 });
 
+// A tab closed while the program still runs keeps the RAM image, as a closed window does.
+await test("closed tab", async () => {
+  const context = await browser.createBrowserContext();
+  const page = await open("?program=/examples/greeting.hex&start=100", context);
+  await until(page, () => window.vexo.lcdText().startsWith("HELLO"));
+  // Long enough for the page's regular copy to storage.
+  await new Promise(resolve => setTimeout(resolve, 4000));
+  await page.close();
+  const again = await open("?machine=g850", context);
+  check("closed tab: RAM image kept", await again.evaluate(ramHoldsGreeting));
+  await context.close();
+});
+
 // The model, the zoom and a key script from the address; then real key presses through the
 // page's keyboard, with the same bindings as a window (letters, digits, Chromium's own code for
 // ";"), a key from the page's menu, and RETURN ending the run.
 await test("echo", async () => {
   const keys = encodeURIComponent("{wait 5}web{wait 5}");
-  const page = await open(`?machine=g815&zoom=3&program=/examples/echo.hex&start=100&keys=${keys}`);
+  const page = await open(`?machine=g815&zoom=3&capslock=capslock&program=/examples/echo.hex&start=100&keys=${keys}`);
   // The PC-G815's window at zoom 3 with its on-screen keys.
   const size = await page.$eval("#canvas", c => `${c.width}x${c.height}`);
   check("echo: canvas of the model at the zoom", size === "714x132", size);
@@ -172,6 +185,14 @@ await test("echo", async () => {
   const chosen = await until(page, () => window.vexo.lcdText().startsWith("weba1;,("));
   check("echo: the page's menu presses its key", chosen, JSON.stringify(await page.evaluate(lcdText)));
   check("echo: still running", await page.evaluate(running));
+  // Bound as the sample file binds it, every press of Caps Lock is one of CAPS, which the echo
+  // shows as its mark.
+  for (const key of ["CapsLock", "b", "CapsLock", "c"]) {
+    await page.keyboard.press(key);
+    await new Promise(resolve => setTimeout(resolve, 250));
+  }
+  const caps = await until(page, () => window.vexo.lcdText().startsWith("weba1;,(\u25c0b\u25c0c"));
+  check("echo: each press of Caps Lock is one of CAPS", caps, JSON.stringify(await page.evaluate(lcdText)));
   await page.keyboard.press("Enter");
   check("echo: RETURN ends the program", await until(page, () => !window.vexo.running()));
   await page.close();
