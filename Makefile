@@ -98,5 +98,7 @@ uninstall:
 	@DESTDIR=$(DESTDIR) ./scripts/uninstall.sh $(BUILD)/install_manifest.txt
 
 # Removes what the builds made; the user's vexoconfig.txt and the files it names in build/ stay.
+# The page's build also leaves the examples it serves and the test's node modules.
 clean:
-	@./scripts/clean.sh $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
+	@rm -rf $(BUILD_WEB)/examples $(BUILD_WEB)/test-web
+	@./scripts/clean.sh $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WEB)

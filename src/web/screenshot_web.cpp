@@ -27,8 +27,9 @@ void screenshot_key() {
     const std::string name = screenshot_name_now();
     // The notice of a shot a moment ago is not part of this one.
     lcd_notice_lift();
-    const bool offered = EM_ASM_INT({ return Module.vexoScreenshot ? Module.vexoScreenshot(UTF8ToString($0)) : 0; },
-                                    name.c_str()) != 0;
+    const bool offered =
+        EM_ASM_INT({ return Module.vexoScreenshot ? Module.vexoScreenshot(UTF8ToString($0)) : 0; },
+                   name.c_str()) != 0;
     const std::string said = offered ? "screenshot " + name : "cannot make the screenshot " + name;
     std::fprintf(stderr, "vexo: %s\n", said.c_str());
     caption_notice(said);

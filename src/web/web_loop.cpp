@@ -8,8 +8,8 @@
 
 #include "host/lcd_text.h"
 #include "host/main_loop.h"
-#include "host/ram_session.h"
 #include "host/program.h"
+#include "host/ram_session.h"
 #include "host/run_end.h"
 #include "host/soft_keys.h"
 #include "host/window_messages.h"
@@ -45,7 +45,9 @@ void web_run_frames(machine& m, const std::function<bool()>& before_frame) {
     web.before_frame = &before_frame;
     web.running = true;
     pace.clock.sleep_ns = no_sleep;
-    EM_ASM({ if (Module.vexoRunStarted) Module.vexoRunStarted(); });
+    EM_ASM({
+        if (Module.vexoRunStarted) Module.vexoRunStarted();
+    });
     emscripten_set_main_loop(one_frame, 0, 1);
     __builtin_unreachable();
 }
@@ -53,7 +55,11 @@ void web_run_frames(machine& m, const std::function<bool()>& before_frame) {
 void web_run_ended(int status) {
     web.running = false;
     emscripten_cancel_main_loop();
-    EM_ASM({ if (Module.vexoRunEnded) Module.vexoRunEnded($0); }, status);
+    EM_ASM(
+        {
+            if (Module.vexoRunEnded) Module.vexoRunEnded($0);
+        },
+        status);
     emscripten_exit_with_live_runtime();
 }
 
