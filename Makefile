@@ -98,7 +98,8 @@ uninstall:
 	@DESTDIR=$(DESTDIR) ./scripts/uninstall.sh $(BUILD)/install_manifest.txt
 
 # Removes what the builds made; the user's vexoconfig.txt and the files it names in build/ stay.
-# The page's build also leaves the examples it serves and the test's node modules.
+# The page's build also leaves the .js and .wasm beside the page, the examples it serves and
+# the test's node modules.
 clean:
-	@rm -rf $(BUILD_WEB)/examples $(BUILD_WEB)/test-web
+	@rm -rf $(BUILD_WEB)/vexo.js $(BUILD_WEB)/vexo.wasm $(BUILD_WEB)/examples $(BUILD_WEB)/test-web
 	@./scripts/clean.sh $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WEB)
