@@ -2,6 +2,7 @@
 BUILD      ?= build
 BUILD_SAN  ?= build-san
 BUILD_FUZZ ?= build-fuzz
+BUILD_WEB  ?= build-web
 FUZZ_SECONDS ?= 60
 CMAKE_GEN  ?= -G Ninja
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,7 +12,7 @@ DESTDIR    ?=
 CONFIGURE   = cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 
 .PHONY: all setup setup-test setup-examples setup-install run test test-release test-san fuzz bench \
-        examples install uninstall clean
+        examples install uninstall clean web setup-web test-web setup-test-web
 # The set-up must finish before anything builds; the builds themselves run in parallel inside.
 .NOTPARALLEL:
 
@@ -64,6 +65,23 @@ bench: setup
 	@cmake --build $(BUILD) -j $(JOBS)
 	./$(BUILD)/bench/vexo-bench-cpu
 
+# The page: build-web/vexo.html with its .js and .wasm, and the examples beside it, built by
+# Debian's emscripten (whose JavaScript optimiser finds its modules through NODE_PATH).
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web: setup-web
+	@$(WEB_ENV) emcmake cmake -S . -B $(BUILD_WEB) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(WEB_ENV) cmake --build $(BUILD_WEB) -j $(JOBS)
+
+setup-web:
+	@./scripts/setup.sh web
+
+# The page served on 127.0.0.1 and driven in headless Chromium through puppeteer-core.
+test-web: setup-test-web web
+	@./web/test/run.sh $(BUILD_WEB)
+
+setup-test-web:
+	@./scripts/setup.sh test-web
+
 # The program, its manual page, desktop entry, metadata and icons, and its documentation with
 # the sample configuration and the examples, below $(DESTDIR)$(PREFIX). CMake keeps the list of
 # what went where as $(BUILD)/install_manifest.txt, which make uninstall reads.
@@ -80,5 +98,8 @@ uninstall:
 	@DESTDIR=$(DESTDIR) ./scripts/uninstall.sh $(BUILD)/install_manifest.txt
 
 # Removes what the builds made; the user's vexoconfig.txt and the files it names in build/ stay.
+# The page's build also leaves the .js and .wasm beside the page, the examples it serves and
+# the test's node modules.
 clean:
-	@./scripts/clean.sh $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
+	@rm -rf $(BUILD_WEB)/vexo.js $(BUILD_WEB)/vexo.wasm $(BUILD_WEB)/examples $(BUILD_WEB)/test-web
+	@./scripts/clean.sh $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WEB)

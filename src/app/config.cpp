@@ -423,7 +423,7 @@ std::string value_problem(std::string_view name, std::string_view value) {
     if (name_in(host_key_names, value)) return {};
     const std::string near = nearest_in(host_key_names, value);
     return near.empty() ? "no host key has that name (the sample configuration file lists them)"
-                        : "no host key has that name (did you mean " + quoted(near) + "?)";
+                        : "no host key has that name (did you mean " + vexo::quoted(near) + "?)";
 }
 
 // The line for a value outside its setting's range, which is brought into it; "" for one inside.
@@ -444,19 +444,19 @@ std::string range_note(std::string_view name, std::string_view value) {
 // Names are said as they were written, but a byte that is no printable ASCII is escaped: every
 // known name is ASCII, and a file that is no text at all must not write its bytes to the terminal.
 std::string unknown_name_problem(std::string_view name) {
-    std::string text = "unknown setting " + quoted(name, true);
+    std::string text = "unknown setting " + vexo::quoted(name, true);
     const std::string near = nearest_setting_name(name);
     return near.empty() ? text + " (vexo --help lists the settings)"
-                        : text + "; did you mean " + quoted(near) + "?";
+                        : text + "; did you mean " + vexo::quoted(near) + "?";
 }
 
 std::string no_value_problem(std::string_view argument, std::string_view name) {
     const std::string word(argument);
-    if (known_name(name)) return quoted(word) + " has no value: write -" + std::string(name) + "=VALUE";
+    if (known_name(name)) return vexo::quoted(word) + " has no value: write -" + std::string(name) + "=VALUE";
     const std::string near = nearest_setting_name(name);
     if (!name.empty() && !near.empty())
-        return quoted(word) + " is no setting; did you mean -" + near + "=VALUE?";
-    return quoted(word) +
+        return vexo::quoted(word) + " is no setting; did you mean -" + near + "=VALUE?";
+    return vexo::quoted(word) +
            " is no setting: settings are written -name=value, and a program file whose name "
            "begins with \"-\" as ./" +
            word;
@@ -494,14 +494,14 @@ std::string check_arguments(configuration& c, int argc, const char* const* argv)
         if (form == argument_form::no_value) {
             problem = no_value_problem(argument, name);
         } else if (name.empty()) {
-            problem = quoted(argument) + " has no setting name before \"=\"";
+            problem = vexo::quoted(argument) + " has no setting name before \"=\"";
         } else if (!known_name(name)) {
             problem = unknown_name_problem(name);
         } else if (config_entry* entry = entry_of_argument(c, i);
                    entry != nullptr && entry->refused == config_refusal::none) {
             const std::string expected = value_problem(name, entry->value.data());
             if (!expected.empty()) {
-                problem = std::string(name) + " " + quoted(entry->value.data()) + ": " + expected;
+                problem = std::string(name) + " " + vexo::quoted(entry->value.data()) + ": " + expected;
                 refuse_value(*entry);
             } else if (in_effect(c, *entry)) {
                 if (std::string note = range_note(name, entry->value.data()); !note.empty())
@@ -527,7 +527,7 @@ void check_file_entries(configuration& c) {
         if (!known_name(name)) {
             const std::size_t equals = name.find('=');
             if (equals != std::string_view::npos && known_name(name.substr(0, equals)))
-                c.warnings.push_back(where + "unknown setting " + quoted(name, true) +
+                c.warnings.push_back(where + "unknown setting " + vexo::quoted(name, true) +
                                      ": in this file a name and its value are separated by blanks");
             else
                 c.warnings.push_back(where + unknown_name_problem(name));
@@ -541,7 +541,7 @@ void check_file_entries(configuration& c) {
                                  ": \"#\" starts a comment, so the value is empty; " +
                                  "write colours as RRGGBB, without \"#\"");
         } else if (!expected.empty()) {
-            c.warnings.push_back(where + std::string(name) + " " + quoted(value) + ": " + expected + "; " +
+            c.warnings.push_back(where + std::string(name) + " " + vexo::quoted(value) + ": " + expected + "; " +
                                  std::string(name) + " keeps its default");
             refuse_value(entry);
         } else if (std::string note = range_note(name, value); !note.empty()) {

@@ -245,7 +245,12 @@ void remove_stale_temporaries(const std::string& directory) {
 // share no counter; the clock where no randomness is to be had, a name taken being tried again.
 uint64_t temporary_suffix() {
     uint64_t value = 0;
+#ifdef __EMSCRIPTEN__
+    // The browser's runtime has no getrandom; getentropy reads the same source.
+    if (::getentropy(&value, sizeof value) == 0) return value;
+#else
     if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
+#endif
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);

@@ -19,6 +19,9 @@
 #include "host/program.h"
 #include "host/window_messages.h"
 #include "tools/menu.h"
+#ifdef __EMSCRIPTEN__
+#include "web/key_symbols.h"
+#endif
 
 namespace vexo {
 
@@ -66,6 +69,7 @@ bool lock_key_held() {
                        [](int countdown) { return countdown > 0; });
 }
 
+#ifndef __EMSCRIPTEN__ // the page takes every down of a lock key (poll_input)
 // false for the report of a lock key that is not a press of its own (above).
 bool lock_key_report_presses(int symbol, int modifiers) {
     const int i = symbol - numlock_symbol;
@@ -75,6 +79,7 @@ bool lock_key_report_presses(int symbol, int modifiers) {
     input.lock_light[i] = static_cast<int8_t>(light);
     return true;
 }
+#endif
 
 // A SHIFT let go a moment before the key it shifted would leave that key alone for a frame,
 // which the machine takes for one more key typed; so SHIFT goes up with the last such key.
@@ -195,14 +200,24 @@ host_request poll_input(machine& m, frame_input& in) {
         switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+#ifdef __EMSCRIPTEN__
+            const int symbol = web_host_symbol(event.key.keysym.sym); // the same bindings as a window's
+#else
             const int symbol = event.key.keysym.sym;
+#endif
             if (symbol == 0) continue; // not a key of the map: look at the next event
+#ifdef __EMSCRIPTEN__
+            // The browser's SDL tells no lock lights, and reports every press of a lock key as
+            // a down and an up: the down is the press.
+            if (is_lock_key(symbol) && event.type == SDL_KEYUP) continue;
+#else
             if (is_lock_key(symbol) && !lock_key_report_presses(symbol, event.key.keysym.mod)) {
                 // scrollock's press goes on for another tenth of a second
                 if (symbol == numlock_symbol + 2)
                     input.lock_key_countdown[2] = std::max(settings.refresh / 10, 1);
                 continue;
             }
+#endif
             const held_key_event key{event.type == SDL_KEYDOWN, symbol};
             if (lock_key_held() || !input.held_keys.empty()) {
                 input.held_keys.push_back(key);
@@ -214,8 +229,10 @@ host_request poll_input(machine& m, frame_input& in) {
         case SDL_MOUSEBUTTONDOWN:
             // The right button opens the soft-key menu; any other button is the pen.
             if (event.button.button == SDL_BUTTON_RIGHT) {
+#ifndef __EMSCRIPTEN__ // the page offers the menu's commands itself: a pop-up there would block it
                 if (const uint32_t command = soft_key_popup(event.button.x, event.button.y); command != 0)
                     menu_command_run(m, command);
+#endif
                 return host_request::none;
             }
             pen_down(in, event.button.x, event.button.y);

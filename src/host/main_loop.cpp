@@ -74,29 +74,37 @@ int frame_pace(int refresh) {
     return late;
 }
 
+bool run_one_frame(machine& m, const std::function<bool()>& before_frame) {
+    if (!before_frame()) return false;
+    // Held by the debugger: a stopped frame passed instead of the machine's.
+    if (gdb_server_hold(m)) return true;
+    frame_pace(settings.refresh);
+    // Once a frame, whatever runs: a stop signal also cuts the frame's wait short.
+    end_run_if_stopped();
+    frame_input in;
+    // A closed window ends the run as a power-off does, the RAM image written.
+    if (poll_input(m, in) == host_request::end_run) end_run();
+    const frame_report report = machine_frame(m, in);
+    // What the typer has to say about a file the machine took up (the pop-up's).
+    for (const std::string& note : m.typing.notes) std::fprintf(stderr, "vexo: %s\n", note.c_str());
+    m.typing.notes.clear();
+    serial_pty_poll(m); // what the frame sent goes out, what came waits for the next frame
+    gdb_server_after_frame(m);
+    if (report.cpu_ran) ++pace.frames;
+    lcd_refresh(m);
+    return report.ended == run_end::running;
+}
+
 void run_frames(machine& m, const std::function<bool()>& before_frame) {
     // A debugger's port that cannot be had stops the program before anything has run.
     if (run_options.gdb_port >= 0 && gdb_server_port() == 0 && !gdb_server_open(run_options.gdb_port)) std::exit(2);
-    for (;;) {
-        if (!before_frame()) return;
-        // Held by the debugger: a stopped frame passed instead of the machine's.
-        if (gdb_server_hold(m)) continue;
-        frame_pace(settings.refresh);
-        // Once a frame, whatever runs: a stop signal also cuts the frame's wait short.
-        end_run_if_stopped();
-        frame_input in;
-        // A closed window ends the run as a power-off does, the RAM image written.
-        if (poll_input(m, in) == host_request::end_run) end_run();
-        const frame_report report = machine_frame(m, in);
-        // What the typer has to say about a file the machine took up (the pop-up's).
-        for (const std::string& note : m.typing.notes) std::fprintf(stderr, "vexo: %s\n", note.c_str());
-        m.typing.notes.clear();
-        serial_pty_poll(m); // what the frame sent goes out, what came waits for the next frame
-        gdb_server_after_frame(m);
-        if (report.cpu_ran) ++pace.frames;
-        lcd_refresh(m);
-        if (report.ended != run_end::running) return;
+#ifdef __EMSCRIPTEN__
+    // The page's own loop calls the frames, one an animation frame; it never returns here.
+    web_run_frames(m, before_frame);
+#else
+    while (run_one_frame(m, before_frame)) {
     }
+#endif
 }
 
 int run_machine(machine& m, run_mode mode) {

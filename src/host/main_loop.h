@@ -30,6 +30,13 @@ extern pace_state pace;
 // The program's loop: frame by frame until the machine's run ends, calling before_frame ahead of
 // each frame (the start-up goes on there between its messages); it ends when that returns false.
 void run_frames(machine& m, const std::function<bool()>& before_frame);
+// One frame of that loop: false when the run has ended (or before_frame said so).
+bool run_one_frame(machine& m, const std::function<bool()>& before_frame);
+#ifdef __EMSCRIPTEN__
+// The browser's loop (src/web): run_one_frame once an animation frame, then the run's end as
+// a window's; it does not return to its caller.
+[[noreturn]] void web_run_frames(machine& m, const std::function<bool()>& before_frame);
+#endif
 // Starts a run of the machine and runs it until it ends. Returns 0.
 int run_machine(machine& m, run_mode mode);
 // Waits until one frame of 1/refresh seconds after the last frame was due: 0 when it waited, 1

@@ -113,7 +113,12 @@ void end_run() {
     static bool ending = false;
     if (!ending) {
         ending = true;
+#ifdef __EMSCRIPTEN__
+        // A page does not end its process: its loop stops and the page is told.
+        web_run_ended(run_exit_status(finish_run()));
+#else
         std::exit(run_exit_status(finish_run()));
+#endif
     }
     std::exit(1);
 }

@@ -29,5 +29,9 @@ void mark_run_started();
 int run_exit_status(bool written);
 // Ends the process the way a power-off ends a run: finish_run, then exit with run_exit_status.
 [[noreturn]] void end_run();
+#ifdef __EMSCRIPTEN__
+// The browser's end of a run (src/web): the page's loop stops and the page hears the status.
+[[noreturn]] void web_run_ended(int status);
+#endif
 
 } // namespace vexo

@@ -257,7 +257,7 @@ uint32_t soft_key_popup(int x, int y) {
         SDL_Rect now{0, 0, 0, 0};
         if (layout != nullptr) now = bounds(*layout);
         const SDL_Rect area = clip(join(covered, now));
-        const std::size_t row = std::size_t{area.w} * video.bytes_per_pixel;
+        const std::size_t row = static_cast<std::size_t>(area.w) * video.bytes_per_pixel;
         for (int y = area.y; y < area.y + area.h; ++y) {
             const std::size_t at = static_cast<std::size_t>(y) * video.pitch +
                                    std::size_t{Uint16(area.x)} * video.bytes_per_pixel;

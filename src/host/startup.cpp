@@ -164,7 +164,9 @@ int vexo_main(int argc, char** argv) {
             case 3:
                 bind_cpu(m);
                 // Menu commands come back to us as window-system events.
+#ifndef __EMSCRIPTEN__ // the browser's SDL has no window-system events; the page posts them itself
                 if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
                 if (!run_options.state_load_path.empty()) {
                     // The run goes on from the state, its seeds, its run and its key script
                     // with it; the keys given to this run come after the state's.

@@ -56,8 +56,14 @@ int video_setup(const machine& m) {
     }
     video.info = SDL_GetVideoInfo();
     if (video.info == nullptr) video_failure("SDL_GetVideoInfo");
+#ifdef __EMSCRIPTEN__
+    // The browser's SDL leaves the display format unset; its canvas takes 32 bits a pixel, and a
+    // page has no window icon.
+    video.force_bits_per_pixel = 32;
+#else
     video.icon = build_icon(icon_xpm, video.icon_mask);
     if (video.icon != nullptr) SDL_WM_SetIcon(video.icon, video.icon_mask.data());
+#endif
     SDL_EnableKeyRepeat(0, 30); // a delay of 0 switches repeat off: one press, one release per key
     set_video_mode(m);
     // The soft-key menu needs no attaching here: the right mouse button opens it (input).
