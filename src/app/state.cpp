@@ -24,7 +24,6 @@ constexpr std::array<uint32_t, 256> crc_table = [] {
 }();
 
 constexpr std::size_t header_size = 8 + 4; // magic, version
-constexpr std::size_t part_head_size = 8;  // tag, length
 
 // Text fields the tools read as C strings end within their buffer.
 template <std::size_t N> bool terminated(const std::array<char, N>& text) {

@@ -33,6 +33,10 @@
 
 namespace vexo {
 
+// The debugger's instance of the loop is compiled on its own (interpreter_debug.cpp): with a
+// third instance here, this file takes some compilers' instrumented builds many minutes.
+int debug_loop_slice(z80_state* cpu, uint64_t* instructions, bool count);
+
 namespace {
 
 enum class slice_end { budget, halt, service_halt, service_wait, stack_limit, trace_switch, debug_stop };
@@ -1018,6 +1022,7 @@ done:
 #pragma GCC diagnostic pop
 #endif
 
+#ifndef VEXO_DEBUG_LOOP_ONLY
 template <bool Count>
 int run(z80_state* cpu, uint64_t* instructions) {
     // The running clock wraps back into the positive range instead of overflowing.
@@ -1033,7 +1038,7 @@ int run(z80_state* cpu, uint64_t* instructions) {
         switch (loop_for(cpu)) {
         case loop_kind::plain: end = run_slice<loop_kind::plain, Count>(cpu, instructions); break;
         case loop_kind::trace: end = run_slice<loop_kind::trace, Count>(cpu, instructions); break;
-        default: end = run_slice<loop_kind::debug, Count>(cpu, instructions); break;
+        default: end = static_cast<slice_end>(debug_loop_slice(cpu, instructions, Count)); break;
         }
     } while (end == slice_end::trace_switch);
 
@@ -1081,5 +1086,14 @@ int z80_service_return(z80_state* cpu, int cost) {
 int z80_run(z80_state* cpu) { return run<false>(cpu, nullptr); }
 
 int z80_run_counted(z80_state* cpu, uint64_t* instructions) { return run<true>(cpu, instructions); }
+
+#else
+} // namespace
+
+int debug_loop_slice(z80_state* cpu, uint64_t* instructions, bool count) {
+    return static_cast<int>(count ? run_slice<loop_kind::debug, true>(cpu, instructions)
+                                  : run_slice<loop_kind::debug, false>(cpu, instructions));
+}
+#endif
 
 } // namespace vexo

@@ -14,6 +14,9 @@ add_compile_options(-fconstexpr-steps=100000000)
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
                     -fno-omit-frame-pointer -g)
 add_link_options(-fsanitize=address,undefined)
+# The debugger's instance of the CPU loop takes clang many minutes to optimise with this
+# instrumentation (two minutes unoptimised); only the debugger's target runs it, briefly.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/cpu/interpreter_debug.cpp PROPERTIES COMPILE_OPTIONS -O0)
 
 # The targets link the program's libraries, which the top-level file defines after this one.
 function(vexo_add_fuzz_targets)
