@@ -134,7 +134,7 @@ await test("greeting", async () => {
   }
   check("greeting: running before the key", await page.evaluate(running));
   await page.focus("#canvas");
-  await page.keyboard.press("Space");
+  await page.keyboard.press("Space", { delay: 100 });
   const ended = await until(page, () => !window.vexo.running());
   check("greeting: a key press ends the program", ended);
   check("greeting: the page says the run ended",
@@ -175,7 +175,7 @@ await test("echo", async () => {
   check("echo: key script from the address typed", scripted, JSON.stringify(await page.evaluate(lcdText)));
   await page.focus("#canvas");
   for (const key of ["a", "1", ";", "Comma"]) {
-    await page.keyboard.press(key);
+    await page.keyboard.press(key, { delay: 100 }); // held as a person holds a key
     await new Promise(resolve => setTimeout(resolve, 120));
   }
   const typed = await until(page, () => window.vexo.lcdText().startsWith("weba1;,"));
@@ -188,12 +188,12 @@ await test("echo", async () => {
   // Bound as the sample file binds it, every press of Caps Lock is one of CAPS, which the echo
   // shows as its mark.
   for (const key of ["CapsLock", "b", "CapsLock", "c"]) {
-    await page.keyboard.press(key);
+    await page.keyboard.press(key, { delay: 100 }); // held as a person holds a key
     await new Promise(resolve => setTimeout(resolve, 250));
   }
   const caps = await until(page, () => window.vexo.lcdText().startsWith("weba1;,(\u25c0b\u25c0c"));
   check("echo: each press of Caps Lock is one of CAPS", caps, JSON.stringify(await page.evaluate(lcdText)));
-  await page.keyboard.press("Enter");
+  await page.keyboard.press("Enter", { delay: 100 });
   check("echo: RETURN ends the program", await until(page, () => !window.vexo.running()));
   await page.close();
 });
