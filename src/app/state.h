@@ -26,7 +26,7 @@ namespace vexo {
 
 struct machine;
 
-inline constexpr uint32_t state_version = 1;
+inline constexpr uint32_t state_version = 2;
 inline constexpr std::string_view state_magic = "VEXOSTAT";
 
 using state_tag = std::array<char, 4>;

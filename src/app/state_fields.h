@@ -76,7 +76,7 @@ VEXO_STATE_FIELDS(console_state) { v(s.console_col), v(s.console_row); }
 
 VEXO_STATE_FIELDS(run_seed_state) { v(s.seeded), v(s.next); }
 
-VEXO_STATE_FIELDS(key_wait_state) { v(s.releasing); }
+VEXO_STATE_FIELDS(key_wait_state) { v(s.releasing), v(s.held), v(s.on_held); }
 
 VEXO_STATE_FIELDS(hex_prompt_state) {
     v(s.key), v(s.value), v(s.word), v(s.col), v(s.row), v(s.digits), v(s.count), v(s.fresh);

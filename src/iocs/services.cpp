@@ -309,14 +309,30 @@ int iocs_hex_text(machine& m, z80_state* cpu) {
     return 500;
 }
 
-void key_wait_begin(const machine& m, key_wait_state& s) { s.releasing = key_scan(m) != 0; }
+void key_wait_begin(const machine& m, key_wait_state& s) {
+    s.releasing = key_scan(m) != 0;
+    s.held = m.ports.key_matrix;
+    s.on_held = m.ports.on_key;
+}
 
 uint8_t key_wait_step(const machine& m, key_wait_state& s) {
     const uint8_t value = key_scan(m);
     if (s.releasing) {
         // The frame that sees the key let go does not take a new one yet.
-        if (value == 0) s.releasing = false;
-        return 0;
+        if (value == 0) {
+            s.releasing = false;
+            return 0;
+        }
+        // A key seen down beside a held one is held too; a key down while none of the held
+        // ones is came after they were let go, between two scans: that one is new.
+        bool still_held = (m.ports.on_key & s.on_held) != 0;
+        for (std::size_t i = 0; i < s.held.size(); ++i) still_held |= (m.ports.key_matrix[i] & s.held[i]) != 0;
+        if (still_held) {
+            for (std::size_t i = 0; i < s.held.size(); ++i) s.held[i] |= m.ports.key_matrix[i];
+            s.on_held |= m.ports.on_key;
+            return 0;
+        }
+        s.releasing = false;
     }
     return value;
 }

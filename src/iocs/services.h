@@ -38,9 +38,13 @@ int iocs_power_off(machine& m, z80_state* cpu);         // C110
 int iocs_hex_text(machine& m, z80_state* cpu);          // F9BD, PC-G850: A in two hex digits at (HL)
 
 // A key wait of the services: a key still down when it begins must be let go first, then the
-// next key pressed is the one.
+// next key pressed is the one. The keys held are kept: a service's cost can keep the CPU from
+// scanning for a frame or two, and a key let go and the next pressed in that time are seen as
+// the next key, not as the old one still held.
 struct key_wait_state {
     bool releasing = false;
+    std::array<uint8_t, 10> held{}; // the keys of the matrix seen down while it waits for the release
+    uint8_t on_held = 0;            // and the ON key
 };
 void key_wait_begin(const machine& m, key_wait_state& s);
 // One frame: 0 while it waits, else the key value.

@@ -128,7 +128,7 @@ TEST(StateFile, RefusesWhatIsNotWholeSoundAndForThisRun) {
     const machine source = busy_machine();
     const std::string good = state_write(source);
     std::string other_version = good;
-    other_version[8] = 2;
+    other_version[8] = static_cast<char>(state_version + 1);
     machine with_rom = source;
     with_rom.rom.rom_bank_store.assign(rom_bank_size, 0x55);
     with_rom.rom.rom_bank_count = 1;
@@ -140,7 +140,7 @@ TEST(StateFile, RefusesWhatIsNotWholeSoundAndForThisRun) {
     struct refusal {
         const char* name;
         std::string bytes;
-        const char* said;
+        std::string said;
     };
     const std::vector<refusal> refusals = {
         {"empty", "", "not a vexo state file"},
@@ -148,7 +148,7 @@ TEST(StateFile, RefusesWhatIsNotWholeSoundAndForThisRun) {
         {"cut by one byte", good.substr(0, good.size() - 1), "checksum"},
         {"cut and resealed", resealed(good.substr(0, good.size() / 2)), "damaged: the part ends"},
         {"a byte more", resealed(good + "x"), "damaged: bytes after its last part"},
-        {"another version", resealed(other_version), "version 2"},
+        {"another version", resealed(other_version), "version " + std::to_string(state_version + 1)},
         {"other ROM images", state_write(with_rom), "made with other ROM images"},
         {"a serial stream past its buffer", long_stream, "the serial stream stands outside its buffer"},
     };

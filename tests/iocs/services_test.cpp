@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "hw/keys.h"
 #include "iocs/console.h"
@@ -544,6 +545,45 @@ TEST_F(services_key_test, waiting_for_a_key_or_a_character) {
         want.HL_alt = draws.r16();
         EXPECT_EQ(drive::dispatch(m, &cpu, c.address), 100000);
         expect_registers(cpu, want);
+    }
+}
+
+// A wait that begins with a key down takes the next key only once that key is let go; the CPU
+// may not scan between the release and the next press (a service's cost sits out a frame).
+TEST_F(services_key_test, key_wait_takes_the_next_key_after_the_held_one) {
+    struct step {
+        std::vector<int> changes; // key codes: positive pressed, negative let go, before the scan
+        uint8_t want;
+    };
+    struct wait_case {
+        const char* name;
+        std::vector<int> held; // down when the wait begins
+        std::vector<step> steps;
+    };
+    const wait_case cases[] = {
+        {"nothing held", {}, {{{}, 0}, {{30}, 30}}},
+        {"held key still down", {57}, {{{}, 0}, {{}, 0}}},
+        {"let go, then the next key", {57}, {{{-57}, 0}, {{30}, 30}}},
+        {"let go and the next pressed between two scans", {57}, {{{-57, 30}, 30}}},
+        {"the next pressed while the held one is down is held too", {57}, {{{30}, 0}, {{-57}, 0}, {{-30}, 0}, {{11}, 11}}},
+        {"ON held, let go and a key pressed between two scans", {key_on}, {{{-key_on, 30}, 30}}},
+    };
+    for (const wait_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        for (int code : c.held) key_press(m, code);
+        key_wait_state wait;
+        key_wait_begin(m, wait);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            for (int change : c.steps[i].changes) {
+                if (change > 0)
+                    key_press(m, change);
+                else
+                    key_release(m, -change);
+            }
+            EXPECT_EQ(key_wait_step(m, wait), c.steps[i].want);
+        }
     }
 }
 
