@@ -141,10 +141,20 @@ class Desktop : public testing::Test {
     bool type_into(const workspace& w, pid_t pid, const std::vector<std::vector<std::string>>& steps) const {
         const std::vector<std::string> ids = windows_of(w, pid);
         if (ids.empty()) return false;
-        xdotool(w, {"windowfocus", "--sync", ids.front()});
         // A window can be shown before the program reads its keys (a slow start, a loaded
-        // machine): a first screenshot says it reads them, and then the steps are typed.
-        if (!screenshot_after_print(w)) return false;
+        // machine), and a key typed into a window just mapped can go astray before it has the
+        // focus: so the window is focused and Print pressed until a screenshot says the program
+        // reads its keys, and then the steps are typed.
+        bool reads_keys = false;
+        for (int tries = 0; tries < 10 && !reads_keys; ++tries) {
+            xdotool(w, {"windowfocus", "--sync", ids.front()});
+            reads_keys = screenshot_after_print(w, 2);
+        }
+        if (!reads_keys) return false;
+        // The screenshots of Print pressed more than once come together: none is left over.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
+            if (entry.path().filename().string().rfind("vexo-", 0) == 0) std::filesystem::remove(entry.path());
         for (std::vector<std::string> step : steps) {
             std::replace(step.begin(), step.end(), std::string("{window}"), ids.front());
             xdotool(w, step);
@@ -153,7 +163,7 @@ class Desktop : public testing::Test {
     }
 
     // Presses Print and waits for the screenshot it writes, which it then removes.
-    bool screenshot_after_print(const workspace& w) const {
+    bool screenshot_after_print(const workspace& w, int seconds = 20) const {
         xdotool(w, {"key", "Print"});
         std::filesystem::path shot;
         const bool taken = when([&] {
@@ -163,7 +173,7 @@ class Desktop : public testing::Test {
                     return true;
                 }
             return false;
-        });
+        }, seconds);
         std::error_code ignored;
         if (taken) std::filesystem::remove(shot, ignored);
         return taken;
