@@ -503,14 +503,17 @@ TEST_F(Config, ProgramFileAndStartAddress) {
         std::vector<std::string> arguments;
         const char* program;
         uint16_t start;
+        std::vector<std::string> warnings; // an address that is not as it is used is said
     } cases[] = {
-        {{}, "", 0},
-        {{"prog.txt"}, "prog.txt", 0},
-        {{"prog.txt", "7000", "8000"}, "prog.txt", 0x8000},
-        {{"prog.txt", "zz"}, "prog.txt", 0},
-        {{"prog.txt", "7000", "zz"}, "prog.txt", 0x7000},
-        {{"-zoom=2", "prog.txt", "-x", "1a2b"}, "prog.txt", 0x1A2B},
-        {{"prog.txt", "12345"}, "prog.txt", 0x2345},
+        {{}, "", 0, {}},
+        {{"prog.txt"}, "prog.txt", 0, {}},
+        {{"prog.txt", "7000", "8000"}, "prog.txt", 0x8000, {}},
+        {{"prog.txt", "zz"}, "prog.txt", 0, {"start address \"zz\" is not hexadecimal; it is passed over"}},
+        {{"prog.txt", "7000", "zz"}, "prog.txt", 0x7000, {"start address \"zz\" is not hexadecimal; it is passed over"}},
+        {{"-zoom=2", "prog.txt", "-x", "1a2b"}, "prog.txt", 0x1A2B, {}},
+        {{"prog.txt", "0x0100"}, "prog.txt", 0x0100, {}},
+        {{"prog.txt", "12345"}, "prog.txt", 0x2345, {"start address \"12345\" is taken as 2345"}},
+        {{"prog.txt", "100h"}, "prog.txt", 0x0100, {"start address \"100h\" is taken as 0100"}},
     };
     for (const argument_case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -519,6 +522,7 @@ TEST_F(Config, ProgramFileAndStartAddress) {
         configure_without_file(c.arguments);
         EXPECT_EQ(m.boot.program_path, c.program);
         EXPECT_EQ(m.boot.start_address, c.start);
+        EXPECT_EQ(conf.warnings, c.warnings);
     }
 }
 

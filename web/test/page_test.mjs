@@ -220,6 +220,8 @@ const badInput = [
     message: 'unknown setting "zoomm"; did you mean "zoom"?', running: false },
   { name: "unusable setting value", query: "?program=/examples/greeting.hex&zoom=lots",
     message: "zoom \"lots\"", running: false },
+  { name: "start address not hexadecimal", query: "?program=/examples/greeting.hex&start=zz",
+    lcd: "MACHINE LANGUAGE MONITOR", message: 'start address "zz" is not hexadecimal', running: true },
 ];
 for (const c of badInput) {
   await test(c.name, async () => {
@@ -233,6 +235,11 @@ for (const c of badInput) {
     const said = await until(page, m => document.getElementById("messages").textContent.includes(m), c.message);
     check(`${c.name}: said on the page`, said, JSON.stringify(await page.evaluate(pageMessages)));
     check(`${c.name}: running ${c.running}`, (await page.evaluate(running)) === c.running);
+    // A run refused at the start-up is said to have stopped.
+    if (!c.running) {
+      const state = await page.$eval("#state", e => e.textContent);
+      check(`${c.name}: the page says it stopped`, state === "stopped", state);
+    }
     await page.close();
   });
 }
