@@ -482,7 +482,6 @@ config_entry* entry_of_argument(configuration& c, int position) {
     return nullptr;
 }
 
-// Every argument in order; the first mistake is the one returned.
 // What is odd about a start address given after the program file, read as read_program_arguments
 // reads it: one that is not hexadecimal is passed over; of one with more than its digits, or
 // with more than four of them, the address taken is said.
@@ -491,15 +490,18 @@ std::string start_address_note(const std::string& argument) {
     if (!read_hex(argument.c_str(), &value))
         return "start address " + vexo::quoted(argument) + " is not hexadecimal; it is passed over";
     std::string_view digits = argument;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.remove_prefix(2);
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits.remove_prefix(2);
     const bool plain =
-        std::all_of(digits.begin(), digits.end(), [](char c) { return hex_digit_value(c) >= 0; }) && value <= 0xFFFF;
+        std::all_of(digits.begin(), digits.end(), [](char c) { return hex_digit_value(c) >= 0; }) &&
+        value <= 0xFFFF;
     if (plain) return {};
     char taken[5];
     std::snprintf(taken, sizeof taken, "%04X", static_cast<unsigned>(value & 0xFFFF));
     return "start address " + vexo::quoted(argument) + " is taken as " + taken;
 }
 
+// Every argument in order; the first mistake is the one returned.
 std::string check_arguments(configuration& c, int argc, const char* const* argv) {
     std::string first;
     int program_arguments = 0; // the program file, then start addresses
@@ -510,7 +512,8 @@ std::string check_arguments(configuration& c, int argc, const char* const* argv)
         std::string problem;
         if (form == argument_form::program) {
             if (++program_arguments < 2) continue;
-            if (std::string note = start_address_note(std::string(argument)); !note.empty()) c.warnings.push_back(std::move(note));
+            if (std::string note = start_address_note(std::string(argument)); !note.empty())
+                c.warnings.push_back(std::move(note));
         } else if (form == argument_form::no_value) {
             problem = no_value_problem(argument, name);
         } else if (name.empty()) {

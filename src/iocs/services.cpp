@@ -326,7 +326,8 @@ uint8_t key_wait_step(const machine& m, key_wait_state& s) {
         // A key seen down beside a held one is held too; a key down while none of the held
         // ones is came after they were let go, between two scans: that one is new.
         bool still_held = (m.ports.on_key & s.on_held) != 0;
-        for (std::size_t i = 0; i < s.held.size(); ++i) still_held |= (m.ports.key_matrix[i] & s.held[i]) != 0;
+        for (std::size_t i = 0; i < s.held.size(); ++i)
+            still_held |= (m.ports.key_matrix[i] & s.held[i]) != 0;
         if (still_held) {
             for (std::size_t i = 0; i < s.held.size(); ++i) s.held[i] |= m.ports.key_matrix[i];
             s.on_held |= m.ports.on_key;

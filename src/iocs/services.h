@@ -2,10 +2,10 @@
 // The native key, character and prompt services. Each takes its arguments from the registers,
 // leaves its results there (the registers the ROM routine leaves undefined come from the
 // generator in iocs/random.h) and returns its cost in T-states.
-#include <array>
 #include <cstdint>
 
 #include "cpu/z80.h"
+#include "hw/ports.h"
 #include "iocs/serial_services.h"
 
 namespace vexo {
@@ -43,8 +43,9 @@ int iocs_hex_text(machine& m, z80_state* cpu);          // F9BD, PC-G850: A in t
 // the next key, not as the old one still held.
 struct key_wait_state {
     bool releasing = false;
-    std::array<uint8_t, 10> held{}; // the keys of the matrix seen down while it waits for the release
-    uint8_t on_held = 0;            // and the ON key
+    // The keys of the matrix, and ON, seen down while it waits for the release.
+    decltype(port_state::key_matrix) held{};
+    uint8_t on_held = 0;
 };
 void key_wait_begin(const machine& m, key_wait_state& s);
 // One frame: 0 while it waits, else the key value.

@@ -154,7 +154,8 @@ class Desktop : public testing::Test {
         // The screenshots of Print pressed more than once come together: none is left over.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
-            if (entry.path().filename().string().rfind("vexo-", 0) == 0) std::filesystem::remove(entry.path());
+            if (entry.path().filename().string().rfind("vexo-", 0) == 0)
+                std::filesystem::remove(entry.path());
         for (std::vector<std::string> step : steps) {
             std::replace(step.begin(), step.end(), std::string("{window}"), ids.front());
             xdotool(w, step);
@@ -166,14 +167,16 @@ class Desktop : public testing::Test {
     bool screenshot_after_print(const workspace& w, int seconds = 20) const {
         xdotool(w, {"key", "Print"});
         std::filesystem::path shot;
-        const bool taken = when([&] {
-            for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
-                if (entry.path().filename().string().rfind("vexo-", 0) == 0) {
-                    shot = entry.path();
-                    return true;
-                }
-            return false;
-        }, seconds);
+        const bool taken = when(
+            [&] {
+                for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
+                    if (entry.path().filename().string().rfind("vexo-", 0) == 0) {
+                        shot = entry.path();
+                        return true;
+                    }
+                return false;
+            },
+            seconds);
         std::error_code ignored;
         if (taken) std::filesystem::remove(shot, ignored);
         return taken;

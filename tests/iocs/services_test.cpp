@@ -565,7 +565,9 @@ TEST_F(services_key_test, key_wait_takes_the_next_key_after_the_held_one) {
         {"held key still down", {57}, {{{}, 0}, {{}, 0}}},
         {"let go, then the next key", {57}, {{{-57}, 0}, {{30}, 30}}},
         {"let go and the next pressed between two scans", {57}, {{{-57, 30}, 30}}},
-        {"the next pressed while the held one is down is held too", {57}, {{{30}, 0}, {{-57}, 0}, {{-30}, 0}, {{11}, 11}}},
+        {"the next pressed while the held one is down is held too",
+         {57},
+         {{{30}, 0}, {{-57}, 0}, {{-30}, 0}, {{11}, 11}}},
         {"ON held, let go and a key pressed between two scans", {key_on}, {{{-key_on, 30}, 30}}},
     };
     for (const wait_case& c : cases) {
