@@ -476,6 +476,17 @@ void refuse_value(config_entry& entry) {
     entry.value.fill('\0');
 }
 
+// The first entry of the same name from the same source (the command line or the file), when
+// it is another one: the one read of the two.
+const config_entry* first_of_its_source(const configuration& c, const config_entry& entry) {
+    for (const config_entry& earlier : c.entries) {
+        if (&earlier == &entry) return nullptr;
+        if ((earlier.line < 0) == (entry.line < 0) && same_name(earlier.key.data(), entry.key.data()))
+            return &earlier;
+    }
+    return nullptr;
+}
+
 config_entry* entry_of_argument(configuration& c, int position) {
     for (config_entry& entry : c.entries)
         if (entry.line == -position) return &entry;
@@ -529,6 +540,9 @@ std::string check_arguments(configuration& c, int argc, const char* const* argv)
             } else if (in_effect(c, *entry)) {
                 if (std::string note = range_note(name, entry->value.data()); !note.empty())
                     c.warnings.push_back(std::move(note));
+            } else if (const config_entry* first = first_of_its_source(c, *entry); first != nullptr) {
+                c.warnings.push_back(std::string(name) + " is given more than once; only the first, -" +
+                                     first->key.data() + "=" + first->value.data() + ", is read");
             }
         }
         if (first.empty()) first = std::move(problem);
@@ -556,7 +570,13 @@ void check_file_entries(configuration& c) {
                 c.warnings.push_back(where + unknown_name_problem(name));
             continue;
         }
-        if (entry.refused != config_refusal::none || !in_effect(c, entry)) continue;
+        if (entry.refused != config_refusal::none) continue;
+        if (!in_effect(c, entry)) {
+            if (const config_entry* first = first_of_its_source(c, entry); first != nullptr)
+                c.warnings.push_back(where + std::string(name) + " is set again; only the first, on line " +
+                                     std::to_string(first->line) + ", is read");
+            continue;
+        }
         const std::string value = entry.value.data();
         const std::string expected = value_problem(name, value);
         if (value.empty() && entry.comment_as_value && is_colour_setting(name)) {

@@ -664,8 +664,15 @@ TEST_F(Config, FileMistakesAreWarnedOfWithTheirLines) {
           at(2, "lcd_off: \"#\" starts a comment, so the value is empty; write colours as RRGGBB, without "
                 "\"#\"")}},
         // Only the line that counts is checked: the first of its name, not one the command line
-        // or an earlier line overrides.
-        {"lines that do not count", "zoom abc\nmachine e200\nmachine foo\n", {}, {"-zoom=2"}},
+        // or an earlier line overrides; a name set again in the file is said.
+        {"lines that do not count",
+         "zoom abc\nmachine e200\nmachine foo\n",
+         {at(3, "machine is set again; only the first, on line 2, is read")},
+         {"-zoom=2"}},
+        {"a setting given twice on the command line",
+         "",
+         {"ZOOM is given more than once; only the first, -zoom=2, is read"},
+         {"-zoom=2", "-ZOOM=3"}},
         {"the rest of a long line",
          std::string(400, 'x') + "\nkeys " + std::string(300, 'a') + "\n",
          {at(1, "unknown setting \"" + std::string(31, 'x') + "\" (vexo --help lists the settings)")}},

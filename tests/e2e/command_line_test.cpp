@@ -98,6 +98,9 @@ TEST(CommandLine, FileMistakesAreWarnedOfAndTheRunGoesOn) {
                          ", line 1: machine \"foo\": give e200, g815 or g850; machine keeps its default\n"
                          "vexo: " +
                          file +
+                         ", line 2: machine is set again; only the first, on line 1, is read\n"
+                         "vexo: " +
+                         file +
                          ", line 3: unknown setting \"frame\"; did you mean \"frames\"?\n"
                          "vexo: " +
                          file +
