@@ -541,8 +541,8 @@ std::string check_arguments(configuration& c, int argc, const char* const* argv)
                 if (std::string note = range_note(name, entry->value.data()); !note.empty())
                     c.warnings.push_back(std::move(note));
             } else if (const config_entry* first = first_of_its_source(c, *entry); first != nullptr) {
-                c.warnings.push_back(std::string(name) + " is given more than once; only the first, -" +
-                                     first->key.data() + "=" + first->value.data() + ", is read");
+                c.warnings.push_back(std::string(name) + " is given more than once; only the first, " +
+                                     first->key.data() + " " + vexo::quoted(first->value.data()) + ", is read");
             }
         }
         if (first.empty()) first = std::move(problem);

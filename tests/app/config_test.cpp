@@ -671,7 +671,7 @@ TEST_F(Config, FileMistakesAreWarnedOfWithTheirLines) {
          {"-zoom=2"}},
         {"a setting given twice on the command line",
          "",
-         {"ZOOM is given more than once; only the first, -zoom=2, is read"},
+         {"ZOOM is given more than once; only the first, zoom \"2\", is read"},
          {"-zoom=2", "-ZOOM=3"}},
         {"the rest of a long line",
          std::string(400, 'x') + "\nkeys " + std::string(300, 'a') + "\n",
