@@ -18,6 +18,7 @@
 
 #include "app/config_names.h"
 #include "app/file_write.h"
+#include "app/hex_digit.h"
 #include "app/input_file.h"
 #include "app/machine.h"
 #include "app/model.h"
@@ -36,13 +37,6 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-int hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Decimal as atoi reads it (leading white space, a sign, the digits up to the first other
 // character, 0 without digits), but stopping at the int range instead of overflowing.
@@ -612,6 +606,11 @@ bool holds_file(const std::string& path) {
 std::string directory_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string base_name(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string user_config_file_path() {

@@ -90,6 +90,8 @@ struct configuration {
 
 // The directory part of a path ("." for a bare name).
 std::string directory_of(const std::string& path);
+// The file name without its directory, for the LCD's short lines.
+std::string base_name(const std::string& path);
 
 // vexoconfig.txt in the program's own directory when it is there; else the one in the user's
 // configuration directory (below) when that is there; else the program directory's, which

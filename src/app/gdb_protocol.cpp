@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/hex_digit.h"
 #include "app/machine.h"
 
 namespace vexo {
@@ -36,13 +37,6 @@ constexpr int pc_register = 11;
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 void put_byte(std::string& out, uint8_t v) {
     out += hex_digits[v >> 4];
     out += hex_digits[v & 15];
@@ -66,9 +60,9 @@ void put_number(std::string& out, uint32_t v) {
 bool take_number(std::string_view& text, uint32_t* out) {
     uint32_t v = 0;
     std::size_t n = 0;
-    for (; n < text.size() && hex_value(text[n]) >= 0; ++n) {
+    for (; n < text.size() && hex_digit_value(text[n]) >= 0; ++n) {
         if (n == 8) return false;
-        v = v << 4 | static_cast<uint32_t>(hex_value(text[n]));
+        v = v << 4 | static_cast<uint32_t>(hex_digit_value(text[n]));
     }
     if (n == 0) return false;
     text.remove_prefix(n);
@@ -87,7 +81,7 @@ bool hex_bytes(std::string_view text, std::string* out) {
     if (text.size() % 2 != 0) return false;
     out->clear();
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hex_value(text[i]), low = hex_value(text[i + 1]);
+        const int high = hex_digit_value(text[i]), low = hex_digit_value(text[i + 1]);
         if (high < 0 || low < 0) return false;
         *out += static_cast<char>(high << 4 | low);
     }
@@ -297,14 +291,11 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
     case 'M': return write_memory(m, rest, false);
     case 'X': return write_memory(m, rest, true);
     case 'c':
-    case 's': {
-        std::string error = go(s, m, rest, command == 'c' ? gdb_run::running : gdb_run::stepping, false);
-        *reply_due = !error.empty();
-        return error;
-    }
+    case 's':
     case 'C':
     case 'S': {
-        std::string error = go(s, m, rest, command == 'C' ? gdb_run::running : gdb_run::stepping, true);
+        const gdb_run how = command == 'c' || command == 'C' ? gdb_run::running : gdb_run::stepping;
+        std::string error = go(s, m, rest, how, command == 'C' || command == 'S');
         *reply_due = !error.empty();
         return error;
     }
@@ -471,11 +462,11 @@ void gdb_receive(gdb_session& s, machine& m, std::string_view bytes, std::string
             s.state = receive::payload;
             break;
         case receive::check_high:
-            s.check_high = hex_value(c);
+            s.check_high = hex_digit_value(c);
             s.state = receive::check_low;
             break;
         case receive::check_low: {
-            const int low = hex_value(c);
+            const int low = hex_digit_value(c);
             s.state = receive::idle;
             packet_done(s, m, s.check_high >= 0 && low >= 0 && (s.check_high << 4 | low) == s.sum, out);
             break;

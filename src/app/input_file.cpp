@@ -117,4 +117,19 @@ std::string input_problem(const char* path) {
     return why;
 }
 
+bool read_stream(std::FILE* in, std::size_t limit, std::string* out, bool* over) {
+    out->clear();
+    *over = false;
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+        out->append(buffer, got);
+        if (out->size() > limit) {
+            out->resize(limit);
+            *over = true;
+            break;
+        }
+    }
+    return !std::ferror(in);
+}
+
 } // namespace vexo

@@ -62,4 +62,8 @@ std::string input_kind_problem(mode_t mode, input_kinds kinds = input_kinds::fil
 // gave nothing. Empty when it reads, and when there is nothing at the path.
 std::string input_problem(const char* path);
 
+// What is left of the stream into out, at most limit bytes; *over says whether there was more
+// (which is not read). False when the stream failed.
+bool read_stream(std::FILE* in, std::size_t limit, std::string* out, bool* over);
+
 } // namespace vexo

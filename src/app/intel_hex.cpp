@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/file_write.h"
+#include "app/hex_digit.h"
 #include "app/images.h"
 #include "app/input_file.h"
 
@@ -19,13 +20,6 @@ namespace {
 constexpr std::size_t longest_record = 1 + 2 + 4 + 2 + 2 * 255 + 2;
 // A byte-order mark some editors put at the start of a text file.
 constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
@@ -82,8 +76,8 @@ struct record_parser {
             fault = "record shorter than its length";
             return -1;
         }
-        const int high = hex_digit(line[at]);
-        const int low = hex_digit(line[at + 1]);
+        const int high = hex_digit_value(line[at]);
+        const int low = hex_digit_value(line[at + 1]);
         if (high < 0 || low < 0) {
             fault = "not a hex digit";
             return -1;

@@ -43,12 +43,8 @@ std::string read_script_file(const std::string& path, std::string* out) {
     const input_stream in = open_input_stream(path.c_str(), &problem);
     if (!in) return input_problem(path.c_str()).empty() ? unreadable : problem;
     std::string text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
-        text.append(buffer, got);
-        if (text.size() > max_key_script_bytes) return unreadable;
-    }
-    if (std::ferror(in.get())) return unreadable;
+    bool over = false;
+    if (!read_stream(in.get(), max_key_script_bytes, &text, &over) || over) return unreadable;
     *out = std::move(text);
     return {};
 }

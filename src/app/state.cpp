@@ -155,12 +155,10 @@ std::string state_load_file(machine& m, const std::string& path, std::vector<sta
     const input_stream in = open_input_stream(path.c_str(), &problem);
     if (!in) return "cannot read the state " + path + ": " + (problem.empty() ? "no such file" : problem);
     std::string bytes;
-    char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
-        bytes.append(buffer, got);
-        if (bytes.size() > state_file_limit) return "the state " + path + " is too large to be one";
-    }
-    if (std::ferror(in.get())) return "cannot read the state " + path;
+    bool over = false;
+    const bool read = read_stream(in.get(), state_file_limit, &bytes, &over);
+    if (over) return "the state " + path + " is too large to be one";
+    if (!read) return "cannot read the state " + path;
     if (const std::string why = state_read(m, bytes, host_parts, host_tags); !why.empty())
         return "the state " + path + " is refused: " + why;
     return {};

@@ -10,7 +10,7 @@
 // whole, and the machine it was to be read into is left as it was.
 //
 // Adding a field to a section of the machine: add one line to that section's field list in
-// state.cpp (v(s.new_field), or v.choice(...) for an enum), and raise state_version. The test
+// state_fields.h (v(s.new_field), or v.choice(...) for an enum), and raise state_version. The test
 // of every section's list (tests/app/state_test.cpp) fails while a field is in neither the list
 // nor its list of skipped fields. A new section of the machine is one line in visit_machine.
 #include <array>

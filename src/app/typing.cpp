@@ -9,6 +9,7 @@
 #include "app/machine.h"
 #include "iocs/services.h"
 #include "tools/menu.h"
+#include "tools/tool_input.h"
 
 namespace vexo {
 
@@ -72,8 +73,6 @@ std::string describe(const decoded& d) {
     return text;
 }
 
-bool caps_on(const machine& m) { return (m.memory[caps_flags_address] & caps_lock_bit) != 0; }
-
 // A bounded wait: a second of frames.
 int wait_limit(const machine& m) { return std::max(m.config.refresh, 1); }
 
@@ -113,8 +112,8 @@ void type_next(machine& m, typing_state& t, frame_input& in) {
     }
     const char c = t.text[t.next];
     const typing_key key = typing_key_of(c);
-    if (key.letter && !t.caps_pressed && !t.caps_ignored && (c >= 'A' && c <= 'Z') != caps_on(m)) {
-        t.caps_before = caps_on(m);
+    if (key.letter && !t.caps_pressed && !t.caps_ignored && (c >= 'A' && c <= 'Z') != tool_caps_on(m)) {
+        t.caps_before = tool_caps_on(m);
         t.caps_held = true;
         t.caps_pressed = true;
         press(t, in, key_capslock, false, m);
@@ -170,17 +169,7 @@ std::string typing_read_file(const std::string& path, std::string* out, bool* cu
     const input_stream in = open_input_stream(path.c_str(), &problem, input_kinds::files_only);
     if (!in) return problem;
     std::string text;
-    char buffer[4096];
-    *cut = false;
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
-        text.append(buffer, got);
-        if (text.size() > typing_file_limit) {
-            text.resize(typing_file_limit);
-            *cut = true;
-            break;
-        }
-    }
-    if (std::ferror(in.get())) return "cannot read it";
+    if (!read_stream(in.get(), typing_file_limit, &text, cut)) return "cannot read it";
     *out = std::move(text);
     return {};
 }
@@ -236,10 +225,10 @@ void typing_step(machine& m, frame_input& in) {
         if (t.phase == typing_state::phase::ready) break;
         [[fallthrough]];
     case typing_state::phase::caps_wait:
-        if (caps_on(m) == t.caps_before && t.frames++ < wait_limit(m)) return;
+        if (tool_caps_on(m) == t.caps_before && t.frames++ < wait_limit(m)) return;
         // A machine that took no notice of CAPS gets the letters as they come for the rest of
         // the line, rather than a CAPS before each one.
-        if (caps_on(m) == t.caps_before) t.caps_ignored = true;
+        if (tool_caps_on(m) == t.caps_before) t.caps_ignored = true;
         t.caps_held = false;
         t.phase = typing_state::phase::ready;
         break;

@@ -40,12 +40,6 @@ void bind_cpu(machine& m) {
     m.cpu.bus.iocs_dispatch = bus_iocs_dispatch;
 }
 
-// The file name without its directory, for the LCD's short lines.
-std::string base_name(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // What keeps the ROM directory from giving a ROM: the directory itself, or the files missing.
 std::string rom_dir_problem(const std::string& dir) {
     struct stat status {};

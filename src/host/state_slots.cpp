@@ -93,13 +93,6 @@ std::string state_slot_path(int slot) {
     return dir + "/vexo" + suffix;
 }
 
-namespace {
-std::string base_name(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-} // namespace
-
 void state_slot_save(machine& m, int slot) {
     const std::string path = state_slot_path(slot);
     const std::string why = program_state_save(m, path);

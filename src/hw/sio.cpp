@@ -43,21 +43,19 @@ int read_input_file(sio_state& sio, const std::string& path) {
 
 // One byte as the receiver sees it, 14 polls long: three start steps with Xin and ACK high,
 // the eight data bits inverted on Xin (least significant first), the inverted odd-parity bit,
-// and two steps with only ACK high.
+// and two steps with only ACK high. The lines of poll step (0 to 13) of byte.
+uint8_t input_lines(uint8_t byte, int step) {
+    if (step < 3) return xin_ack;
+    if (step < 11) return (byte >> (step - 3)) & 1 ? 0 : xin_only;
+    if (step == 11) return (std::popcount(byte) & 1) ? xin_only : 0;
+    return ack_only;
+}
+
 uint8_t next_input_step(sio_state& sio) {
     const int index = sio.sio_counter / input_steps;
     const int step = sio.sio_counter % input_steps;
     if (index >= sio.sio_length) return 0;
-    const uint8_t byte = sio.sio_buffer[static_cast<std::size_t>(index)];
-    uint8_t lines;
-    if (step < 3)
-        lines = xin_ack;
-    else if (step < 11)
-        lines = (byte >> (step - 3)) & 1 ? 0 : xin_only;
-    else if (step == 11)
-        lines = (std::popcount(byte) & 1) ? xin_only : 0;
-    else
-        lines = ack_only;
+    const uint8_t lines = input_lines(sio.sio_buffer[static_cast<std::size_t>(index)], step);
     ++sio.sio_counter;
     return lines;
 }
@@ -132,17 +130,7 @@ uint8_t link_input_step(sio_state& sio, uint8_t lines) {
         return answer;
     }
     if (link.incoming.empty()) return answer;
-    const uint8_t byte = link.incoming.front();
-    const int step = link.in_step;
-    uint8_t value;
-    if (step < 3)
-        value = xin_ack;
-    else if (step < 11)
-        value = (byte >> (step - 3)) & 1 ? 0 : xin_only;
-    else if (step == 11)
-        value = (std::popcount(byte) & 1) ? xin_only : 0;
-    else
-        value = ack_only;
+    const uint8_t value = input_lines(link.incoming.front(), link.in_step);
     if (++link.in_step == input_steps) {
         link.in_step = 0;
         link.incoming.pop_front();

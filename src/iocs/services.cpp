@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "app/hex_digit.h"
 #include "app/machine.h"
 #include "app/model.h"
 #include "app/settings.h"
@@ -62,13 +63,6 @@ int put_char(machine& m, z80_state* cpu, uint8_t code) {
     cpu->C = iocs_random8(m);
     cpu->set_hl(iocs_random16(m));
     return 1800;
-}
-
-int hex_digit_value(uint8_t ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    return -1;
 }
 
 // Prompt cells may lie past the row's end when a caller places the field there; they are skipped.
