@@ -11,15 +11,12 @@
 #include "iocs/serial_services.h"
 #include "iocs/services.h"
 #include "iocs_fixture.h"
+#include "serial_routines.h"
 
 namespace vexo {
 namespace {
 
-constexpr uint16_t receive_timed = 0xBCDF;
-constexpr uint16_t receive = 0xBCE5;
-constexpr uint16_t receive_line = 0xBD15;
-constexpr uint16_t send_byte = 0xBFAF;
-constexpr uint16_t send_text = 0xBFB2;
+using namespace serial_routine;
 constexpr uint16_t buffer = 0x7000;
 
 class serial_link_test : public iocs_test {

@@ -18,20 +18,13 @@
 #include "iocs/serial_services.h"
 #include "iocs/services.h"
 #include "iocs_fixture.h"
+#include "serial_routines.h"
 #include "support/drive.h"
 
 namespace vexo {
 namespace {
 
-constexpr uint16_t initialise = 0x871A;
-constexpr uint16_t receive_timed = 0xBCDF;
-constexpr uint16_t receive_other = 0xBCE2;
-constexpr uint16_t receive = 0xBCE5;
-constexpr uint16_t open = 0xBCE8;
-constexpr uint16_t close = 0xBCEB;
-constexpr uint16_t receive_line = 0xBD15;
-constexpr uint16_t send_byte = 0xBFAF;
-constexpr uint16_t send_text = 0xBFB2;
+using namespace serial_routine;
 
 class serial_services_test : public iocs_test {
   protected:
