@@ -43,9 +43,7 @@ int main(int argc, char** argv) {
     const std::string path = dir + "/vexo-state-bench.state";
 
     auto m = std::make_unique<machine>();
-    m->cpu.bus.port_in = bus_port_in;
-    m->cpu.bus.port_out = bus_port_out;
-    m->cpu.bus.iocs_dispatch = bus_iocs_dispatch;
+    bind_machine_bus(m->cpu);
     m->cpu.iocs_on = 1;
     machine_bind(*m);
     machine_reset(*m);

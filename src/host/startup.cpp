@@ -33,13 +33,6 @@ namespace vexo {
 
 namespace {
 
-// The CPU's outward calls go to the machine: its ports and the native ROM services.
-void bind_cpu(machine& m) {
-    m.cpu.bus.port_in = bus_port_in;
-    m.cpu.bus.port_out = bus_port_out;
-    m.cpu.bus.iocs_dispatch = bus_iocs_dispatch;
-}
-
 // What keeps the ROM directory from giving a ROM: the directory itself, or the files missing.
 std::string rom_dir_problem(const std::string& dir) {
     struct stat status {};
@@ -156,7 +149,7 @@ int vexo_main(int argc, char** argv) {
                 }
                 break;
             case 3:
-                bind_cpu(m);
+                bind_machine_bus(m.cpu);
                 // Menu commands come back to us as window-system events.
 #ifndef __EMSCRIPTEN__ // the browser's SDL has no window-system events; the page posts them itself
                 if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

@@ -15,9 +15,7 @@ namespace {
 
 TEST(FrameDebug, AStopInsideTheSliceHoldsTheFramesEndUntilTheRestHasRun) {
     auto m = std::make_unique<machine>();
-    m->cpu.bus.port_in = bus_port_in;
-    m->cpu.bus.port_out = bus_port_out;
-    m->cpu.bus.iocs_dispatch = bus_iocs_dispatch;
+    bind_machine_bus(m->cpu);
     machine_bind(*m);
     const uint8_t code[] = {0x23, 0x18, 0xFD}; // 0100 loop: INC HL; JR loop (6 + 12 T-states)
     std::copy(std::begin(code), std::end(code), m->memory.begin() + 0x100);

@@ -73,9 +73,7 @@ TEST(StateFields, EveryListNamesEveryFieldOfItsStruct) {
 
 machine busy_machine() {
     machine m;
-    m.cpu.bus.port_in = bus_port_in;
-    m.cpu.bus.port_out = bus_port_out;
-    m.cpu.bus.iocs_dispatch = bus_iocs_dispatch;
+    bind_machine_bus(m.cpu);
     m.cpu.iocs_on = 1;
     machine_bind(m);
     run_seed_apply(m, 77);

@@ -19,9 +19,7 @@ namespace {
 
 machine started() {
     machine m;
-    m.cpu.bus.port_in = bus_port_in;
-    m.cpu.bus.port_out = bus_port_out;
-    m.cpu.bus.iocs_dispatch = bus_iocs_dispatch;
+    bind_machine_bus(m.cpu);
     m.cpu.iocs_on = 1;
     machine_bind(m);
     machine_reset(m);

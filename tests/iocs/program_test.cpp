@@ -24,9 +24,7 @@ class program_test : public iocs_test {
   protected:
     void SetUp() override {
         iocs_test::SetUp();
-        m.cpu.bus.port_in = bus_port_in;
-        m.cpu.bus.port_out = bus_port_out;
-        m.cpu.bus.iocs_dispatch = bus_iocs_dispatch;
+        bind_machine_bus(m.cpu);
         machine_bind(m);
         m.cpu.iocs_on = 1;
         m.cpu.im = 1;
