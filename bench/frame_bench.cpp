@@ -18,18 +18,18 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
-#include "host/main_loop.h"
-#include "app/model.h"
-#include "app/settings.h"
+#include "machine/machine.h"
+#include "frontends/sdl/main_loop.h"
+#include "base/model.h"
+#include "config/settings.h"
 #include "cpu/z80.h"
-#include "host/input.h"
-#include "host/sdl_video.h"
-#include "host/video.h"
-#include "hw/keys.h"
+#include "frontends/sdl/input.h"
+#include "frontends/sdl/sdl_video.h"
+#include "frontends/sdl/video.h"
+#include "base/keys.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 
-#include "app/settings.h"
-#include "host/render.h"
-#include "host/sdl_video.h"
-#include "host/video.h"
+#include "config/settings.h"
+#include "frontends/sdl/render.h"
+#include "frontends/sdl/sdl_video.h"
+#include "frontends/sdl/video.h"
 #include "host_fixture.h"
 #include "hw/lcd.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "app/file_write.h"
-#include "app/frame.h"
-#include "app/machine.h"
-#include "app/state.h"
+#include "base/file_write.h"
+#include "machine/frame.h"
+#include "machine/machine.h"
+#include "machine/state.h"
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
 

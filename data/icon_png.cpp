@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/icon.h"
+#include "frontends/sdl/icon.h"
 
 namespace {
 

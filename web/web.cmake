@@ -1,17 +1,18 @@
 # The browser build (emcmake cmake): the same machine and SDL front-end compiled to WebAssembly,
 # linked into build-web/vexo.html with its .js and .wasm. Emscripten brings its own SDL 1.2; there
 # is no libpng, so the page's screenshot is the canvas' own PNG. The page's main loop runs one
-# frame per animation frame (src/web).
+# frame per animation frame (src/frontends/web).
 # EM_ASM names its arguments $0, $1 ...
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-unused-command-line-argument -Wno-dollar-in-identifier-extension)
 # clang 14 needs more steps than its default for the compile-time tables (fonts, legends, icon).
 add_compile_options(-fconstexpr-steps=100000000)
 
 file(GLOB VEXO_WEB_SOURCES CONFIGURE_DEPENDS src/cpu/*.cpp src/hw/*.cpp src/iocs/*.cpp src/tools/*.cpp
-     src/app/*.cpp src/host/*.cpp src/platform/*.cpp src/web/*.cpp)
+     src/base/*.cpp src/machine/*.cpp src/config/*.cpp src/platform/*.cpp
+     src/frontends/sdl/*.cpp src/frontends/web/*.cpp)
 # What the browser has no use for or cannot have: the native entry point, libpng's screenshot,
-# src/web stands in for them.
-foreach(source src/app/main.cpp src/host/screenshot.cpp)
+# src/frontends/web stands in for them.
+foreach(source src/frontends/sdl/main.cpp src/frontends/sdl/screenshot.cpp)
   list(REMOVE_ITEM VEXO_WEB_SOURCES ${CMAKE_SOURCE_DIR}/${source})
 endforeach()
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/model.h"
+#include "base/model.h"
 
 namespace vexo {
 

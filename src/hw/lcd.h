@@ -7,7 +7,7 @@
 
 namespace vexo {
 
-struct machine_model; // app/model.h
+struct machine_model; // base/model.h
 
 inline constexpr int lcd_vram_size = 1494;
 inline constexpr int lcd_dot_count = lcd_vram_size * 8; // dot b of byte i is dot i * 8 + b

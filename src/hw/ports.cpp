@@ -17,9 +17,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/images.h"
-#include "app/machine.h"
-#include "app/model.h"
+#include "base/images.h"
+#include "machine/machine.h"
+#include "base/model.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
 

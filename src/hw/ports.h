@@ -30,12 +30,12 @@ struct port_state {
     uint8_t latch_64 = 0, latch_65 = 0, latch_66 = 0;
     uint8_t latch_6b = 0;
     // Reads of the keyboard: of the column port, and the native key services' and the tools'
-    // scans. The typer lets a key go only after the machine has read it (app/typing.h).
+    // scans. The typer lets a key go only after the machine has read it (machine/typing.h).
     uint32_t key_reads = 0;
 };
 
 
-struct machine; // app/machine.h
+struct machine; // machine/machine.h
 
 // Store the byte read at destination; both return extra T-states for the instruction. The
 // moment within the slice, for the keyboard strobes, is the machine's CPU's cycles_left.

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/images.h"
-#include "app/input_file.h"
+#include "base/images.h"
+#include "base/input_file.h"
 
 namespace vexo {
 

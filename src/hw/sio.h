@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_write.h"
+#include "base/file_write.h"
 
 namespace vexo {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/machine.h"
-#include "app/model.h"
+#include "machine/machine.h"
+#include "base/model.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
 #include "iocs/vram.h"

@@ -6,10 +6,10 @@
 #include <bit>
 #include <span>
 
-#include "app/machine.h"
-#include "app/model.h"
-#include "app/settings.h"
-#include "hw/keys.h"
+#include "machine/machine.h"
+#include "base/model.h"
+#include "config/settings.h"
+#include "base/keys.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
 #include "iocs/graphics.h"

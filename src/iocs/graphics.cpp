@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/machine.h"
-#include "app/model.h"
+#include "machine/machine.h"
+#include "base/model.h"
 #include "iocs/console.h"
 #include "iocs/vram.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hw/keys.h"
+#include "base/keys.h"
 
 namespace vexo {
 

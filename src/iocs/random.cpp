@@ -1,6 +1,6 @@
 #include "iocs/random.h"
 
-#include "app/machine.h"
+#include "machine/machine.h"
 
 namespace vexo {
 

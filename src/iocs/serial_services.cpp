@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/machine.h"
+#include "machine/machine.h"
 #include "hw/sio.h"
 #include "iocs/random.h"
 #include "iocs/services.h"

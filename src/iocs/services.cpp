@@ -4,11 +4,11 @@
 
 #include <array>
 
-#include "app/hex_digit.h"
-#include "app/machine.h"
-#include "app/model.h"
-#include "app/settings.h"
-#include "hw/keys.h"
+#include "base/hex_digit.h"
+#include "machine/machine.h"
+#include "base/model.h"
+#include "config/settings.h"
+#include "base/keys.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"

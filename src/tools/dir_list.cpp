@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/input_file.h"
-#include "app/settings.h"
+#include "base/input_file.h"
+#include "config/settings.h"
 #include "platform/platform.h"
 #include "tools/file_chooser.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
-#include "app/settings.h"
-#include "hw/keys.h"
+#include "machine/machine.h"
+#include "config/settings.h"
+#include "base/keys.h"
 #include "iocs/console.h"
 #include "tools/tool_input.h"
 

@@ -2,11 +2,11 @@
 #include <array>
 #include <cstdio>
 
-#include "app/images.h"
-#include "app/machine.h"
-#include "app/settings.h"
+#include "base/images.h"
+#include "machine/machine.h"
+#include "config/settings.h"
 #include "cpu/z80.h"
-#include "hw/keys.h"
+#include "base/keys.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
 #include "tools/file_chooser.h"

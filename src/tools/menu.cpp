@@ -1,11 +1,11 @@
 // The system menu and the saving of the emulated machine's display around every tool screen.
 #include "tools/menu.h"
 
-#include "app/machine.h"
-#include "app/model.h"
-#include "app/settings.h"
-#include "app/typing.h"
-#include "hw/keys.h"
+#include "machine/machine.h"
+#include "base/model.h"
+#include "config/settings.h"
+#include "machine/typing.h"
+#include "base/keys.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
 #include "tools/sio_menu.h"

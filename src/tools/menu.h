@@ -84,7 +84,7 @@ bool system_menu_is_open(const machine& m);
 bool system_menu_step(machine& m);
 
 // The file chooser alone, over whatever the machine shows (not over a message box or the menu):
-// the file chosen is typed on the keyboard (app/typing.h) once the keys are let go; OFF or ON
+// the file chosen is typed on the keyboard (machine/typing.h) once the keys are let go; OFF or ON
 // gives up.
 void type_file_screen_open(machine& m);
 

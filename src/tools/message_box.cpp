@@ -2,8 +2,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/machine.h"
-#include "app/settings.h"
+#include "machine/machine.h"
+#include "config/settings.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
 #include "tools/menu.h"

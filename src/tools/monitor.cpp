@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/frame.h"
-#include "app/images.h"
-#include "app/machine.h"
-#include "app/settings.h"
+#include "machine/frame.h"
+#include "base/images.h"
+#include "machine/machine.h"
+#include "config/settings.h"
 #include "cpu/disasm.h"
 #include "cpu/z80.h"
-#include "hw/keys.h"
+#include "base/keys.h"
 #include "hw/sio.h"
 #include "iocs/console.h"
 #include "tools/tool_input.h"

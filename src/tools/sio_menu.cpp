@@ -1,9 +1,9 @@
 // The SIO screen of the system menu.
 #include "tools/sio_menu.h"
 
-#include "app/machine.h"
-#include "app/settings.h"
-#include "hw/keys.h"
+#include "machine/machine.h"
+#include "config/settings.h"
+#include "base/keys.h"
 #include "hw/sio.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/machine.h"
-#include "app/model.h"
-#include "app/settings.h"
-#include "hw/keys.h"
+#include "machine/machine.h"
+#include "base/model.h"
+#include "config/settings.h"
+#include "base/keys.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
 #include "iocs/console.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "hw/keys.h"
+#include "base/keys.h"
 #include "iocs/services.h" // caps_flags_address and caps_lock_bit, shared with the key services
 
 namespace vexo {

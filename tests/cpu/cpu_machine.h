@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/machine.h"
+#include "machine/machine.h"
 #include "cpu/z80.h"
 
 namespace vexo::test {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "e2e/e2e.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo::e2e {
 namespace {

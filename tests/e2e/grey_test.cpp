@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/images.h"
-#include "app/model.h"
+#include "base/images.h"
+#include "base/model.h"
 #include "e2e/e2e.h"
 
 namespace vexo::e2e {

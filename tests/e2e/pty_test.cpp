@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/images.h"
+#include "base/images.h"
 #include "e2e/e2e.h"
 #include "hw/z80_program.h"
 

@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "app/config_names.h"
+#include "config/config_names.h"
 #include "e2e/e2e.h"
 
 namespace vexo::e2e {

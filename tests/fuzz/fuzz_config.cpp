@@ -19,16 +19,16 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config.h"
-#include "app/config_names.h"
-#include "app/machine.h"
-#include "host/run_end.h"
-#include "app/settings.h"
+#include "config/config.h"
+#include "config/config_names.h"
+#include "machine/machine.h"
+#include "frontends/sdl/run_end.h"
+#include "config/settings.h"
 #include "fuzz/fuzz_support.h"
-#include "host/input.h"
+#include "frontends/sdl/input.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo::fuzz {
 namespace {

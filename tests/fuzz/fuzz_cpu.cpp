@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/machine.h"
+#include "machine/machine.h"
 #include "cpu/trace.h"
 #include "cpu/z80.h"
 #include "fuzz/fuzz_support.h"

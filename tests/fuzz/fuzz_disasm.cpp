@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/machine.h"
+#include "machine/machine.h"
 #include "cpu/disasm.h"
 #include "cpu/z80.h"
 #include "fuzz/fuzz_support.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/gdb_protocol.h"
-#include "app/machine.h"
+#include "machine/gdb_protocol.h"
+#include "machine/machine.h"
 #include "fuzz/fuzz_support.h"
 
 namespace vexo::fuzz {

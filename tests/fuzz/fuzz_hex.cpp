@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/file_write.h"
-#include "app/images.h"
+#include "base/file_write.h"
+#include "base/images.h"
 #include "fuzz/fuzz_support.h"
 
 namespace vexo::fuzz {

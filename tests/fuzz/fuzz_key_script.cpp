@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/config.h"
-#include "app/config_names.h"
-#include "app/key_script.h"
-#include "app/typing.h"
+#include "config/config.h"
+#include "config/config_names.h"
+#include "config/key_script.h"
+#include "machine/typing.h"
 #include "fuzz/fuzz_support.h"
 
 namespace vexo::fuzz {

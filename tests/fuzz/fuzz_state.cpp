@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/frame.h"
-#include "app/machine.h"
-#include "app/state.h"
+#include "machine/frame.h"
+#include "machine/machine.h"
+#include "machine/state.h"
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
 

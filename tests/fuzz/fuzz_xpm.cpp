@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "host/icon.h"
+#include "frontends/sdl/icon.h"
 
 namespace vexo::fuzz {
 namespace {

@@ -1,6 +1,6 @@
 #include "hw_test.h"
 #include "support/front_end.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "app/images.h"
-#include "app/machine.h"
-#include "host/main_loop.h"
-#include "app/settings.h"
+#include "base/images.h"
+#include "machine/machine.h"
+#include "frontends/sdl/main_loop.h"
+#include "config/settings.h"
 #include "cpu/z80.h"
-#include "host/input.h"
-#include "hw/keys.h"
+#include "frontends/sdl/input.h"
+#include "base/keys.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
 #include "hw/sio.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo::test {
 

@@ -2,7 +2,7 @@
 #include <initializer_list>
 
 #include "hw_test.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo::test {
 namespace {

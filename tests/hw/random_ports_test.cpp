@@ -4,7 +4,7 @@
 #include <cstring>
 #include <random>
 
-#include "host/input.h"
+#include "frontends/sdl/input.h"
 #include "hw_test.h"
 
 namespace vexo::test {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/machine.h"
+#include "machine/machine.h"
 #include "hw_test.h"
 #include "z80_program.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo::test {
 namespace {

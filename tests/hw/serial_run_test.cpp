@@ -2,11 +2,11 @@
 // machine's transfer routines do.
 #include <random>
 
-#include "app/file_write.h"
-#include "host/run_end.h"
+#include "base/file_write.h"
+#include "frontends/sdl/run_end.h"
 #include "hw_test.h"
 #include "z80_program.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo::test {
 namespace {

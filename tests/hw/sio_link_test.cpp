@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
+#include "machine/machine.h"
 #include "hw/ports.h"
 #include "hw/sio.h"
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/file_write.h"
+#include "base/file_write.h"
 #include "hw_test.h"
 
 namespace vexo::test {

@@ -7,7 +7,7 @@
 
 #include "hw_test.h"
 #include "z80_program.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo::test {
 namespace {

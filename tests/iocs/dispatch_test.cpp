@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hw/keys.h"
+#include "base/keys.h"
 #include "iocs/dispatch.h"
 #include "iocs/random.h"
 #include "iocs_fixture.h"

@@ -4,10 +4,10 @@
 
 #include <initializer_list>
 
-#include "app/machine.h"
-#include "app/model.h"
+#include "machine/machine.h"
+#include "base/model.h"
 #include "cpu/z80.h"
-#include "host/input.h"
+#include "frontends/sdl/input.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
 #include "iocs/console.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/machine.h"
+#include "machine/machine.h"
 #include "cpu/z80.h"
 #include "iocs/dispatch.h"
 #include "iocs/graphics.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "app/temp_dir.h"
+#include "support/temp_dir.h"
 
-#include "hw/keys.h"
+#include "base/keys.h"
 #include "hw/sio.h"
 #include "iocs/dispatch.h"
 #include "iocs/graphics.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/temp_dir.h"
+#include "support/temp_dir.h"
 #include "hw/sio.h"
 #include "iocs/serial_services.h"
 #include "iocs/services.h"

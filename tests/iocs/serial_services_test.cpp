@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/file_write.h"
-#include "app/frame.h"
-#include "app/temp_dir.h"
-#include "hw/keys.h"
+#include "base/file_write.h"
+#include "machine/frame.h"
+#include "support/temp_dir.h"
+#include "base/keys.h"
 #include "hw/sio.h"
 #include "iocs/serial_services.h"
 #include "iocs/services.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hw/keys.h"
+#include "base/keys.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
 #include "iocs/key_chars.h"

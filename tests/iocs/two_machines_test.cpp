@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
+#include "machine/machine.h"
 #include "cpu/z80.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
 #include "iocs_fixture.h"
 #include "support/lcd_text.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo {
 namespace {

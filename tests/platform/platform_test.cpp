@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <map>
 
-#include "app/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/platform.h"
-#include "host/window_messages.h"
+#include "frontends/sdl/window_messages.h"
 
 namespace vexo {
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "host/main_loop.h"
+#include "frontends/sdl/main_loop.h"
 #include "platform/stop_signals.h"
 
 namespace vexo {

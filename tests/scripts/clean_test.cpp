@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/temp_dir.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 

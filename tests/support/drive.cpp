@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/frame.h"
-#include "app/machine.h"
-#include "app/settings.h"
-#include "host/input.h"
-#include "host/program.h"
+#include "machine/frame.h"
+#include "machine/machine.h"
+#include "config/settings.h"
+#include "frontends/sdl/input.h"
+#include "frontends/sdl/program.h"
 #include "iocs/dispatch.h"
 #include "iocs/services.h"
 #include "tools/file_chooser.h"

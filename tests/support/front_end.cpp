@@ -2,21 +2,21 @@
 
 #include <SDL.h>
 
-#include "host/load_config.h"
-#include "app/machine.h"
-#include "host/main_loop.h"
-#include "host/ram_session.h"
-#include "host/run_end.h"
-#include "app/settings.h"
-#include "host/caption.h"
-#include "host/input.h"
-#include "host/lcd_notice.h"
-#include "host/render_state.h"
-#include "host/sdl_video.h"
-#include "host/soft_keys.h"
+#include "frontends/sdl/load_config.h"
+#include "machine/machine.h"
+#include "frontends/sdl/main_loop.h"
+#include "frontends/sdl/ram_session.h"
+#include "frontends/sdl/run_end.h"
+#include "config/settings.h"
+#include "frontends/sdl/caption.h"
+#include "frontends/sdl/input.h"
+#include "frontends/sdl/lcd_notice.h"
+#include "frontends/sdl/render_state.h"
+#include "frontends/sdl/sdl_video.h"
+#include "frontends/sdl/soft_keys.h"
 #include "platform/platform.h"
-#include "host/program.h"
-#include "host/window_messages.h"
+#include "frontends/sdl/program.h"
+#include "frontends/sdl/window_messages.h"
 
 namespace vexo {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "app/machine.h"
-#include "app/model.h"
+#include "machine/machine.h"
+#include "base/model.h"
 #include "cpu/z80.h"
-#include "host/lcd_text.h"
+#include "machine/lcd_text.h"
 #include "iocs/console.h"
 #include "iocs/vram.h"
 

@@ -1,7 +1,7 @@
 // The characters the line editor types for each key.
 #include <gtest/gtest.h>
 
-#include "hw/keys.h"
+#include "base/keys.h"
 #include "tools/tool_input.h"
 
 namespace vexo {

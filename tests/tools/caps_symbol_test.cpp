@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
-#include "app/model.h"
-#include "host/input.h"
-#include "host/lcd_text.h"
+#include "machine/machine.h"
+#include "base/model.h"
+#include "frontends/sdl/input.h"
+#include "machine/lcd_text.h"
 #include "support/drive.h"
 #include "tools/menu.h"
 #include "tools/monitor.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/model.h"
-#include "host/input.h"
-#include "hw/keys.h"
+#include "base/model.h"
+#include "frontends/sdl/input.h"
+#include "base/keys.h"
 #include "support/drive.h"
 #include "tools/file_chooser.h"
 #include "tools_fixture.h"

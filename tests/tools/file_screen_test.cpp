@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
+#include "machine/machine.h"
 #include "cpu/z80.h"
-#include "host/input.h"
+#include "frontends/sdl/input.h"
 #include "support/drive.h"
 #include "tools/menu.h"
 #include "tools/tool_input.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
-#include "app/settings.h"
+#include "machine/machine.h"
+#include "config/settings.h"
 #include "cpu/z80.h"
-#include "host/input.h"
-#include "host/palette.h"
-#include "hw/keys.h"
+#include "frontends/sdl/input.h"
+#include "frontends/sdl/palette.h"
+#include "base/keys.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
 #include "iocs/console.h"
@@ -17,7 +17,7 @@
 #include "tools/menu.h"
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "app/images.h"
-#include "app/machine.h"
-#include "app/model.h"
-#include "app/settings.h"
+#include "base/images.h"
+#include "machine/machine.h"
+#include "base/model.h"
+#include "config/settings.h"
 #include "cpu/z80.h"
-#include "host/input.h"
-#include "hw/keys.h"
+#include "frontends/sdl/input.h"
+#include "base/keys.h"
 #include "hw/sio.h"
 #include "support/drive.h"
 #include "tools/monitor.h"
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait

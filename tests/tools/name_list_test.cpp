@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "tools/file_chooser.h"
 #include "tools_fixture.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo {
 namespace {

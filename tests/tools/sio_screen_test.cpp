@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/input.h"
+#include "frontends/sdl/input.h"
 #include "hw/sio.h"
 #include "support/drive.h"
 #include "tools/sio_menu.h"

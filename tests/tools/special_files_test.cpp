@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
+#include "machine/machine.h"
 #include "cpu/z80.h"
-#include "host/input.h"
+#include "frontends/sdl/input.h"
 #include "hw/sio.h"
 #include "support/drive.h"
 #include "support/special_files.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
-#include "app/model.h"
-#include "host/input.h"
-#include "host/lcd_text.h"
-#include "host/palette.h"
+#include "machine/machine.h"
+#include "base/model.h"
+#include "frontends/sdl/input.h"
+#include "machine/lcd_text.h"
+#include "frontends/sdl/palette.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
 #include "iocs/console.h"

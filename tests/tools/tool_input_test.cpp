@@ -4,19 +4,19 @@
 #include <cstring>
 #include <string>
 
-#include "app/machine.h"
-#include "app/model.h"
-#include "app/settings.h"
+#include "machine/machine.h"
+#include "base/model.h"
+#include "config/settings.h"
 #include "cpu/z80.h"
-#include "host/input.h"
-#include "hw/keys.h"
+#include "frontends/sdl/input.h"
+#include "base/keys.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
 #include "support/drive.h"
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/key_script.h"
-#include "app/machine.h"
-#include "app/model.h"
+#include "config/key_script.h"
+#include "machine/machine.h"
+#include "base/model.h"
 #include "cpu/z80.h"
-#include "host/input.h"
-#include "hw/keys.h"
+#include "frontends/sdl/input.h"
+#include "base/keys.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
 #include "hw/sio.h"

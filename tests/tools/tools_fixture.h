@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/machine.h"
+#include "machine/machine.h"
 
 namespace vexo {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/machine.h"
-#include "app/model.h"
+#include "machine/frame.h"
+#include "machine/machine.h"
+#include "base/model.h"
 #include "iocs/console.h"
 #include "support/drive.h"
 #include "support/front_end.h"
@@ -16,7 +16,7 @@
 #include "tools/monitor.h"
 #include "tools/tool_input.h"
 #include "tools_fixture.h"
-#include "host/program.h"
+#include "frontends/sdl/program.h"
 
 namespace vexo {
 using namespace drive; // the tools and waits driven frame by frame, as calls that wait

@@ -1,3 +1,0 @@
-#include "host/startup.h"
-
-int main(int argc, char** argv) { return vexo::vexo_main(argc, argv); }

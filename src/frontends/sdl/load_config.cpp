@@ -1,0 +1,48 @@
+// The program's configuration step: the configuration read becomes the program's settings, run
+// options and host key map, and the window opens.
+#include "frontends/sdl/load_config.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "machine/machine.h"
+#include "frontends/sdl/run_end.h"
+#include "config/settings.h"
+#include "frontends/sdl/input.h"
+#include "frontends/sdl/video.h"
+#include "frontends/sdl/program.h"
+
+namespace vexo {
+
+configuration config{};
+
+int load_config(machine& m, int argc, char** argv) {
+    // An installed vexo starts its user off with the sample configuration it ships.
+    const std::string placed = place_installed_sample_config();
+    if (!placed.empty()) std::fprintf(stderr, "vexo: %s\n", placed.c_str());
+    const std::string file = config_file_path();
+    configuration c;
+    c.tilde_directory = directory_of(file);
+    c.settings.pace = settings.pace;
+    c.host_key_map = input.host_key_map;
+    const int count = read_configuration(c, m, argc, argv, file);
+    if (!c.error.empty()) {
+        std::fprintf(stderr, "vexo: %s\n", c.error.c_str());
+        std::exit(2);
+    }
+    for (const std::string& warning : c.warnings) std::fprintf(stderr, "vexo: %s\n", warning.c_str());
+    for (const refused_setting& refused : c.refused)
+        std::fprintf(stderr, "vexo: %s\n", refused.message.c_str());
+    settings = c.settings;
+    run_options = c.run_options;
+    input.host_key_map = c.host_key_map;
+    input.script.insert(input.script.end(), c.script.begin(), c.script.end());
+    config = std::move(c);
+    // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
+    if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    configure_machine(m, settings);
+    video_setup(m); // its palette is in the colours of the contrast set here
+    return count > 0 ? 1 : 0;
+}
+
+} // namespace vexo

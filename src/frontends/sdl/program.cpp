@@ -1,0 +1,8 @@
+#include "frontends/sdl/program.h"
+
+namespace vexo {
+
+machine program_machine{};
+settings_state settings{};
+
+} // namespace vexo

@@ -1,0 +1,198 @@
+// The program's whole life, in order: settings, ROM and RAM images, a program from the command
+// line, reset and power-on, the run, and the RAM image written back.
+#include "frontends/sdl/startup.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <cstdlib>
+#include <string>
+
+#include "config/help.h"
+#include "base/images.h"
+#include "frontends/sdl/load_config.h"
+#include "machine/machine.h"
+#include "machine/run_seed.h"
+#include "frontends/sdl/main_loop.h"
+#include "frontends/sdl/ram_session.h"
+#include "frontends/sdl/run_end.h"
+#include "frontends/sdl/serial_pty.h"
+#include "frontends/sdl/state_slots.h"
+#include "config/settings.h"
+#include "cpu/z80.h"
+#include "hw/ports.h"
+#include "iocs/dispatch.h"
+#include "platform/stop_signals.h"
+#include "tools/menu.h"
+#include "frontends/sdl/program.h"
+
+namespace vexo {
+
+namespace {
+
+// What keeps the ROM directory from giving a ROM: the directory itself, or the files missing.
+std::string rom_dir_problem(const std::string& dir) {
+    struct stat status {};
+    if (::stat(dir.c_str(), &status) != 0) return "no such directory";
+    if (!S_ISDIR(status.st_mode)) return "not a directory";
+    if (::access(dir.c_str(), R_OK | X_OK) != 0) return "cannot read it";
+    const auto there = [&dir](const char* name) {
+        return ::access((dir + "/" + name).c_str(), F_OK) == 0;
+    };
+    if (!there("base.bin") && !there("base.txt")) return "no base.bin or base.txt";
+    if (!there("rom00.bin") && !there("rom00.txt")) return "no rom00.bin or rom00.txt";
+    return "base image or bank 0 too short or damaged";
+}
+
+// The ROM could not be had: the machine runs as it does without a ROM directory, with the native
+// services and the monitor.
+void run_without_rom(machine& m) {
+    settings.rom_dir_set = false;
+    settings.emulate_iocs = 1;
+    m.config.rom_present = false;
+    m.config.emulate_iocs = 1;
+    m.cpu.iocs_on = 1;
+}
+
+// An image that did not load: a run without a window stops here (false), a run with one tells
+// the user and goes on without that image.
+bool report_ram_image(machine& m, ram_open_status status) {
+    if (status == ram_open_status::none || status == ram_open_status::loaded) return true;
+    auto what = [] { return "RAM image " + ram_session.path + ": " + ram_session.problem; };
+    if (run_options.headless) {
+        std::fprintf(stderr, "vexo: %s\n", what().c_str());
+        return false;
+    }
+    if (status == ram_open_status::damaged && ram_session_keep_damaged(m)) {
+        std::fprintf(stderr, "vexo: %s; kept as %s, starting with cleared RAM\n", what().c_str(),
+                     ram_session.kept_as.c_str());
+        show_message(m, "!", "RAM IMAGE DAMAGED, KEPT AS %s", base_name(ram_session.kept_as).c_str());
+        return true;
+    }
+    // The file stays what it is: this run does not write it.
+    std::fprintf(stderr, "vexo: %s; it will not be saved at the end of this run\n", what().c_str());
+    show_message(m, "!",
+                 status == ram_open_status::in_use    ? "RAM IMAGE IN USE, NOT SAVED"
+                 : status == ram_open_status::damaged ? "RAM IMAGE DAMAGED, NOT SAVED"
+                                                      : "CANNOT READ RAM IMAGE, NOT SAVED");
+    return true;
+}
+
+} // namespace
+
+int vexo_main(int argc, char** argv) {
+    if (int status = 0; info_argument(argc, argv, &status)) return status;
+    machine& m = program_machine;
+    std::atexit(save_unless_finished);
+    // From here on SIGTERM, SIGINT and SIGHUP end the run as a power-off does, at the next frame.
+    install_stop_signals();
+    int found = 0;
+    {
+        // The window's set-up may start SDL's threads; they leave the stop signals to this one.
+        const stop_signals_held held;
+        found = load_config(m, argc, argv);
+    }
+    if (found == 0) show_message(m, "!", "CANNOT OPEN CONFIG FILE");
+    for (const refused_setting& refused : config.refused)
+        show_message(m, "!", "SETTING TOO LONG:\n%s", refused.name.c_str());
+    if (!serial_pty_start(m)) return 2;
+
+    // Each step of the start-up waits for the messages before it to be read: a run that ends
+    // in a message box (a frame limit, a closed window) has not gone further.
+    int step = 0;
+    int refused = 0;
+    const auto start_up = [&] {
+        for (; m.tools.messages.empty(); ++step) {
+            switch (step) {
+            case 0: {
+                std::string why;
+                const int loaded = load_rom(m, settings.rom_dir.c_str(), &why);
+                if (loaded != 0) {
+                    if (!why.empty()) std::fprintf(stderr, "vexo: cannot read the ROM file %s\n", why.c_str());
+                    break;
+                }
+                // Said with the directory and what is missing there; the run goes on as one
+                // without ROM, in the monitor, rather than on a blank LCD.
+                const std::string missing = why.empty() ? rom_dir_problem(settings.rom_dir) : why;
+                std::fprintf(stderr, "vexo: cannot open the ROM files in %s: %s\n", settings.rom_dir.c_str(),
+                             missing.c_str());
+                if (run_options.headless) {
+                    refused = 2;
+                    return false;
+                }
+                show_message(m, "!", "CANNOT OPEN ROM FILES\n%s:\n%s", settings.rom_dir.c_str(), missing.c_str());
+                run_without_rom(m);
+                break;
+            }
+            case 1:
+                if (!report_ram_image(m, ram_session_open(m, settings.ram_path))) {
+                    refused = 2;
+                    return false;
+                }
+                break;
+            case 2:
+                if (std::string why; !m.boot.program_path.empty() &&
+                                     load_program(m, nullptr, m.boot.program_path.c_str(), &why) < 0) {
+                    // Said on stderr as well as on the LCD: a run without a window has no one to
+                    // read the LCD, so it stops there, before anything runs or the RAM image is
+                    // written.
+                    std::fprintf(stderr, "vexo: cannot load the program %s\n", why.c_str());
+                    if (run_options.headless) {
+                        refused = 2;
+                        return false;
+                    }
+                    show_message(m, "!", "CANNOT OPEN %s", m.boot.program_path.c_str());
+                    m.boot.start_address = 0;
+                }
+                break;
+            case 3:
+                bind_machine_bus(m.cpu);
+                // Menu commands come back to us as window-system events.
+#ifndef __EMSCRIPTEN__ // the browser's SDL has no window-system events; the page posts them itself
+                if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
+                if (!run_options.state_load_path.empty()) {
+                    // The run goes on from the state, its seeds, its run and its key script
+                    // with it; the keys given to this run come after the state's.
+                    const std::deque<scripted_event> own_keys = input.script;
+                    const std::string why = program_state_load(m, run_options.state_load_path);
+                    if (why.empty()) {
+                        input.script.insert(input.script.end(), own_keys.begin(), own_keys.end());
+                        mark_run_started();
+                        break;
+                    }
+                    std::fprintf(stderr, "vexo: %s\n", why.c_str());
+                    if (run_options.headless) {
+                        refused = 2;
+                        return false;
+                    }
+                    // The window says it and starts the machine afresh, as a run without it.
+                    show_message(m, "!", "CANNOT LOAD STATE\n%s", base_name(run_options.state_load_path).c_str());
+                }
+                if (run_options.seeded) run_seed_apply(m, run_options.seed);
+                machine_reset(m);
+                power_on_ports(m);
+                mark_run_started();
+                if (m.boot.start_address != 0) {
+                    prepare_program_start(m, m.boot.start_address);
+                    machine_start(m, run_mode::program);
+                } else {
+                    machine_start(m, m.config.rom_present ? run_mode::rom : run_mode::monitor);
+                }
+                break;
+            default: return true;
+            }
+        }
+        return true;
+    };
+    run_frames(m, start_up);
+    if (refused != 0) return refused;
+
+    // The RAM image, then the screenshot and the LCD text when they were asked for.
+    return run_exit_status(finish_run());
+}
+
+} // namespace vexo

@@ -1,0 +1,112 @@
+#include "frontends/sdl/state_slots.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "machine/machine.h"
+#include "config/settings.h"
+#include "machine/state.h"
+#include "frontends/sdl/input.h"
+#include "frontends/sdl/lcd_notice.h"
+#include "frontends/sdl/load_config.h"
+#include "frontends/sdl/ram_session.h"
+#include "frontends/sdl/render_state.h"
+#include "platform/platform.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr state_tag host_tag = {'H', 'O', 'S', 'T'};
+
+} // namespace
+
+template <class V, class S>
+requires std::same_as<std::remove_const_t<S>, scripted_event>
+void visit_fields(V& v, S& s) { v.choice(s.kind, scripted_event::text), v(s.value), v(s.typed); }
+
+template <class V, class S>
+requires std::same_as<std::remove_const_t<S>, held_key_event>
+void visit_fields(V& v, S& s) { v(s.down), v(s.symbol); }
+
+// The input's fields; the counts of the test hold it to input_state (tests/frontends/sdl/state_slots_test.cpp).
+template <class V, class S>
+requires std::same_as<std::remove_const_t<S>, input_state>
+void visit_fields(V& v, S& s) {
+    v.skip(s.host_key_map); // this run's bindings
+    v(s.lock_key_countdown), v(s.held_keys);
+    std::string down = s.keys_down.to_string();
+    v(down);
+    if constexpr (!std::is_const_v<S>) {
+        if (down.size() != host_key_count || down.find_first_not_of("01") != std::string::npos)
+            v.fail("the keys held are not a set of host keys");
+        else
+            s.keys_down = std::bitset<host_key_count>(down);
+    }
+    v(s.shift_release_waits), v(s.lock_light), v(s.pen_key), v(s.script);
+    v.skip(s.closed_once), v.skip(s.close_frames_left); // a close ends the run that saves
+}
+
+int input_state_field_count() {
+    state_field_counter counter;
+    visit_fields(counter, std::as_const(input));
+    return counter.fields;
+}
+
+std::vector<state_part> host_state_parts() {
+    state_writer w;
+    w(input);
+    return {{host_tag, std::move(w.out)}};
+}
+
+std::string program_state_save(const machine& m, const std::string& path) {
+    return state_save_file(m, path, host_state_parts());
+}
+
+std::string program_state_load(machine& m, const std::string& path) {
+    // The host's part is read into a copy first, so that a refusal leaves the input alone too.
+    machine loaded = m;
+    std::vector<state_part> parts;
+    if (std::string why = state_load_file(loaded, path, &parts, {host_tag}); !why.empty()) return why;
+    input_state next = input;
+    state_reader r(parts.front().bytes);
+    r(next);
+    if (!r.failed() && !r.at_end()) r.fail("longer than its fields");
+    if (r.failed()) return "the state " + path + " is refused: damaged: part \"HOST\": " + r.fault();
+    m = std::move(loaded);
+    machine_bind(m);
+    input = std::move(next);
+    renderer.last_start_line = 255; // the picture is another: drawn again whole
+    return {};
+}
+
+std::string state_slot_path(int slot) {
+    const std::string suffix = ".state" + std::to_string(slot);
+    if (const std::string& ram = ram_session.path; !ram.empty()) {
+        const std::size_t slash = ram.rfind('/');
+        const std::size_t dot = ram.rfind('.');
+        const bool has_extension =
+            dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+        return (has_extension ? ram.substr(0, dot) : ram) + suffix;
+    }
+    const std::string dir = config.tilde_directory.empty() ? program_directory() : config.tilde_directory;
+    return dir + "/vexo" + suffix;
+}
+
+void state_slot_save(machine& m, int slot) {
+    const std::string path = state_slot_path(slot);
+    const std::string why = program_state_save(m, path);
+    if (!why.empty()) std::fprintf(stderr, "vexo: %s\n", why.c_str());
+    lcd_notice_show(why.empty() ? "STATE " + std::to_string(slot) + " SAVED:" : "STATE NOT SAVED:",
+                    base_name(path));
+}
+
+void state_slot_load(machine& m, int slot) {
+    const std::string path = state_slot_path(slot);
+    const std::string why = program_state_load(m, path);
+    if (!why.empty()) std::fprintf(stderr, "vexo: %s\n", why.c_str());
+    lcd_notice_show(why.empty() ? "STATE " + std::to_string(slot) + " LOADED:" : "STATE NOT LOADED:",
+                    base_name(path));
+}
+
+} // namespace vexo

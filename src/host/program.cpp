@@ -1,8 +1,0 @@
-#include "host/program.h"
-
-namespace vexo {
-
-machine program_machine{};
-settings_state settings{};
-
-} // namespace vexo

@@ -1,0 +1,79 @@
+// The ROM banks from the ROM directory, each from its binary file or else its Intel HEX file.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "base/images.h"
+#include "base/input_file.h"
+#include "machine/machine.h"
+#include "cpu/z80.h"
+
+namespace vexo {
+
+namespace {
+
+// The bank register is a byte, so no further bank could ever be shown.
+constexpr int rom_bank_limit = 256;
+
+std::string rom_file_name(const char* directory, int bank, const char* extension) {
+    char name[16];
+    if (bank < 0)
+        std::snprintf(name, sizeof name, "base.%s", extension);
+    else
+        std::snprintf(name, sizeof name, "rom%02x.%s", static_cast<unsigned>(bank), extension);
+    return std::string(directory) + "/" + name;
+}
+
+// Why neither form of the bank (or of the base image) was read, when one is there but refused.
+void note_problem(const char* directory, int bank, std::string* problem) {
+    if (problem == nullptr || !problem->empty()) return;
+    for (const char* extension : {"bin", "txt"}) {
+        const std::string name = rom_file_name(directory, bank, extension);
+        if (const std::string why = input_problem(name.c_str()); !why.empty()) {
+            *problem = name + ": " + why;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+unsigned load_rom_file(uint8_t* destination, const char* directory, int bank, unsigned length) {
+    if (directory == nullptr) return 0;
+    const unsigned binary = read_binary(rom_file_name(directory, bank, "bin").c_str(), destination, length);
+    if (binary > 0) return binary;
+    const int hex = hex_read_relocated(rom_file_name(directory, bank, "txt").c_str(), destination, nullptr,
+                                       static_cast<int>(length));
+    return hex > 0 ? static_cast<unsigned>(hex) : 0;
+}
+
+int load_rom(machine& m, const char* directory, std::string* problem) {
+    if (problem) problem->clear();
+    if (directory == nullptr || *directory == '\0') return 1;
+    // The base image is read straight into the restart area and kept from there.
+    if (load_rom_file(m.memory.data(), directory, -1, 64) < 64) {
+        note_problem(directory, -1, problem);
+        return 0;
+    }
+    std::copy_n(m.memory.begin(), m.boot.base_image.size(), m.boot.base_image.begin());
+
+    int count = 0;
+    while (count < rom_bank_limit && load_rom_file(nullptr, directory, count, rom_bank_size) == rom_bank_size)
+        ++count;
+    // The bank that ended the count: usually simply the first one not there.
+    if (count < rom_bank_limit) note_problem(directory, count, problem);
+    m.rom.rom_bank_count = count;
+    if (count == 0) return 0;
+
+    m.rom.rom_bank_store.assign(static_cast<std::size_t>(count) * rom_bank_size, 0);
+    for (int bank = 0; bank < count; ++bank)
+        load_rom_file(m.rom.rom_bank_store.data() + static_cast<std::size_t>(bank) * rom_bank_size, directory,
+                      bank, rom_bank_size);
+    m.rom.rom_bank = 0;
+    m.rom.ex_bank = 0;
+    std::copy_n(m.rom.rom_bank_store.begin(), rom_bank_size, m.memory.begin() + 0x8000);
+    std::copy_n(m.rom.rom_bank_store.begin(), rom_bank_size, m.memory.begin() + 0xC000);
+    return 1;
+}
+
+} // namespace vexo

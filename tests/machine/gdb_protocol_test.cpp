@@ -1,0 +1,281 @@
+// The debugger's protocol over a machine of the test's own: framing and acknowledgements, the
+// packets' replies and errors, and the stops the CPU reports through it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "machine/gdb_protocol.h"
+#include "machine/machine.h"
+
+namespace vexo {
+namespace {
+
+// A reply as it leaves after a good packet: the acknowledgement, then the packet.
+std::string acked(std::string_view payload) {
+    std::string out = "+";
+    out += gdb_frame(payload);
+    return out;
+}
+
+class GdbProtocol : public testing::Test {
+  protected:
+    void SetUp() override {
+        machine_bind(*m);
+        z80_reset(&m->cpu);
+        gdb_begin(s);
+    }
+
+    // Bytes in, what is sent back.
+    std::string feed(std::string_view bytes) {
+        std::string out;
+        gdb_receive(s, *m, bytes, out);
+        return out;
+    }
+    // One packet, the reply's payload (the '+' and the framing taken off).
+    std::string ask(std::string_view payload) {
+        const std::string out = feed(gdb_frame(payload));
+        EXPECT_EQ(out.substr(0, 2), "+$") << payload;
+        return out.size() >= 5 ? out.substr(2, out.size() - 5) : "(" + out + ")";
+    }
+    // Runs the CPU as the host would after a resume, until it stops for the debugger, and returns
+    // the stop reply.
+    std::string run_until_stop(const char* resume) {
+        EXPECT_EQ(feed(gdb_frame(resume)), "+");
+        std::string out;
+        for (int frame = 0; frame < 100 && out.empty(); ++frame) {
+            m->cpu.debug = gdb_cpu_debug(s);
+            m->cpu.cycles_left = 1000;
+            z80_run(&m->cpu);
+            gdb_after_frame(s, *m, out);
+        }
+        return out;
+    }
+
+    std::unique_ptr<machine> m = std::make_unique<machine>();
+    gdb_session s;
+};
+
+TEST_F(GdbProtocol, AcknowledgesGoodPacketsAndAsksAgainForDamagedOnes) {
+    EXPECT_EQ(feed("$?#3f"), "+$T050a:ffff;0b:0000;#1e");
+    EXPECT_EQ(feed("$?#00"), "-");
+    EXPECT_EQ(feed("$?#zz"), "-");
+    EXPECT_EQ(feed("-"), "$T050a:ffff;0b:0000;#1e") << "sent again, whole";
+    EXPECT_EQ(feed("+"), "");
+    // A packet cut short by a new one: the new one counts.
+    EXPECT_EQ(feed("$m0,1$qAttached#8f"), "+$1#31");
+    // After QStartNoAckMode nothing is acknowledged, nor sent again.
+    EXPECT_EQ(feed(gdb_frame("QStartNoAckMode")), "+$OK#9a");
+    EXPECT_EQ(feed(gdb_frame("qAttached")), "$1#31");
+    EXPECT_EQ(feed("$?#00-"), "");
+}
+
+// DeZog sends no acknowledgements and may send packets back to back: each is answered, the same
+// whether the bytes come together or one by one.
+TEST_F(GdbProtocol, AnswersEveryPacketOfAClientThatNeverAcknowledges) {
+    const std::string packets = gdb_frame("qSupported:swbreak+") + gdb_frame("g") + gdb_frame("m0,2");
+    const std::string together = feed(packets);
+    SetUp();
+    std::string apart;
+    for (const char c : packets) apart += feed(std::string(1, c));
+    EXPECT_EQ(together, apart);
+    EXPECT_EQ(together, acked("PacketSize=4000;qXfer:features:read+;swbreak+;hwbreak+;QStartNoAckMode+") +
+                            acked("ffffffffffffffffffffffffffffffffffffffffffff0000") + acked("0000"));
+}
+
+TEST_F(GdbProtocol, RepliesToEachPacket) {
+    m->cpu.set_af(0x1234), m->cpu.set_bc(0x5678), m->cpu.IX = 0x7C05, m->cpu.SP = 0x7FF6, m->cpu.PC = 0x0100;
+    m->memory[0x0100] = 0x3E, m->memory[0x0101] = 0x05, m->memory[0xFFFF] = 0xAB;
+    struct reply_case {
+        const char* packet;
+        const char* reply;
+    };
+    const reply_case cases[] = {
+        {"g", "34127856ffffffffffffffffffffffff057cfffff67f0001"},
+        {"p0", "3412"},
+        {"pb", "0001"},
+        {"pa", "f67f"},
+        {"pc", "E01"}, // there are twelve registers
+        {"p", "E01"},
+        {"m100,2", "3e05"},
+        {"mffff,1", "ab"},
+        {"m100,0", ""},
+        {"mffff,2", "E01"}, // past FFFF
+        {"m10000,1", "E01"},
+        {"m0,2001", "E01"}, // longer than a packet carries
+        {"m0,123456789", "E01"},
+        {"m100", "E01"},
+        {"m,1", "E01"},
+        {"M200,2:zz12", "E01"},
+        {"M200,2:12", "E01"}, // fewer bytes than said
+        {"X200,0:", "OK"},
+        {"G00", "E01"},
+        {"P0c=0000", "E01"},
+        {"Z0,10000,1", "E01"},
+        {"Z2,ffff,2", "E01"},
+        {"Z2,100,0", "E01"},
+        {"Z5,100,1", ""},
+        {"Z0,100", "E01"},
+        {"qAttached", "1"},
+        {"Hg0", "OK"},
+        {"Hc-1", "OK"},
+        {"vCont?", "vCont;c;C;s;S"},
+        {"vCont;x", "E01"},
+        {"c10000", "E01"},
+        {"qXfer:features:read:other.xml:0,100", "E00"},
+        {"qXfer:features:read:target.xml:0", "E01"},
+        {"qXfer:features:read:target.xml:10000,100", "l"},
+        {"qfThreadInfo", ""},
+        {"vMustReplyEmpty", ""},
+        {"", ""},
+    };
+    for (const reply_case& c : cases) {
+        SCOPED_TRACE(c.packet);
+        EXPECT_EQ(ask(c.packet), c.reply);
+    }
+    EXPECT_EQ(m->cpu.PC, 0x0100) << "nothing refused changed a register";
+}
+
+TEST_F(GdbProtocol, WritesRegistersAndMemory) {
+    // af bc de hl af' bc' de' hl' ix iy sp pc
+    EXPECT_EQ(ask("G34127856bc9af0de0101020203030404057c037cf67f0001"), "OK");
+    EXPECT_EQ(m->cpu.A, 0x12);
+    EXPECT_EQ(m->cpu.F, 0x34);
+    EXPECT_EQ(m->cpu.hl(), 0xDEF0);
+    EXPECT_EQ(m->cpu.HL_alt, 0x0404);
+    EXPECT_EQ(m->cpu.IY, 0x7C03);
+    EXPECT_EQ(m->cpu.PC, 0x0100);
+    EXPECT_EQ(ask("P3=3412"), "OK");
+    EXPECT_EQ(m->cpu.hl(), 0x1234);
+
+    EXPECT_EQ(ask("M7ffe,3:a1b2c3"), "OK");
+    EXPECT_EQ(m->memory[0x7FFE], 0xA1);
+    EXPECT_EQ(m->memory[0x8000], 0xC3) << "the debugger writes the ROM windows as the tools do";
+    // Binary data with the framing characters escaped.
+    std::string sent = "X300,4:\x01}\x03}\x04}\x0a"; // 01 # $ *
+    uint8_t sum = 0;
+    for (const char c : sent) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+    char check[3];
+    std::snprintf(check, sizeof check, "%02x", sum);
+    EXPECT_EQ(feed("$" + sent + "#" + check), acked("OK"));
+    EXPECT_EQ(m->memory[0x300], 0x01);
+    EXPECT_EQ(m->memory[0x301], '#');
+    EXPECT_EQ(m->memory[0x302], '$');
+    EXPECT_EQ(m->memory[0x303], '*');
+}
+
+TEST_F(GdbProtocol, TheTargetDescriptionReadsInPieces) {
+    // Offsets and lengths are hexadecimal.
+    std::string xml;
+    for (unsigned offset = 0;; offset += 0x40) {
+        char request[64];
+        std::snprintf(request, sizeof request, "qXfer:features:read:target.xml:%x,40", offset);
+        const std::string piece = ask(request);
+        ASSERT_FALSE(piece.empty());
+        xml += piece.substr(1);
+        if (piece[0] == 'l') break;
+    }
+    EXPECT_EQ(xml, gdb_target_xml());
+    EXPECT_NE(xml.find("<architecture>z80</architecture>"), std::string::npos);
+    std::string names;
+    for (std::size_t at = xml.find("name=\"", xml.find("<reg")); at != std::string::npos;
+         at = xml.find("<reg name=\"", at + 1)) {
+        const std::size_t begin = xml.find('"', at) + 1;
+        names += xml.substr(begin, xml.find('"', begin) - begin) + " ";
+    }
+    EXPECT_EQ(names, "af bc de hl af' bc' de' hl' ix iy sp pc ");
+}
+
+// The machine runs only as far as the debugger lets it; its stops come back with the reason.
+TEST_F(GdbProtocol, ReportsBreakpointsStepsAndWatchpoints) {
+    // 0100: ld hl,7000h; ld (hl),a; ld a,(7001h); inc (hl); jr 0100h
+    const uint8_t code[] = {0x21, 0x00, 0x70, 0x77, 0x3A, 0x01, 0x70, 0x34, 0x18, 0xF6};
+    std::copy(std::begin(code), std::end(code), m->memory.begin() + 0x100);
+    m->cpu.PC = 0x0100;
+    EXPECT_EQ(gdb_cpu_debug(s), nullptr) << "nothing set: the plain loop";
+
+    EXPECT_EQ(ask("Z0,104,1"), "OK");
+    EXPECT_NE(gdb_cpu_debug(s), nullptr);
+    EXPECT_EQ(run_until_stop("c"), gdb_frame("T05swbreak:;0a:ffff;0b:0401;"));
+    EXPECT_EQ(run_until_stop("s"), gdb_frame("T050a:ffff;0b:0701;"));
+    EXPECT_EQ(run_until_stop("vCont;c:1"), gdb_frame("T05swbreak:;0a:ffff;0b:0401;")) << "once round the loop";
+    EXPECT_EQ(ask("z0,104,1"), "OK");
+    EXPECT_EQ(gdb_cpu_debug(s), nullptr);
+
+    struct watch_case {
+        const char* insert;
+        const char* reply; // with PC after the instruction that touched it
+    };
+    const watch_case watches[] = {
+        {"Z2,7000,1", "T05watch:7000;0a:ffff;0b:0401;"},  // ld (hl),a
+        {"Z3,7001,1", "T05rwatch:7001;0a:ffff;0b:0701;"}, // ld a,(7001h)
+        {"Z4,7001,1", "T05awatch:7001;0a:ffff;0b:0701;"},
+        {"Z2,6fff,4", "T05watch:7000;0a:ffff;0b:0401;"}, // a range
+        {"Z3,7000,1", "T05rwatch:7000;0a:ffff;0b:0801;"}, // inc (hl) reads before it writes
+    };
+    for (const watch_case& w : watches) {
+        SCOPED_TRACE(w.insert);
+        m->cpu.PC = 0x0100;
+        EXPECT_EQ(ask(w.insert), "OK");
+        EXPECT_EQ(run_until_stop("c"), gdb_frame(w.reply));
+        std::string removal = w.insert;
+        removal[0] = 'z';
+        EXPECT_EQ(ask(removal), "OK");
+        EXPECT_EQ(gdb_cpu_debug(s), nullptr);
+    }
+
+    // Two watchpoints over one address: removing one leaves the other.
+    EXPECT_EQ(ask("Z2,7000,1"), "OK");
+    EXPECT_EQ(ask("Z2,7000,2"), "OK");
+    EXPECT_EQ(ask("z2,7000,1"), "OK");
+    m->cpu.PC = 0x0100;
+    EXPECT_EQ(run_until_stop("c"), gdb_frame("T05watch:7000;0a:ffff;0b:0401;"));
+}
+
+TEST_F(GdbProtocol, APauseStopsARunningMachineOnly) {
+    EXPECT_EQ(feed("\x03"), "") << "stopped already";
+    EXPECT_EQ(feed(gdb_frame("c")), "+");
+    EXPECT_EQ(s.run, gdb_run::running);
+    m->cpu.PC = 0x1234;
+    EXPECT_EQ(feed("\x03"), gdb_frame("T020a:ffff;0b:3412;"));
+    EXPECT_EQ(s.run, gdb_run::stopped);
+}
+
+TEST_F(GdbProtocol, RefusesAnOverlongPacketAndGoesOn) {
+    std::string huge(gdb_packet_size + 100, '0');
+    huge[0] = 'm';
+    EXPECT_EQ(feed(gdb_frame(huge)), acked("E01"));
+    EXPECT_EQ(ask("qAttached"), "1");
+}
+
+// D lets the machine run and ends the connection; k ends it too but leaves the machine stopped;
+// a client that just goes lets it run. Either way the next client begins with nothing set.
+TEST_F(GdbProtocol, LeavingDetachesOrKeepsTheMachineStopped) {
+    struct leave_case {
+        const char* name;
+        std::string bytes;
+        std::string reply;
+        gdb_run after;
+    };
+    const leave_case cases[] = {
+        {"detach", gdb_frame("D"), acked("OK"), gdb_run::running},
+        {"kill", gdb_frame("k"), "+", gdb_run::stopped},
+        {"gone", "", "", gdb_run::running},
+    };
+    for (const leave_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gdb_begin(s);
+        EXPECT_EQ(ask("Z0,100,1"), "OK");
+        EXPECT_EQ(feed(c.bytes), c.reply);
+        EXPECT_EQ(s.leaving, !c.bytes.empty());
+        gdb_end(s);
+        EXPECT_EQ(s.run, c.after);
+        EXPECT_EQ(gdb_cpu_debug(s), nullptr);
+        gdb_begin(s);
+        EXPECT_EQ(s.run, gdb_run::stopped) << "a client that connects stops the machine";
+    }
+}
+
+} // namespace
+} // namespace vexo
