@@ -26,7 +26,7 @@
 #include "config/settings.h"
 #include "cpu/trace.h"
 #include "cpu/z80.h"
-#include "frontends/sdl/input.h"
+#include "config/key_map.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
 #include "platform/platform.h"

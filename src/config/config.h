@@ -11,7 +11,7 @@
 #include "config/run_options.h"
 #include "base/setting_catalogue.h"
 #include "config/settings.h"
-#include "frontends/sdl/input.h"
+#include "config/key_map.h"
 
 namespace vexo {
 

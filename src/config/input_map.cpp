@@ -1,7 +1,7 @@
 // The host key map a run starts with, before the configured bindings are written into it.
 
 #include "config/run_options.h"
-#include "frontends/sdl/input.h"
+#include "config/key_map.h"
 #include "base/keys.h"
 
 namespace vexo {

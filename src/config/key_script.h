@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/sdl/input.h"
+#include "config/key_map.h"
 
 namespace vexo {
 

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "base/images.h"
-#include "machine/machine.h"
+#include "hw/hw_machine.h"
 #include "base/model.h"
 #include "hw/lcd.h"
 #include "hw/sio.h"
@@ -33,9 +33,9 @@ constexpr int key_read_cycles = 1100;
 constexpr int pin_write_cycles = 18;
 
 // T-states since the last strobe write: the main loop adds every budget to both terms.
-int64_t strobe_age(const machine& m) { return int64_t{m.ports.strobe_mark} - m.cpu.cycles_left; }
+int64_t strobe_age(const hw_machine& m) { return int64_t{m.ports.strobe_mark} - m.cpu.cycles_left; }
 
-void strobe_write(machine& m, uint16_t lines) {
+void strobe_write(hw_machine& m, uint16_t lines) {
     port_state& p = m.ports;
     const int64_t age = strobe_age(m);
     p.strobe_mark = m.cpu.cycles_left;
@@ -44,7 +44,7 @@ void strobe_write(machine& m, uint16_t lines) {
     p.strobe_active = static_cast<uint16_t>(lines | held);
 }
 
-uint8_t key_matrix_read(machine& m) {
+uint8_t key_matrix_read(hw_machine& m) {
     port_state& p = m.ports;
     ++p.key_reads;
     if (strobe_age(m) > m.config.model->key_hold_cycles) p.strobe_active = p.strobe_last;
@@ -54,7 +54,7 @@ uint8_t key_matrix_read(machine& m) {
     return columns;
 }
 
-uint8_t pin_port_read(machine& m) {
+uint8_t pin_port_read(hw_machine& m) {
     port_state& p = m.ports;
     if (sio_streams_in(m.sio)) p.pin_inputs = sio_input_step(m.sio, pin_out_lines(p));
     uint8_t value = p.on_key & 0x80;
@@ -65,7 +65,7 @@ uint8_t pin_port_read(machine& m) {
 }
 
 // Each model's own ports; false when the model does not claim the port.
-bool e200_in(machine& m, uint8_t port, uint8_t& value) {
+bool e200_in(hw_machine& m, uint8_t port, uint8_t& value) {
     lcd_state& lcd = m.lcd;
     const machine_model& model = *m.config.model;
     switch (port) {
@@ -78,9 +78,9 @@ bool e200_in(machine& m, uint8_t port, uint8_t& value) {
 }
 
 // The moment of an LCD write, for the record of how long each dot is lit.
-int32_t lcd_now(const machine& m) { return lcd_clock(m.lcd, m.cpu.cycles_left); }
+int32_t lcd_now(const hw_machine& m) { return lcd_clock(m.lcd, m.cpu.cycles_left); }
 
-bool e200_out(machine& m, uint8_t port, uint8_t value) {
+bool e200_out(hw_machine& m, uint8_t port, uint8_t value) {
     lcd_state& lcd = m.lcd;
     const machine_model& model = *m.config.model;
     switch (port) {
@@ -92,7 +92,7 @@ bool e200_out(machine& m, uint8_t port, uint8_t value) {
     }
 }
 
-bool g815_in(machine& m, uint8_t port, uint8_t& value) {
+bool g815_in(hw_machine& m, uint8_t port, uint8_t& value) {
     lcd_state& lcd = m.lcd;
     const machine_model& model = *m.config.model;
     switch (port) {
@@ -111,7 +111,7 @@ bool g815_in(machine& m, uint8_t port, uint8_t& value) {
     }
 }
 
-bool g815_out(machine& m, uint8_t port, uint8_t value) {
+bool g815_out(hw_machine& m, uint8_t port, uint8_t value) {
     lcd_state& lcd = m.lcd;
     const machine_model& model = *m.config.model;
     switch (port) {
@@ -131,7 +131,7 @@ bool g815_out(machine& m, uint8_t port, uint8_t value) {
     }
 }
 
-bool g850_in(machine& m, uint8_t port, uint8_t& value) {
+bool g850_in(hw_machine& m, uint8_t port, uint8_t& value) {
     if (port < 0x40 || port > 0x6F) return false;
     if (port < 0x60) {
         value = (port & 1) ? g850_read(m.lcd) : 0;
@@ -153,7 +153,7 @@ bool g850_in(machine& m, uint8_t port, uint8_t& value) {
     return true;
 }
 
-bool g850_out(machine& m, uint8_t port, uint8_t value) {
+bool g850_out(hw_machine& m, uint8_t port, uint8_t value) {
     if (port < 0x40 || port > 0x6F) return false;
     if (port < 0x60) {
         if (port & 1)
@@ -183,7 +183,7 @@ bool g850_out(machine& m, uint8_t port, uint8_t value) {
     return true;
 }
 
-int common_in(machine& m, uint8_t port, uint8_t& value) {
+int common_in(hw_machine& m, uint8_t port, uint8_t& value) {
     const port_state& p = m.ports;
     switch (port) {
     case 0x10: value = key_matrix_read(m); return key_read_cycles;
@@ -207,7 +207,7 @@ int common_in(machine& m, uint8_t port, uint8_t& value) {
     return 0;
 }
 
-int common_out(machine& m, uint8_t port, uint8_t value) {
+int common_out(hw_machine& m, uint8_t port, uint8_t value) {
     port_state& p = m.ports;
     switch (port) {
     case 0x11:
@@ -237,14 +237,14 @@ int banks_present(const rom_state& rom) {
     return std::min(rom.rom_bank_count, stored);
 }
 
-void copy_bank(machine& m, int bank, uint16_t window) {
+void copy_bank(hw_machine& m, int bank, uint16_t window) {
     std::memcpy(&m.memory[window], &m.rom.rom_bank_store[static_cast<std::size_t>(bank) * rom_bank_size],
                 rom_bank_size);
 }
 
 } // namespace
 
-int port_in(machine& m, uint8_t* destination, uint8_t port) {
+int port_in(hw_machine& m, uint8_t* destination, uint8_t port) {
     uint8_t value = unclaimed;
     bool claimed = false;
     switch (m.config.model->index) {
@@ -258,7 +258,7 @@ int port_in(machine& m, uint8_t* destination, uint8_t port) {
     return extra;
 }
 
-int port_out(machine& m, uint8_t port, uint8_t value) {
+int port_out(hw_machine& m, uint8_t port, uint8_t value) {
     bool claimed = false;
     switch (m.config.model->index) {
     case model_e200: claimed = e200_out(m, port, value); break;
@@ -277,7 +277,7 @@ uint8_t pin_out_lines(const port_state& p) {
     }
 }
 
-void bank_select(machine& m, uint8_t value) {
+void bank_select(hw_machine& m, uint8_t value) {
     rom_state& rom = m.rom;
     if (rom.rom_bank_count <= 0) return;
     const auto bank = static_cast<uint8_t>((value & 0x0F) % rom.rom_bank_count);
@@ -295,7 +295,7 @@ void bank_select(machine& m, uint8_t value) {
     }
 }
 
-void bank_show(machine& m, int bank) {
+void bank_show(hw_machine& m, int bank) {
     if (m.rom.rom_bank_count <= 0) return;
     if (bank >= 0 && bank < banks_present(m.rom))
         copy_bank(m, bank, 0xC000);

@@ -35,26 +35,26 @@ struct port_state {
 };
 
 
-struct machine; // machine/machine.h
+struct hw_machine;
 
 // Store the byte read at destination; both return extra T-states for the instruction. The
 // moment within the slice, for the keyboard strobes, is the machine's CPU's cycles_left.
-int port_in(machine& m, uint8_t* destination, uint8_t port);
-int port_out(machine& m, uint8_t port, uint8_t value);
+int port_in(hw_machine& m, uint8_t* destination, uint8_t port);
+int port_out(hw_machine& m, uint8_t port, uint8_t value);
 // The same, in the form the CPU's bus calls them: the bus's context is the machine whose CPU
 // is running.
 inline int bus_port_in(void* context, z80_state*, uint8_t* destination, uint8_t port) {
-    return port_in(*static_cast<machine*>(context), destination, port);
+    return port_in(*static_cast<hw_machine*>(context), destination, port);
 }
 inline int bus_port_out(void* context, z80_state*, uint8_t port, uint8_t value) {
-    return port_out(*static_cast<machine*>(context), port, value);
+    return port_out(*static_cast<hw_machine*>(context), port, value);
 }
 
 // The 11-pin output levels as serial streaming sees them.
 uint8_t pin_out_lines(const port_state& p);
 
-void bank_select(machine& m, uint8_t value);
-void bank_show(machine& m, int bank);
+void bank_select(hw_machine& m, uint8_t value);
+void bank_show(hw_machine& m, int bank);
 
 // The main loop adds every frame budget to strobe_mark, as the CPU's cycles_left gets it, so
 // that strobe_mark - cycles_left stays the age of the last strobe write. The sum stops short

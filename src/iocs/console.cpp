@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/machine.h"
+#include "iocs/iocs_machine.h"
 #include "base/model.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
@@ -25,9 +25,9 @@ int format_text(char (&text)[format_limit + 1], const char* format, va_list args
     return static_cast<int>(std::strlen(text));
 }
 
-const machine_model& model_of(const machine& m) { return *m.config.model; }
+const machine_model& model_of(const iocs_machine& m) { return *m.config.model; }
 
-int row_start(const machine& m, uint8_t row) { return console_vram_row(m, row) * model_of(m).vram_stride; }
+int row_start(const iocs_machine& m, uint8_t row) { return console_vram_row(m, row) * model_of(m).vram_stride; }
 
 bool newline_within(int rows, uint8_t* col, uint8_t* row) {
     *col = 0;
@@ -58,14 +58,14 @@ void back_within(int columns, uint8_t* col, uint8_t* row) {
 
 } // namespace
 
-uint8_t& console_top_page(machine& m) { return m.memory[console_top_page_address]; }
+uint8_t& console_top_page(iocs_machine& m) { return m.memory[console_top_page_address]; }
 
-int console_vram_row(const machine& m, uint8_t row) {
+int console_vram_row(const iocs_machine& m, uint8_t row) {
     const int top = model_of(m).index == model_g850 ? m.memory[console_top_page_address] : 0;
     return (row + top) % model_of(m).vram_rows;
 }
 
-void console_put_glyph(machine& m, uint8_t col, uint8_t row, uint8_t code) {
+void console_put_glyph(iocs_machine& m, uint8_t col, uint8_t row, uint8_t code) {
     const machine_model& model = model_of(m);
     if (col >= model.text_columns) return;
     const int at = row_start(m, row) + col * model.cell_width;
@@ -74,36 +74,36 @@ void console_put_glyph(machine& m, uint8_t col, uint8_t row, uint8_t code) {
         vram_store(m.lcd, at + k, console_font[static_cast<std::size_t>(code * 7 + k)]);
 }
 
-void console_clear_row(machine& m, uint8_t row) {
+void console_clear_row(iocs_machine& m, uint8_t row) {
     vram_fill(m.lcd, row_start(m, row), model_of(m).vram_stride - 1, 0);
 }
 
-void console_clear(machine& m) {
+void console_clear(iocs_machine& m) {
     // One call per possible row index: taken modulo vram_rows this reaches every row.
     for (int i = 0; i < model_of(m).iocs_columns; ++i) console_clear_row(m, static_cast<uint8_t>(i));
 }
 
-bool console_newline(const machine& m, uint8_t* col, uint8_t* row) {
+bool console_newline(const iocs_machine& m, uint8_t* col, uint8_t* row) {
     return newline_within(model_of(m).text_rows, col, row);
 }
 
-bool console_advance(const machine& m, uint8_t* col, uint8_t* row) {
+bool console_advance(const iocs_machine& m, uint8_t* col, uint8_t* row) {
     return advance_within(model_of(m).text_columns, model_of(m).text_rows, col, row);
 }
 
-void console_back(const machine& m, uint8_t* col, uint8_t* row) {
+void console_back(const iocs_machine& m, uint8_t* col, uint8_t* row) {
     back_within(model_of(m).text_columns, col, row);
 }
 
 
-bool console_put_next(machine& m, uint8_t* col, uint8_t* row, uint8_t code) {
+bool console_put_next(iocs_machine& m, uint8_t* col, uint8_t* row, uint8_t code) {
     const bool scrolled = console_advance(m, col, row);
     if (scrolled) console_scroll_up(m);
     console_put_glyph(m, *col, *row, code);
     return scrolled;
 }
 
-void console_scroll_up(machine& m) {
+void console_scroll_up(iocs_machine& m) {
     // The status symbols must stay put on the screen while the rows move up: turn their bytes the
     // other way first.
     const int stride = model_of(m).vram_stride;
@@ -134,12 +134,12 @@ void console_scroll_up(machine& m) {
     }
 }
 
-void console_locate(machine& m, uint8_t col, uint8_t row) {
+void console_locate(iocs_machine& m, uint8_t col, uint8_t row) {
     m.console.console_col = col;
     m.console.console_row = row;
 }
 
-void console_printf(machine& m, const char* format, ...) {
+void console_printf(iocs_machine& m, const char* format, ...) {
     char text[format_limit + 1];
     va_list args;
     va_start(args, format);
@@ -163,7 +163,7 @@ void console_printf(machine& m, const char* format, ...) {
     }
 }
 
-void console_print_at(machine& m, uint8_t col, uint8_t row, const char* format, ...) {
+void console_print_at(iocs_machine& m, uint8_t col, uint8_t row, const char* format, ...) {
     char text[format_limit + 1];
     va_list args;
     va_start(args, format);

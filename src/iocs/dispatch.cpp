@@ -6,9 +6,8 @@
 #include <bit>
 #include <span>
 
-#include "machine/machine.h"
+#include "iocs/iocs_machine.h"
 #include "base/model.h"
-#include "config/settings.h"
 #include "base/keys.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
@@ -22,10 +21,10 @@ namespace {
 
 struct service_entry {
     uint16_t address;
-    int (*service)(machine& m, z80_state* cpu);
+    int (*service)(iocs_machine& m, z80_state* cpu);
 };
 
-int g850_8aad(machine&, z80_state*) { return 1500; }
+int g850_8aad(iocs_machine&, z80_state*) { return 1500; }
 
 // clang-format off
 constexpr service_entry common_services[] = {
@@ -78,7 +77,7 @@ constexpr int missing_rom_cost = 100;
 
 // A register display stays until a key is pressed; the frames that follow wait for it, and the
 // registers come back as they were.
-int wait_over_registers(machine& m) {
+int wait_over_registers(iocs_machine& m) {
     m.service_wait.kind = service_kind::registers;
     key_wait_begin(m, m.service_wait.key);
     return z80_service_waits;
@@ -90,7 +89,7 @@ const service_entry* find_service(std::span<const service_entry> table, uint16_t
     return nullptr;
 }
 
-std::span<const service_entry> model_services(const machine& m) {
+std::span<const service_entry> model_services(const iocs_machine& m) {
     switch (m.config.model->index) {
     case model_g815: return g815_services;
     case model_g850: return g850_services;
@@ -100,7 +99,11 @@ std::span<const service_entry> model_services(const machine& m) {
 
 } // namespace
 
-int iocs_dispatch(machine& m, z80_state* cpu, uint16_t target) {
+int bus_iocs_dispatch(void* context, z80_state* cpu, uint16_t target) {
+    return iocs_dispatch(static_cast<iocs_machine&>(bus_machine(context)), cpu, target);
+}
+
+int iocs_dispatch(iocs_machine& m, z80_state* cpu, uint16_t target) {
     if (target > 0x0040 && target < 0x8000) return -1; // RAM: the program's own code
     if (target == 0x0030) return show_registers(m, cpu);
     if (target == 0x0038) {
@@ -117,7 +120,7 @@ int iocs_dispatch(machine& m, z80_state* cpu, uint16_t target) {
     return target >= 0x8000 && !m.config.rom_present ? missing_rom_cost : -1;
 }
 
-uint8_t key_scan(const machine& m) {
+uint8_t key_scan(const iocs_machine& m) {
     if (m.ports.on_key != 0) return key_on;
     const auto& matrix = m.ports.key_matrix;
     std::size_t first = 0;
@@ -133,7 +136,7 @@ uint8_t key_scan(const machine& m) {
     return static_cast<uint8_t>(value);
 }
 
-int show_registers(machine& m, z80_state* cpu) {
+int show_registers(iocs_machine& m, z80_state* cpu) {
     console_clear(m);
     console_print_at(m, 0, 0, "PC=%04X  AF=%02X %02X", cpu->PC, cpu->A, cpu->F);
     console_print_at(m, 0, 1, "SP=%04X  BC=%02X %02X", cpu->SP, cpu->B, cpu->C);
@@ -142,7 +145,7 @@ int show_registers(machine& m, z80_state* cpu) {
     return wait_over_registers(m);
 }
 
-int show_all_registers(machine& m, z80_state* cpu) {
+int show_all_registers(iocs_machine& m, z80_state* cpu) {
     const auto pair = [&](uint8_t row, const char* name, uint8_t high, uint8_t low, uint16_t alternate) {
         console_print_at(m, 0, row, "%s=%02X %02X  %s'=%02X %02X", name, high, low, name,
                          static_cast<unsigned>(alternate >> 8), static_cast<unsigned>(alternate & 0xFF));

@@ -7,17 +7,15 @@
 
 namespace vexo {
 
-struct machine;
+struct iocs_machine;
 
 // -1: not emulated; 0 or more: performed, the value is its cost in T-states; z80_service_waits:
 // the service waits for keys, and service_wait_step (iocs/services.h) finishes it in a later
 // frame. The service works on the registers in cpu (the CPU record running on m) and on the
 // rest of m.
-int iocs_dispatch(machine& m, z80_state* cpu, uint16_t target);
+int iocs_dispatch(iocs_machine& m, z80_state* cpu, uint16_t target);
 // The same, in the form the CPU's bus calls it: the context is the machine the CPU belongs to.
-inline int bus_iocs_dispatch(void* context, z80_state* cpu, uint16_t target) {
-    return iocs_dispatch(*static_cast<machine*>(context), cpu, target);
-}
+int bus_iocs_dispatch(void* context, z80_state* cpu, uint16_t target);
 // The CPU's outward calls go to the machine it belongs to (machine_bind): its ports and the
 // native ROM services.
 inline void bind_machine_bus(z80_state& cpu) {
@@ -26,11 +24,11 @@ inline void bind_machine_bus(z80_state& cpu) {
     cpu.bus.iocs_dispatch = bus_iocs_dispatch;
 }
 // 0 none, 1..80 one key (+0x80 with shift), 81 ON, 82 several keys. Never waits.
-uint8_t key_scan(const machine& m);
+uint8_t key_scan(const iocs_machine& m);
 // RST 30h: the registers on the LCD until a key is pressed.
-int show_registers(machine& m, z80_state* cpu);
+int show_registers(iocs_machine& m, z80_state* cpu);
 // BD03, PC-G850: every register, the alternate set and IX, IY too, over the six text rows until a
 // key is pressed; the registers come back unchanged.
-int show_all_registers(machine& m, z80_state* cpu);
+int show_all_registers(iocs_machine& m, z80_state* cpu);
 
 } // namespace vexo

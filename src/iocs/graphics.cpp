@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "machine/machine.h"
+#include "iocs/iocs_machine.h"
 #include "base/model.h"
 #include "iocs/console.h"
 #include "iocs/vram.h"
@@ -17,16 +17,16 @@ namespace vexo {
 
 namespace {
 
-bool on_screen(const machine& m, int x, int y) {
+bool on_screen(const iocs_machine& m, int x, int y) {
     const machine_model& model = *m.config.model;
     return x >= 0 && y >= 0 && x < lcd_width_of(model) && y < lcd_height_of(model);
 }
 
-int dot_index(const machine& m, int x, int y) {
+int dot_index(const iocs_machine& m, int x, int y) {
     return console_vram_row(m, static_cast<uint8_t>(y / 8)) * m.config.model->vram_stride + x;
 }
 
-void plot(machine& m, int x, int y, uint8_t mode) {
+void plot(iocs_machine& m, int x, int y, uint8_t mode) {
     if (!on_screen(m, x, y)) return;
     const int index = dot_index(m, x, y);
     const auto bit = static_cast<uint8_t>(1u << (y % 8));
@@ -37,24 +37,24 @@ void plot(machine& m, int x, int y, uint8_t mode) {
                            : byte ^ bit);
 }
 
-int16_t read_word(const machine& m, uint16_t address) {
+int16_t read_word(const iocs_machine& m, uint16_t address) {
     return static_cast<int16_t>(m.memory[address] | m.memory[static_cast<uint16_t>(address + 1)] << 8);
 }
 
-void write_word(machine& m, uint16_t address, uint16_t value) {
+void write_word(iocs_machine& m, uint16_t address, uint16_t value) {
     m.memory[address] = static_cast<uint8_t>(value);
     m.memory[static_cast<uint16_t>(address + 1)] = static_cast<uint8_t>(value >> 8);
 }
 
 } // namespace
 
-void plot_dot(machine& m, int16_t x, int16_t y, uint8_t mode) { plot(m, x, y, mode); }
+void plot_dot(iocs_machine& m, int16_t x, int16_t y, uint8_t mode) { plot(m, x, y, mode); }
 
-uint8_t read_dot_byte(const machine& m, int16_t x, int16_t y) {
+uint8_t read_dot_byte(const iocs_machine& m, int16_t x, int16_t y) {
     return on_screen(m, x, y) ? vram_load(m.lcd, dot_index(m, x, y)) : 0;
 }
 
-void draw_line(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
+void draw_line(iocs_machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
     int ax0 = x0, ay0 = y0, ax1 = x1, ay1 = y1;
     int dx = ax1 - ax0, dy = ay1 - ay0;
     const int wide = std::abs(dx), tall = std::abs(dy);
@@ -91,7 +91,7 @@ void draw_line(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8
     }
 }
 
-void draw_box(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
+void draw_box(iocs_machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
     const int left = std::min(x0, x1), right = std::max(x0, x1);
     const int top = std::min(y0, y1), bottom = std::max(y0, y1);
     for (int x = left; x <= right; ++x)
@@ -106,7 +106,7 @@ void draw_box(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_
             plot(m, x, bottom, mode);
 }
 
-void fill_box(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
+void fill_box(iocs_machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode) {
     const int width = lcd_width_of(*m.config.model), height = lcd_height_of(*m.config.model);
     const auto clamp_x = [width](int x) { return std::clamp(x, 0, width - 1); };
     const auto clamp_y = [height](int y) { return std::clamp(y, 0, height - 1); };
@@ -118,7 +118,7 @@ void fill_box(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_
             plot(m, x, y, mode);
 }
 
-void draw_dot_column(machine& m, int16_t x, int16_t y, uint8_t pattern) {
+void draw_dot_column(iocs_machine& m, int16_t x, int16_t y, uint8_t pattern) {
     for (int i = 0; i < 8; ++i)
         plot(m, x, y - 7 + i, static_cast<uint8_t>(pattern >> i & 1));
 }
@@ -173,7 +173,7 @@ constexpr g850_routine g850_routines[] = {
 
 constexpr int unlisted_routine_cost = 1000;
 
-void run_routine(machine& m, z80_state* cpu, graphics_routine routine, uint8_t mode) {
+void run_routine(iocs_machine& m, z80_state* cpu, graphics_routine routine, uint8_t mode) {
     const auto x = static_cast<int16_t>(cpu->hl());
     const auto y = static_cast<int16_t>(cpu->de());
     const int16_t end_x = read_word(m, gr_end_x_address);
@@ -207,7 +207,7 @@ void run_routine(machine& m, z80_state* cpu, graphics_routine routine, uint8_t m
 
 } // namespace
 
-int graphics_bank_call(machine& m, z80_state* cpu) {
+int graphics_bank_call(iocs_machine& m, z80_state* cpu) {
     if (m.config.rom_present) return -1;
     // The selector sits where the call returns to; the call returns behind it.
     const uint16_t back = z80_read16(cpu, cpu->SP);

@@ -8,7 +8,7 @@
 
 namespace vexo {
 
-struct machine;
+struct iocs_machine;
 
 // RAM locations of the graphics routines (words little-endian).
 inline constexpr uint16_t gr_end_x_address = 0x7967; // second point of lines and boxes
@@ -19,21 +19,21 @@ inline constexpr uint16_t gr_cursor_x_address = 0x79DB; // dot-column routine; s
 inline constexpr uint16_t gr_cursor_y_address = 0x79DD; // its bottom dot row
 
 // Dot modes: 0 clears, 1 sets, any other value inverts.
-void plot_dot(machine& m, int16_t x, int16_t y, uint8_t mode);
+void plot_dot(iocs_machine& m, int16_t x, int16_t y, uint8_t mode);
 // The whole LCD byte holding the dot; 0 off the screen.
-uint8_t read_dot_byte(const machine& m, int16_t x, int16_t y);
+uint8_t read_dot_byte(const iocs_machine& m, int16_t x, int16_t y);
 // Every dot of the major axis between the ends, both ends included.
-void draw_line(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode);
+void draw_line(iocs_machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode);
 // The outline, each dot once, so that inverting draws a clean frame.
-void draw_box(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode);
+void draw_box(iocs_machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode);
 // Corners clamped into the screen first, so a box beyond an edge fills the nearest edge line.
-void fill_box(machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode);
+void fill_box(iocs_machine& m, int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t mode);
 // Eight dots upwards from (x, y): bit 7 of the pattern at y, bit 0 at y - 7; 1 sets, 0 clears.
-void draw_dot_column(machine& m, int16_t x, int16_t y, uint8_t pattern);
+void draw_dot_column(iocs_machine& m, int16_t x, int16_t y, uint8_t pattern);
 
 // The graphics entries (PC-G815 93CD and 9490; PC-G850 93CB, 93CD and BB6B). The calling CALL is
 // followed by three bytes naming the routine: bank, then address low and high. The routine runs
 // and the call returns behind those bytes. With ROM images the ROM's own code runs instead (-1).
-int graphics_bank_call(machine& m, z80_state* cpu);
+int graphics_bank_call(iocs_machine& m, z80_state* cpu);
 
 } // namespace vexo

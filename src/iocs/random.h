@@ -4,7 +4,7 @@
 
 namespace vexo {
 
-struct machine;
+struct iocs_machine;
 
 inline constexpr uint32_t iocs_seed_start = 0xFFFFFFFF;
 
@@ -12,7 +12,7 @@ inline constexpr uint32_t iocs_seed_start = 0xFFFFFFFF;
 // reset leaves it alone.
 
 // Each draw steps the machine's generator once and yields the top 8 or 16 bits of the new state.
-uint8_t iocs_random8(machine& m);
-uint16_t iocs_random16(machine& m);
+uint8_t iocs_random8(iocs_machine& m);
+uint16_t iocs_random16(iocs_machine& m);
 
 } // namespace vexo

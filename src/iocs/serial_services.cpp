@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "machine/machine.h"
+#include "iocs/iocs_machine.h"
 #include "hw/sio.h"
 #include "iocs/random.h"
 #include "iocs/services.h"
@@ -31,7 +31,7 @@ constexpr int session_cost = 1000;
 constexpr int text_limit = 0x10000;
 
 // The input session, opened now if it is not yet; false while there is no input file.
-bool input_ready(machine& m) {
+bool input_ready(iocs_machine& m) {
     if (!m.sio.native.input_open) {
         if (m.sio.sio_in_path.empty()) return false;
         sio_native_open_input(m.sio);
@@ -53,12 +53,12 @@ uint8_t take_byte(sio_native_state& n) {
 
 bool past_end(const sio_native_state& n) { return n.read_at >= n.input.size(); }
 
-void end_sessions(machine& m) {
+void end_sessions(iocs_machine& m) {
     m.sio.native.input_open = false;
     m.sio.native.output_open = false;
 }
 
-int session_done(machine& m, z80_state* cpu) {
+int session_done(iocs_machine& m, z80_state* cpu) {
     cpu->set_af(static_cast<uint16_t>(iocs_random16(m) & ~carry));
     cpu->set_bc(iocs_random16(m));
     cpu->set_hl(iocs_random16(m));
@@ -66,7 +66,7 @@ int session_done(machine& m, z80_state* cpu) {
 }
 
 // The byte routines' results: A, and carry when nothing came.
-int byte_done(machine& m, z80_state* cpu, int byte) {
+int byte_done(iocs_machine& m, z80_state* cpu, int byte) {
     const uint8_t flags = static_cast<uint8_t>(iocs_random8(m) & ~carry);
     cpu->A = byte < 0 ? 0 : static_cast<uint8_t>(byte);
     cpu->F = byte < 0 ? static_cast<uint8_t>(flags | carry) : flags;
@@ -103,7 +103,7 @@ bool link_line_ready(const sio_link_state& link) {
 }
 
 // The line into (HL) from an open session, or from the stream once link_line_ready.
-int line_done(machine& m, z80_state* cpu) {
+int line_done(iocs_machine& m, z80_state* cpu) {
     receive_source in{m.sio};
     const uint16_t start = cpu->hl();
     int stored = 0;
@@ -156,14 +156,14 @@ int line_done(machine& m, z80_state* cpu) {
 
 // Whether the routine can be performed now: on the stream, once what it needs has come; on the
 // files, once an input file is named (its session opened now if need be).
-bool can_receive(machine& m, serial_wait_kind routine) {
+bool can_receive(iocs_machine& m, serial_wait_kind routine) {
     if (!sio_link_on(m.sio)) return input_ready(m);
     if (routine == serial_wait_kind::line) return link_line_ready(m.sio.link);
     return !m.sio.link.incoming.empty();
 }
 
 // The receive, performed once can_receive.
-int receive_now(machine& m, z80_state* cpu, serial_wait_kind routine) {
+int receive_now(iocs_machine& m, z80_state* cpu, serial_wait_kind routine) {
     receive_source in{m.sio};
     switch (routine) {
     case serial_wait_kind::byte: return byte_done(m, cpu, in.take());
@@ -175,7 +175,7 @@ int receive_now(machine& m, z80_state* cpu, serial_wait_kind routine) {
 }
 
 // ON ended a wait for an input file before one was named.
-int line_broken(machine& m, z80_state* cpu) {
+int line_broken(iocs_machine& m, z80_state* cpu) {
     cpu->A = 0;
     cpu->B = 0;
     cpu->F = static_cast<uint8_t>(iocs_random8(m) | carry);
@@ -184,7 +184,7 @@ int line_broken(machine& m, z80_state* cpu) {
 }
 
 // The call's slice ends here; serial_wait_step finishes it in the frames that follow.
-int begin_wait(machine& m, serial_wait_kind routine) {
+int begin_wait(iocs_machine& m, serial_wait_kind routine) {
     m.service_wait.kind = service_kind::serial;
     m.service_wait.serial.routine = routine;
     // A tenth of a second of frames, at least one.
@@ -194,33 +194,33 @@ int begin_wait(machine& m, serial_wait_kind routine) {
 
 } // namespace
 
-int serial_initialise(machine& m, z80_state* cpu) {
+int serial_initialise(iocs_machine& m, z80_state* cpu) {
     if (m.config.rom_present) return -1;
     end_sessions(m);
     return session_done(m, cpu);
 }
 
-int serial_open(machine& m, z80_state* cpu) {
+int serial_open(iocs_machine& m, z80_state* cpu) {
     if (m.config.rom_present) return -1;
     m.sio.native.input_open = false; // read afresh by the first receive, when the file is there
     sio_native_open_output(m.sio);
     return session_done(m, cpu);
 }
 
-int serial_close(machine& m, z80_state* cpu) {
+int serial_close(iocs_machine& m, z80_state* cpu) {
     if (m.config.rom_present) return -1;
     end_sessions(m);
     return session_done(m, cpu);
 }
 
-int serial_send_byte(machine& m, z80_state* cpu) {
+int serial_send_byte(iocs_machine& m, z80_state* cpu) {
     if (m.config.rom_present) return -1;
     sio_native_send(m.sio, cpu->A);
     cpu->F = static_cast<uint8_t>(iocs_random8(m) & ~carry);
     return byte_cost;
 }
 
-int serial_send_text(machine& m, z80_state* cpu) {
+int serial_send_text(iocs_machine& m, z80_state* cpu) {
     if (m.config.rom_present) return -1;
     uint16_t at = cpu->hl();
     int sent = 0;
@@ -238,7 +238,7 @@ int serial_send_text(machine& m, z80_state* cpu) {
 
 namespace {
 
-int receive(machine& m, z80_state* cpu, serial_wait_kind routine) {
+int receive(iocs_machine& m, z80_state* cpu, serial_wait_kind routine) {
     if (m.config.rom_present) return -1;
     if (!can_receive(m, routine)) return begin_wait(m, routine);
     return receive_now(m, cpu, routine);
@@ -246,13 +246,13 @@ int receive(machine& m, z80_state* cpu, serial_wait_kind routine) {
 
 } // namespace
 
-int serial_receive(machine& m, z80_state* cpu) { return receive(m, cpu, serial_wait_kind::byte); }
+int serial_receive(iocs_machine& m, z80_state* cpu) { return receive(m, cpu, serial_wait_kind::byte); }
 
-int serial_receive_timed(machine& m, z80_state* cpu) { return receive(m, cpu, serial_wait_kind::byte_timed); }
+int serial_receive_timed(iocs_machine& m, z80_state* cpu) { return receive(m, cpu, serial_wait_kind::byte_timed); }
 
-int serial_receive_line(machine& m, z80_state* cpu) { return receive(m, cpu, serial_wait_kind::line); }
+int serial_receive_line(iocs_machine& m, z80_state* cpu) { return receive(m, cpu, serial_wait_kind::line); }
 
-int serial_wait_step(machine& m, z80_state* cpu) {
+int serial_wait_step(iocs_machine& m, z80_state* cpu) {
     serial_wait_state& s = m.service_wait.serial;
     // A file named during the wait, or the bytes come on the stream: the receive is performed now.
     if (can_receive(m, s.routine)) return receive_now(m, cpu, s.routine);

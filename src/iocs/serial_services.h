@@ -31,30 +31,30 @@
 
 namespace vexo {
 
-struct machine;
+struct iocs_machine;
 
 // 871A: both sessions end; the next receive reads the input file afresh, the next send
 // starts a new output session. Carry clear; AF (other flags), BC, HL from the generator; 1000.
-int serial_initialise(machine& m, z80_state* cpu);
+int serial_initialise(iocs_machine& m, z80_state* cpu);
 // BCE8: new sessions in both directions. Results as 871A.
-int serial_open(machine& m, z80_state* cpu);
+int serial_open(iocs_machine& m, z80_state* cpu);
 // BCEB: both sessions end, as 871A. Results as 871A.
-int serial_close(machine& m, z80_state* cpu);
+int serial_close(iocs_machine& m, z80_state* cpu);
 // BFAF: sends A. A, BC, DE, HL kept; F = generator with carry clear; 1000.
-int serial_send_byte(machine& m, z80_state* cpu);
+int serial_send_byte(iocs_machine& m, z80_state* cpu);
 // BFB2: sends the bytes at (HL) up to the 0 that ends them (not sent; at most the whole
 // address space, HL wrapping after FFFF). HL = the address of the 0; A, F (carry clear), BC
 // from the generator; 500 + 1000 a byte.
-int serial_send_text(machine& m, z80_state* cpu);
+int serial_send_text(iocs_machine& m, z80_state* cpu);
 // BCE5 and BCE2: A = the next byte received, carry clear. Past the end of the input A is 0x1A
 // again. With no input file it waits, frame by frame, until the SIO screen names one; the ON
 // key ends that wait with A = 0 and carry set. BC, DE, HL kept; F's other bits from the
 // generator; 1000.
-int serial_receive(machine& m, z80_state* cpu);
+int serial_receive(iocs_machine& m, z80_state* cpu);
 // BCDF: as BCE5, with a time-out: past the end of the input nothing more can come, and carry
 // is set at once (A = 0); with no input file carry is set after a tenth of a second of frames
 // unless a file is named (or ON pressed) before.
-int serial_receive_timed(machine& m, z80_state* cpu);
+int serial_receive_timed(iocs_machine& m, z80_state* cpu);
 // BD15: receives a line into (HL), HL wrapping after FFFF: its bytes without the line end, then
 // a 0; never more than serial_line_limit bytes and the 0. The line ends at CR, at LF, at a CR LF
 // pair (taken as one), or before the end-of-file byte, which stays to be read again. Bytes
@@ -64,7 +64,7 @@ int serial_receive_timed(machine& m, z80_state* cpu);
 // Carry set only when nothing came: at the end of the input (A = 0x1A, B = 0) or when ON ended
 // the wait for an input file (A = 0, B = 0). F's other bits, C from the generator; 500 + 1000
 // a byte taken from the input.
-int serial_receive_line(machine& m, z80_state* cpu);
+int serial_receive_line(iocs_machine& m, z80_state* cpu);
 
 inline constexpr int serial_line_limit = 255;
 
@@ -75,6 +75,6 @@ struct serial_wait_state {
     int frames_left = 0; // byte_timed: frames until the time-out
 };
 // One frame of the waiting receive: -1 while it waits; then its cost, with its results in cpu.
-int serial_wait_step(machine& m, z80_state* cpu);
+int serial_wait_step(iocs_machine& m, z80_state* cpu);
 
 } // namespace vexo

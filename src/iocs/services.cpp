@@ -5,9 +5,8 @@
 #include <array>
 
 #include "base/hex_digit.h"
-#include "machine/machine.h"
+#include "iocs/iocs_machine.h"
 #include "base/model.h"
-#include "config/settings.h"
 #include "base/keys.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
@@ -21,19 +20,19 @@ namespace vexo {
 namespace {
 
 // E is the column, D the row. Rows below the visible ones that scrolling brings up are allowed.
-bool outside_text(const machine& m, const z80_state* cpu) {
+bool outside_text(const iocs_machine& m, const z80_state* cpu) {
     return cpu->E >= m.config.model->iocs_columns || cpu->D >= m.config.model->vram_rows;
 }
 
 // BFD0 and BD00 move B bytes between (HL) onwards and the LCD memory from column E of row D on:
 // a long copy runs on into the row's status byte and the next row, as in the machine.
-int dot_copy_start(const machine& m, const z80_state* cpu) {
+int dot_copy_start(const iocs_machine& m, const z80_state* cpu) {
     return console_vram_row(m, cpu->D) * m.config.model->vram_stride + cpu->E * m.config.model->cell_width;
 }
 
 // Both leave the same registers: A the first byte moved, E advanced by the count (8-bit), HL at
 // the last byte in memory.
-int dot_copy_done(machine& m, z80_state* cpu, uint8_t first) {
+int dot_copy_done(iocs_machine& m, z80_state* cpu, uint8_t first) {
     const int count = cpu->B;
     cpu->A = first;
     cpu->E = static_cast<uint8_t>(cpu->E + count);
@@ -43,19 +42,19 @@ int dot_copy_done(machine& m, z80_state* cpu, uint8_t first) {
     return 170 * count + 100;
 }
 
-void fill_alternate_pairs(machine& m, z80_state* cpu) {
+void fill_alternate_pairs(iocs_machine& m, z80_state* cpu) {
     cpu->BC_alt = iocs_random16(m);
     cpu->DE_alt = iocs_random16(m);
     cpu->HL_alt = iocs_random16(m);
 }
 
 // Carry reports the key; the other flag bits are undefined.
-void set_key_flags(machine& m, z80_state* cpu) {
+void set_key_flags(iocs_machine& m, z80_state* cpu) {
     cpu->F |= 0x01;
     cpu->F |= static_cast<uint8_t>(iocs_random8(m) & 0xFE);
 }
 
-int put_char(machine& m, z80_state* cpu, uint8_t code) {
+int put_char(iocs_machine& m, z80_state* cpu, uint8_t code) {
     if (outside_text(m, cpu)) return iocs_out_of_range_cost;
     console_put_glyph(m, cpu->E, cpu->D, code);
     cpu->set_af(iocs_random16(m));
@@ -66,7 +65,7 @@ int put_char(machine& m, z80_state* cpu, uint8_t code) {
 }
 
 // Prompt cells may lie past the row's end when a caller places the field there; they are skipped.
-void put_field_glyph(machine& m, int col, uint8_t row, uint8_t code) {
+void put_field_glyph(iocs_machine& m, int col, uint8_t row, uint8_t code) {
     if (col < m.config.model->text_columns) console_put_glyph(m, static_cast<uint8_t>(col), row, code);
 }
 
@@ -75,21 +74,21 @@ void put_field_glyph(machine& m, int col, uint8_t row, uint8_t code) {
 namespace {
 
 // The service's call ends the CPU's slice; the frames that follow step the wait.
-int begin_wait(machine& m, service_kind kind) {
+int begin_wait(iocs_machine& m, service_kind kind) {
     m.service_wait.kind = kind;
     ++m.ports.key_reads;
     key_wait_begin(m, m.service_wait.key);
     return z80_service_waits;
 }
 
-int key_done(machine& m, z80_state* cpu, uint8_t key) {
+int key_done(iocs_machine& m, z80_state* cpu, uint8_t key) {
     cpu->A = key;
     set_key_flags(m, cpu);
     fill_alternate_pairs(m, cpu);
     return 100000;
 }
 
-int char_done(machine& m, z80_state* cpu, uint8_t key) {
+int char_done(iocs_machine& m, z80_state* cpu, uint8_t key) {
     cpu->A = key_char_table[key];
     set_key_flags(m, cpu);
     cpu->B = 0;
@@ -99,14 +98,14 @@ int char_done(machine& m, z80_state* cpu, uint8_t key) {
     return 100000;
 }
 
-int prompt_a_done(machine& m, z80_state* cpu) {
+int prompt_a_done(iocs_machine& m, z80_state* cpu) {
     cpu->A = m.service_wait.prompt.value[0];
     console_clear(m);
     fill_alternate_pairs(m, cpu);
     return 100000;
 }
 
-int prompt_hl_done(machine& m, z80_state* cpu) {
+int prompt_hl_done(iocs_machine& m, z80_state* cpu) {
     console_clear(m);
     cpu->L = m.service_wait.prompt.value[0];
     cpu->H = m.service_wait.prompt.value[1];
@@ -117,11 +116,11 @@ int prompt_hl_done(machine& m, z80_state* cpu) {
 
 } // namespace
 
-int iocs_wait_key(machine& m, z80_state*) { return begin_wait(m, service_kind::key); }
+int iocs_wait_key(iocs_machine& m, z80_state*) { return begin_wait(m, service_kind::key); }
 
-int iocs_wait_char(machine& m, z80_state*) { return begin_wait(m, service_kind::character); }
+int iocs_wait_char(iocs_machine& m, z80_state*) { return begin_wait(m, service_kind::character); }
 
-int service_wait_step(machine& m, z80_state* cpu) {
+int service_wait_step(iocs_machine& m, z80_state* cpu) {
     service_wait_state& s = m.service_wait;
     using kind = service_kind;
     int cost = -1;
@@ -152,7 +151,7 @@ int service_wait_step(machine& m, z80_state* cpu) {
     return cost;
 }
 
-int iocs_scan_key(machine& m, z80_state* cpu) {
+int iocs_scan_key(iocs_machine& m, z80_state* cpu) {
     ++m.ports.key_reads;
     cpu->A = key_scan(m);
     if (cpu->A != 0) {
@@ -166,7 +165,7 @@ int iocs_scan_key(machine& m, z80_state* cpu) {
     return m.config.model->index == model_g850 ? 30000 : 18000;
 }
 
-int iocs_key_to_char(machine& m, z80_state* cpu) {
+int iocs_key_to_char(iocs_machine& m, z80_state* cpu) {
     if (m.memory[key_mode_flags_address] & 0x08) {
         cpu->B = cpu->A;
         cpu->F = 0x10;
@@ -181,13 +180,13 @@ int iocs_key_to_char(machine& m, z80_state* cpu) {
     return 500;
 }
 
-int iocs_put_char(machine& m, z80_state* cpu) { return put_char(m, cpu, cpu->A); }
+int iocs_put_char(iocs_machine& m, z80_state* cpu) { return put_char(m, cpu, cpu->A); }
 
-int iocs_put_char_or_space(machine& m, z80_state* cpu) {
+int iocs_put_char_or_space(iocs_machine& m, z80_state* cpu) {
     return put_char(m, cpu, cpu->A <= 0x20 ? 0x20 : cpu->A);
 }
 
-int iocs_move_rows_down(machine& m, z80_state* cpu) {
+int iocs_move_rows_down(iocs_machine& m, z80_state* cpu) {
     if (outside_text(m, cpu)) return iocs_out_of_range_cost;
     // E, bounded as a column, names the row the text moves down from and shortens the moved part;
     // D, bounded as a row, is the column where the moved part starts. Rows count in 8 bits, so an E
@@ -209,7 +208,7 @@ int iocs_move_rows_down(machine& m, z80_state* cpu) {
     return 5000;
 }
 
-int iocs_put_dots(machine& m, z80_state* cpu) {
+int iocs_put_dots(iocs_machine& m, z80_state* cpu) {
     if (outside_text(m, cpu) || cpu->B == 0) return iocs_out_of_range_cost;
     const uint16_t source = cpu->hl();
     const int at = dot_copy_start(m, cpu);
@@ -217,7 +216,7 @@ int iocs_put_dots(machine& m, z80_state* cpu) {
     return dot_copy_done(m, cpu, m.memory[source]);
 }
 
-int iocs_get_dots(machine& m, z80_state* cpu) {
+int iocs_get_dots(iocs_machine& m, z80_state* cpu) {
     if (outside_text(m, cpu) || cpu->B == 0) return iocs_out_of_range_cost;
     const uint16_t target = cpu->hl();
     const int at = dot_copy_start(m, cpu);
@@ -227,7 +226,7 @@ int iocs_get_dots(machine& m, z80_state* cpu) {
     return dot_copy_done(m, cpu, vram_load(m.lcd, at));
 }
 
-int iocs_scroll(machine& m, z80_state* cpu) {
+int iocs_scroll(iocs_machine& m, z80_state* cpu) {
     console_scroll_up(m);
     cpu->set_af(iocs_random16(m));
     cpu->B = 0;
@@ -236,7 +235,7 @@ int iocs_scroll(machine& m, z80_state* cpu) {
     return 5000;
 }
 
-int iocs_repeat_char(machine& m, z80_state* cpu) {
+int iocs_repeat_char(iocs_machine& m, z80_state* cpu) {
     if (outside_text(m, cpu) || cpu->B == 0) return iocs_out_of_range_cost;
     const int count = cpu->B;
     const uint8_t code = cpu->A;
@@ -249,7 +248,7 @@ int iocs_repeat_char(machine& m, z80_state* cpu) {
     return 1800 * count + 100;
 }
 
-int iocs_put_text(machine& m, z80_state* cpu) {
+int iocs_put_text(iocs_machine& m, z80_state* cpu) {
     if (outside_text(m, cpu) || cpu->B == 0) return iocs_out_of_range_cost;
     const int count = cpu->B;
     uint16_t at = cpu->hl();
@@ -266,7 +265,7 @@ int iocs_put_text(machine& m, z80_state* cpu) {
     return 1800 * count + 100;
 }
 
-int iocs_prompt_a(machine& m, z80_state* cpu) {
+int iocs_prompt_a(iocs_machine& m, z80_state* cpu) {
     console_clear(m);
     console_print_at(m, 0, 0, "A=");
     hex_prompt_begin(m, m.service_wait.prompt, &cpu->A, 1, 2, 0);
@@ -274,7 +273,7 @@ int iocs_prompt_a(machine& m, z80_state* cpu) {
     return z80_service_waits;
 }
 
-int iocs_prompt_hl(machine& m, z80_state* cpu) {
+int iocs_prompt_hl(iocs_machine& m, z80_state* cpu) {
     console_clear(m);
     console_print_at(m, 0, 0, "HL=");
     const std::array<uint8_t, 2> value{cpu->L, cpu->H};
@@ -283,14 +282,14 @@ int iocs_prompt_hl(machine& m, z80_state* cpu) {
     return z80_service_waits;
 }
 
-int iocs_power_off(machine& m, z80_state* cpu) {
+int iocs_power_off(iocs_machine& m, z80_state* cpu) {
     m.ports.power_flag = 0;
     cpu->iff = 0;
     cpu->halted = 1;
     return 0;
 }
 
-int iocs_hex_text(machine& m, z80_state* cpu) {
+int iocs_hex_text(iocs_machine& m, z80_state* cpu) {
     constexpr char digits[] = "0123456789ABCDEF";
     const uint16_t at = cpu->hl();
     const auto low = static_cast<uint8_t>(digits[cpu->A & 0x0F]);
@@ -303,13 +302,13 @@ int iocs_hex_text(machine& m, z80_state* cpu) {
     return 500;
 }
 
-void key_wait_begin(const machine& m, key_wait_state& s) {
+void key_wait_begin(const iocs_machine& m, key_wait_state& s) {
     s.releasing = key_scan(m) != 0;
     s.held = m.ports.key_matrix;
     s.on_held = m.ports.on_key;
 }
 
-uint8_t key_wait_step(const machine& m, key_wait_state& s) {
+uint8_t key_wait_step(const iocs_machine& m, key_wait_state& s) {
     const uint8_t value = key_scan(m);
     if (s.releasing) {
         // The frame that sees the key let go does not take a new one yet.
@@ -332,7 +331,7 @@ uint8_t key_wait_step(const machine& m, key_wait_state& s) {
     return value;
 }
 
-void hex_prompt_begin(machine& m, hex_prompt_state& s, const uint8_t* value, int size, uint8_t col,
+void hex_prompt_begin(iocs_machine& m, hex_prompt_state& s, const uint8_t* value, int size, uint8_t col,
                       uint8_t row) {
     s = {};
     s.word = size == 2;
@@ -348,7 +347,7 @@ void hex_prompt_begin(machine& m, hex_prompt_state& s, const uint8_t* value, int
     key_wait_begin(m, s.key);
 }
 
-bool hex_prompt_step(machine& m, hex_prompt_state& s) {
+bool hex_prompt_step(iocs_machine& m, hex_prompt_state& s) {
     const uint8_t k = key_wait_step(m, s.key);
     if (k == 0) return false;
     const int field = s.word ? 4 : 2;

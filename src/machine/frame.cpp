@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "machine/machine.h"
-#include "config/settings.h"
 #include "machine/typing.h"
 #include "cpu/z80.h"
 #include "base/keys.h"
@@ -207,6 +206,14 @@ void machine_start(machine& m, run_mode mode) {
 
 namespace {
 
+// A file chosen in the menu's chooser is typed once the menu has closed on it.
+void take_menu_requests(machine& m) {
+    menu_state& menu = m.tools.menu;
+    if (!menu.type_chosen || system_menu_is_open(m)) return;
+    menu.type_chosen = false;
+    typing_begin_file(m, menu.chooser.text.data());
+}
+
 frame_report run_frame(machine& m, const frame_input& input) {
     frame_report report;
     const bool service_waits = m.service_wait.kind != service_kind::none;
@@ -222,10 +229,16 @@ frame_report run_frame(machine& m, const frame_input& input) {
         }
         // The monitor's screen under a menu that closes looks at the keys in the same frame, as
         // its key poll would have gone on after the menu.
-        if (system_menu_is_open(m) && (system_menu_step(m) || service_waits || !monitor_has_screen(m)))
-            return report;
+        if (system_menu_is_open(m)) {
+            const bool menu_stays = system_menu_step(m);
+            take_menu_requests(m);
+            if (menu_stays || service_waits || !monitor_has_screen(m)) return report;
+        }
         if (!service_waits) {
+            const bool was_running = monitor_running_program(m);
             if (!monitor_step(m)) report.ended = run_end::monitor_closed;
+            // G has started a program: the loop begins its run, stopping at the program's final RET.
+            if (!was_running && monitor_running_program(m)) frame_begin_run(m, true);
             return report;
         }
         report.ended = service_frame(m, report);

@@ -52,7 +52,7 @@ void machine_reset(machine& m) {
     m.ports.on_key = 0;
 }
 
-void power_on_ports_through(machine& m, int (*out)(machine&, uint8_t, uint8_t)) {
+void power_on_ports_through(machine& m, int (*out)(hw_machine&, uint8_t, uint8_t)) {
     auto write = [&m, out](uint8_t port, uint8_t value) { out(m, port, value); };
     for (const port_write& w : every_model_writes) write(w.port, w.value);
     m.cpu.im = 1;
@@ -75,39 +75,5 @@ void power_on_ports_through(machine& m, int (*out)(machine&, uint8_t, uint8_t)) 
 }
 
 void power_on_ports(machine& m) { power_on_ports_through(m, port_out); }
-
-void prepare_program_start(machine& m, uint16_t address) {
-    m.cpu.set_af(0x0044);
-    m.cpu.set_bc(0x0000);
-    m.cpu.set_de(0x0000);
-    m.cpu.set_hl(0x0100);
-    m.cpu.IX = 0x7C05;
-    m.cpu.IY = 0x7C03;
-    m.cpu.SP = 0x7FF6;
-    m.cpu.PC = address;
-}
-
-int load_program(machine& m, uint16_t* out_start, const char* path, std::string* why) {
-    if (path == nullptr || *path == '\0') return 0;
-    auto refuse = [&](const std::string& fault) {
-        if (why) *why = std::string(path) + ": " + fault;
-        return -1;
-    };
-    // Program paths hold at most 259 characters: a longer one is refused rather than cut.
-    if (std::strlen(path) > program_path_limit)
-        return refuse("the path is longer than " + std::to_string(program_path_limit) + " characters");
-    uint16_t lowest = 0;
-    hex_error error;
-    const int span = hex_read(path, m.memory.data(), &lowest, 0x8000, &error);
-    if (!error.fault.empty()) return refuse(error.text());
-    if (span <= 0) {
-        // Measured again to tell a file of only the end record from one whose data all lies
-        // in the ROM windows.
-        const bool above_ram = hex_read(path, nullptr, nullptr, 0x10000) > 0;
-        return refuse(above_ram ? "holds no data below address 8000" : "holds no data");
-    }
-    if (out_start) *out_start = lowest;
-    return span;
-}
 
 } // namespace vexo

@@ -5,20 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/frame.h"
 #include "base/images.h"
-#include "base/machine_config.h"
+#include "machine/frame.h"
 #include "machine/run_seed.h"
 #include "machine/typing.h"
-#include "cpu/z80.h"
-#include "hw/lcd.h"
-#include "hw/ports.h"
-#include "hw/sio.h"
-#include "iocs/console.h"
-#include "iocs/random.h"
-#include "iocs/services.h"
-#include "tools/menu.h"
-#include "tools/tool_input.h"
+#include "tools/monitor.h"
+#include "tools/tools_machine.h"
 
 namespace vexo {
 
@@ -28,7 +20,6 @@ inline constexpr std::array<uint8_t, 64> built_in_base_image() {
     return image;
 }
 
-inline constexpr std::size_t program_path_limit = 259; // characters; longer program paths are refused
 
 struct boot_state {
     std::string program_path; // the program file named on the command line, as given
@@ -38,33 +29,22 @@ struct boot_state {
 };
 
 // Everything the emulated computer remembers, one section per subsystem, so that a reset is an
-// assignment and two machines can live side by side. The CPU reaches the memory and the rest of
-// the machine through its record (cpu.mem, cpu.bus.context), which machine_bind points at this
-// machine; a copy is bound again before it runs.
-struct machine {
-    std::array<uint8_t, z80_memory_size> memory{};
-    z80_state cpu{};
-    port_state ports{};
-    lcd_state lcd{};
-    sio_state sio{};
-    rom_state rom{};
-    console_state console{};
-    uint32_t iocs_seed = iocs_seed_start;
+// assignment and two machines can live side by side: the sections of the hardware, the native
+// services and the tools (tools_machine and the sections under it), and the machine's own, the
+// run's seeds, its start-up, its frame loop and its typer. The CPU reaches the memory and the
+// rest of the machine through its record (cpu.mem, cpu.bus.context), which machine_bind points
+// at this machine; a copy is bound again before it runs.
+struct machine : tools_machine {
     run_seed_state seeds{};
-    service_wait_state service_wait{};
-    tool_input_state tool_input{};
-    tools_state tools{};
-    menu_saved_state menu_saved{};
     boot_state boot{};
     frame_loop_state loop{};
     typing_state typing{};
-    machine_config config;
 };
 
 // Points the CPU record at the machine's own memory and makes the machine its bus's context.
 inline void machine_bind(machine& m) {
     m.cpu.mem = m.memory.data();
-    m.cpu.bus.context = &m;
+    m.cpu.bus.context = static_cast<hw_machine*>(&m);
 }
 
 // A new random seed, the CPU reset, the base image over 0x0000-0x003F, no key held.
@@ -72,11 +52,6 @@ void machine_reset(machine& m);
 // The power-on port values, written through the machine's port handler.
 void power_on_ports(machine& m);
 // The same writes through another handler, for observing them.
-void power_on_ports_through(machine& m, int (*out)(machine& m, uint8_t port, uint8_t value));
-// The registers a program started from the command line or the monitor begins with.
-void prepare_program_start(machine& m, uint16_t address);
-// 0 for no path, -1 for a file that cannot be opened, is empty or malformed, else the span.
-// When it returns -1, why (when given) holds the path and the fault: "prog.hex: line 3: ...".
-int load_program(machine& m, uint16_t* out_start, const char* path, std::string* why = nullptr);
+void power_on_ports_through(machine& m, int (*out)(hw_machine& m, uint8_t port, uint8_t value));
 
 } // namespace vexo

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "base/input_file.h"
-#include "config/settings.h"
 #include "platform/platform.h"
 #include "tools/file_chooser.h"
 

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/machine.h"
-#include "config/settings.h"
+#include "tools/tools_machine.h"
 #include "base/keys.h"
 #include "iocs/console.h"
 #include "tools/tool_input.h"
@@ -29,7 +28,7 @@ bool append_within_limit(char* path, const char* text) {
 
 namespace {
 
-void pick_page(machine& m, const chooser_state& s) {
+void pick_page(tools_machine& m, const chooser_state& s) {
     const int count = static_cast<int>(s.names.size());
     const int rows = m.config.model->text_rows;
     const auto name_at = [&](int index) { return index < count ? s.list.data() + s.names[index] : ""; };
@@ -47,7 +46,7 @@ void pick_page(machine& m, const chooser_state& s) {
     console_printf(m, "\x13");
 }
 
-void prompt(machine& m, chooser_state& s) {
+void prompt(tools_machine& m, chooser_state& s) {
     s.screen = chooser_state::screen::prompt;
     s.list.clear();
     s.names.clear();
@@ -58,7 +57,7 @@ void prompt(machine& m, chooser_state& s) {
 }
 
 // The key that ended the choice, and the result of the whole chooser.
-int finish(machine& m, chooser_state& s, uint8_t key) {
+int finish(tools_machine& m, chooser_state& s, uint8_t key) {
     s.screen = chooser_state::screen::closed;
     s.list.clear();
     s.names.clear();
@@ -67,7 +66,7 @@ int finish(machine& m, chooser_state& s, uint8_t key) {
 }
 
 // Back from the list to the prompt, on a cleared screen.
-int back_to_prompt(machine& m, chooser_state& s) {
+int back_to_prompt(tools_machine& m, chooser_state& s) {
     tool_clear(m);
     prompt(m, s);
     return chooser_choosing;
@@ -75,7 +74,7 @@ int back_to_prompt(machine& m, chooser_state& s) {
 
 } // namespace
 
-void pick_open(machine& m, chooser_state& s, const char* list) {
+void pick_open(tools_machine& m, chooser_state& s, const char* list) {
     if (s.list.data() != list) {
         std::size_t size = 0;
         while (list[size] != '\0') size += std::strlen(list + size) + 1;
@@ -91,7 +90,7 @@ void pick_open(machine& m, chooser_state& s, const char* list) {
     pick_page(m, s);
 }
 
-uint8_t pick_step(machine& m, chooser_state& s) {
+uint8_t pick_step(tools_machine& m, chooser_state& s) {
     const int count = static_cast<int>(s.names.size());
     const int rows = m.config.model->text_rows;
     const uint8_t key = tool_key_poll(m);
@@ -137,7 +136,7 @@ uint8_t pick_step(machine& m, chooser_state& s) {
     return 0;
 }
 
-bool browse_open(machine& m, chooser_state& s) {
+bool browse_open(tools_machine& m, chooser_state& s) {
     s.list.assign(name_list_size, '\0');
     const char* dir = s.text[0] == '\0' ? "./" : s.text.data();
     if (list_dir(s.list.data(), name_list_size, dir, m.config.file_filter != 0) <= 0) return false;
@@ -145,7 +144,7 @@ bool browse_open(machine& m, chooser_state& s) {
     return true;
 }
 
-uint8_t browse_step(machine& m, chooser_state& s) {
+uint8_t browse_step(tools_machine& m, chooser_state& s) {
     const uint8_t key = pick_step(m, s);
     if (key == 0 || key == key_off || key == key_tab) return key;
     if (key == key_cls) {
@@ -170,7 +169,7 @@ uint8_t browse_step(machine& m, chooser_state& s) {
     return browse_open(m, s) ? 0 : key_tab;
 }
 
-void chooser_open(machine& m, chooser_state& s, const char* path) {
+void chooser_open(tools_machine& m, chooser_state& s, const char* path) {
     s = {};
     const char* end = static_cast<const char*>(std::memchr(path, '\0', tool_path_limit));
     const std::size_t length = end ? static_cast<std::size_t>(end - path) : tool_path_limit;
@@ -179,7 +178,7 @@ void chooser_open(machine& m, chooser_state& s, const char* path) {
     prompt(m, s);
 }
 
-int chooser_step(machine& m, chooser_state& s) {
+int chooser_step(tools_machine& m, chooser_state& s) {
     switch (s.screen) {
     case chooser_state::screen::closed: return -1;
     case chooser_state::screen::pick: {

@@ -15,7 +15,7 @@
 
 namespace vexo {
 
-struct machine;
+struct tools_machine;
 
 // The working path of the chooser: characters, and the buffer that holds them.
 inline constexpr std::size_t tool_path_limit = 259;
@@ -37,10 +37,10 @@ struct chooser_state {
 
 inline constexpr int chooser_choosing = 0;
 // Opens the "FILE:" prompt with the path given (cut to the chooser's limit).
-void chooser_open(machine& m, chooser_state& s, const char* path);
+void chooser_open(tools_machine& m, chooser_state& s, const char* path);
 // One frame: chooser_choosing while it is open; then 1 when a name was accepted (the path is
 // s.text), -1 when the choice was given up.
-int chooser_step(machine& m, chooser_state& s);
+int chooser_step(tools_machine& m, chooser_state& s);
 
 // The parts of the chooser. The directory browser behind TAB works on s.text (a directory and
 // a name prefix): browse_open shows its pick list (false when there is nothing to show),
@@ -48,10 +48,10 @@ int chooser_step(machine& m, chooser_state& s);
 // with the path chosen in s.text. The pick list: pick_open shows the names of a name list,
 // pick_step returns 0 while moving through it, else the key that ended it, with the name
 // marked in s.chosen when it was chosen with SPACE or RETURN.
-bool browse_open(machine& m, chooser_state& s);
-uint8_t browse_step(machine& m, chooser_state& s);
-void pick_open(machine& m, chooser_state& s, const char* list);
-uint8_t pick_step(machine& m, chooser_state& s);
+bool browse_open(tools_machine& m, chooser_state& s);
+uint8_t browse_step(tools_machine& m, chooser_state& s);
+void pick_open(tools_machine& m, chooser_state& s, const char* list);
+uint8_t pick_step(tools_machine& m, chooser_state& s);
 // The names of dir's entries that begin with the text after its last "/", directories first;
 // of the files only those of program text when program_text_only is set. Returns how many were
 // entered, or -1 when the directory cannot be read.

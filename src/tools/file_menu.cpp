@@ -3,8 +3,7 @@
 #include <cstdio>
 
 #include "base/images.h"
-#include "machine/machine.h"
-#include "config/settings.h"
+#include "tools/tools_machine.h"
 #include "cpu/z80.h"
 #include "base/keys.h"
 #include "iocs/console.h"
@@ -17,9 +16,9 @@ namespace vexo {
 
 namespace {
 
-uint8_t field_row(const machine& m) { return static_cast<uint8_t>(m.config.model->text_rows - 2); }
+uint8_t field_row(const tools_machine& m) { return static_cast<uint8_t>(m.config.model->text_rows - 2); }
 
-void draw_file_screen(machine& m) {
+void draw_file_screen(tools_machine& m) {
     file_screen_state& s = m.tools.menu.file;
     s.step = file_screen_state::step::menu;
     tool_clear(m);
@@ -28,7 +27,7 @@ void draw_file_screen(machine& m) {
     console_printf(m, "%s", s.status.data());
 }
 
-void write_range(machine& m, const char* name) {
+void write_range(tools_machine& m, const char* name) {
     file_screen_state& s = m.tools.menu.file;
     // A range that ends before it starts is refused rather than written as an empty file.
     const int written = s.end < s.start ? 0
@@ -41,7 +40,7 @@ void write_range(machine& m, const char* name) {
     }
 }
 
-void read_file(machine& m, const char* name) {
+void read_file(tools_machine& m, const char* name) {
     file_screen_state& s = m.tools.menu.file;
     if (name[0] == '\0') return;
     uint16_t lowest = 0;
@@ -55,12 +54,12 @@ void read_file(machine& m, const char* name) {
 
 } // namespace
 
-void file_screen_open(machine& m) {
+void file_screen_open(tools_machine& m) {
     m.tools.menu.file = {};
     draw_file_screen(m);
 }
 
-bool file_screen_step(machine& m) {
+bool file_screen_step(tools_machine& m) {
     file_screen_state& s = m.tools.menu.file;
     chooser_state& chooser = m.tools.menu.chooser;
     switch (s.step) {

@@ -1,10 +1,8 @@
 // The system menu and the saving of the emulated machine's display around every tool screen.
 #include "tools/menu.h"
 
-#include "machine/machine.h"
+#include "tools/tools_machine.h"
 #include "base/model.h"
-#include "config/settings.h"
-#include "machine/typing.h"
 #include "base/keys.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
@@ -13,7 +11,7 @@
 
 namespace vexo {
 
-void menu_enter(machine& m) {
+void menu_enter(tools_machine& m) {
     m.menu_saved.lcd = m.lcd;
     m.menu_saved.console_top_page = console_top_page(m);
     // The tools are drawn on a display that is on, at a middle contrast, in normal polarity and
@@ -32,26 +30,26 @@ void menu_enter(machine& m) {
     tool_symbols_show(m);
 }
 
-void menu_leave(machine& m) {
+void menu_leave(tools_machine& m) {
     m.lcd = m.menu_saved.lcd;
     console_top_page(m) = m.menu_saved.console_top_page;
 }
 
 namespace {
 
-void draw_menu(machine& m) {
+void draw_menu(tools_machine& m) {
     tool_clear(m);
     console_printf(m, "      *** MENU ***\n\n  Sio  File  CLS:Return");
 }
 
-void close_menu(machine& m) {
+void close_menu(tools_machine& m) {
     m.tools.menu.screen = menu_state::screen::closed;
     menu_leave(m);
 }
 
 } // namespace
 
-void system_menu_open(machine& m) {
+void system_menu_open(tools_machine& m) {
     if (system_menu_is_open(m) || !m.tools.messages.empty()) return;
     menu_enter(m);
     tool_clear(m);
@@ -59,7 +57,7 @@ void system_menu_open(machine& m) {
     m.tools.menu.screen = menu_state::screen::menu;
 }
 
-void type_file_screen_open(machine& m) {
+void type_file_screen_open(tools_machine& m) {
     if (system_menu_is_open(m) || !m.tools.messages.empty()) return;
     menu_enter(m);
     m.tools.menu.screen = menu_state::screen::type_file;
@@ -67,20 +65,17 @@ void type_file_screen_open(machine& m) {
     chooser_open(m, m.tools.menu.chooser, "");
 }
 
-bool system_menu_is_open(const machine& m) { return m.tools.menu.screen != menu_state::screen::closed; }
+bool system_menu_is_open(const tools_machine& m) { return m.tools.menu.screen != menu_state::screen::closed; }
 
-bool system_menu_step(machine& m) {
+bool system_menu_step(tools_machine& m) {
     menu_state& s = m.tools.menu;
     switch (s.screen) {
     case menu_state::screen::closed: return false;
     case menu_state::screen::releasing:
         if (key_scan(m) != 0) break;
         close_menu(m);
-        // Typed on the machine's own screen, and a message box about the file over that.
-        if (s.type_chosen) {
-            s.type_chosen = false;
-            typing_begin_file(m, s.chooser.text.data());
-        }
+        // The chosen file is typed on the machine's own screen (and a message box about the file
+        // over that): the machine's frame takes type_chosen up as the menu closes.
         break;
     case menu_state::screen::type_file: {
         const int chosen = chooser_step(m, s.chooser);

@@ -14,7 +14,7 @@
 
 namespace vexo {
 
-struct machine;
+struct tools_machine;
 
 // What menu_enter saves and menu_leave puts back: the machine's picture with the whole state of
 // its LCD controllers, and the console's top page.
@@ -56,7 +56,7 @@ struct menu_state {
     sio_screen_state sio;
     file_screen_state file;
     chooser_state chooser;    // the "FILE:" prompt of the screen that is open
-    bool type_chosen = false; // the chooser's file is typed once the menu has closed
+    bool type_chosen = false; // the chooser's file is to be typed: the menu has closed on it
 };
 
 // Every built-in tool's state. The messages come first (the front one is shown), then the
@@ -68,30 +68,30 @@ struct tools_state {
 };
 
 // Queues a message box; it shows, over everything, from the next frame on.
-void show_message(machine& m, const char* mark, const char* format, ...)
+void show_message(tools_machine& m, const char* mark, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // One frame of the front message box; false when no message is left.
-bool message_step(machine& m);
+bool message_step(tools_machine& m);
 // One frame of the message box's mark: shown for the first half second, blank for the rest.
-void message_blink_step(machine& m, const char* mark, int* frame);
+void message_blink_step(tools_machine& m, const char* mark, int* frame);
 
-void menu_enter(machine& m);
-void menu_leave(machine& m);
+void menu_enter(tools_machine& m);
+void menu_leave(tools_machine& m);
 // Opens the system menu over whatever the machine shows (not over a message box or itself).
-void system_menu_open(machine& m);
-bool system_menu_is_open(const machine& m);
+void system_menu_open(tools_machine& m);
+bool system_menu_is_open(const tools_machine& m);
 // One frame of the open system menu; false once it has closed and the display is back.
-bool system_menu_step(machine& m);
+bool system_menu_step(tools_machine& m);
 
 // The file chooser alone, over whatever the machine shows (not over a message box or the menu):
 // the file chosen is typed on the keyboard (machine/typing.h) once the keys are let go; OFF or ON
 // gives up.
-void type_file_screen_open(machine& m);
+void type_file_screen_open(tools_machine& m);
 
 // The File and SIO screens, opened from the system menu; the steps are false once they close.
-void file_screen_open(machine& m);
-bool file_screen_step(machine& m);
-void sio_screen_open(machine& m);
-bool sio_screen_step(machine& m);
+void file_screen_open(tools_machine& m);
+bool file_screen_step(tools_machine& m);
+void sio_screen_open(tools_machine& m);
+bool sio_screen_step(tools_machine& m);
 
 } // namespace vexo

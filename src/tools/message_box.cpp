@@ -2,15 +2,14 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "machine/machine.h"
-#include "config/settings.h"
+#include "tools/tools_machine.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
 #include "tools/menu.h"
 
 namespace vexo {
 
-void message_blink_step(machine& m, const char* mark, int* frame) {
+void message_blink_step(tools_machine& m, const char* mark, int* frame) {
     console_locate(m, 0, 0);
     ++*frame;
     if (*frame < m.config.refresh / 2) {
@@ -22,7 +21,7 @@ void message_blink_step(machine& m, const char* mark, int* frame) {
     }
 }
 
-void show_message(machine& m, const char* mark, const char* format, ...) {
+void show_message(tools_machine& m, const char* mark, const char* format, ...) {
     char text[256];
     va_list args;
     va_start(args, format);
@@ -34,7 +33,7 @@ void show_message(machine& m, const char* mark, const char* format, ...) {
     m.tools.messages.push_back(std::move(box));
 }
 
-bool message_step(machine& m) {
+bool message_step(tools_machine& m) {
     if (m.tools.messages.empty()) return false;
     message_box_state& box = m.tools.messages.front();
     switch (box.phase) {

@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/frame.h"
 #include "base/images.h"
-#include "machine/machine.h"
-#include "config/settings.h"
+#include "tools/tools_machine.h"
 #include "cpu/disasm.h"
 #include "cpu/z80.h"
 #include "base/keys.h"
@@ -22,25 +20,25 @@ namespace {
 
 constexpr uint16_t default_address = 0x0100;
 
-uint16_t user_area_top(const machine& m) {
+uint16_t user_area_top(const tools_machine& m) {
     const int low = m.memory[user_area_top_address];
     const int high = m.memory[user_area_top_address + 1];
     return static_cast<uint16_t>(low | high << 8);
 }
 
-void set_user_area_top(machine& m, uint16_t value) {
+void set_user_area_top(tools_machine& m, uint16_t value) {
     m.memory[user_area_top_address] = static_cast<uint8_t>(value);
     m.memory[user_area_top_address + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-uint8_t byte_at(const machine& m, uint16_t base, int offset) {
+uint8_t byte_at(const tools_machine& m, uint16_t base, int offset) {
     return m.memory[static_cast<uint16_t>(base + offset)];
 }
 
 // Bytes outside the font's printable range show as a dot.
 int shown_char(uint8_t byte) { return byte >= 0x10 && byte <= 0xF8 ? byte : '.'; }
 
-uint8_t line_sum(const machine& m, uint16_t base) {
+uint8_t line_sum(const tools_machine& m, uint16_t base) {
     uint8_t sum = 0;
     for (int i = 0; i < 16; ++i) sum = static_cast<uint8_t>(sum + byte_at(m, base, i));
     return sum;
@@ -73,7 +71,7 @@ uint16_t address_or(int value, uint16_t fallback) {
     return value > 0 ? static_cast<uint16_t>(value) : fallback;
 }
 
-void read_command(machine& m) {
+void read_command(tools_machine& m) {
     uint16_t lowest = 0;
     const int count = load_program(m, &lowest, m.sio.sio_in_path.c_str());
     if (count <= 0) {
@@ -83,7 +81,7 @@ void read_command(machine& m) {
     }
 }
 
-void user_command(machine& m, int value) {
+void user_command(tools_machine& m, int value) {
     if (value >= 0x0100 && value <= 0x7FFF) set_user_area_top(m, static_cast<uint16_t>(value + 1));
     const uint16_t top = user_area_top(m);
     if (top == 0) {
@@ -115,7 +113,7 @@ bool parse_hex_pair(const char* line, int skip, int* first, int* second) {
     return parse_hex_token(rest + 1, second) != nullptr;
 }
 
-void dump_page(machine& m, uint16_t addr) {
+void dump_page(tools_machine& m, uint16_t addr) {
     const uint16_t a = addr & 0xFFF0;
     console_locate(m, 0, 0);
     const auto b = [&m, a](int i) { return byte_at(m, a, i); };
@@ -140,27 +138,27 @@ void dump_page(machine& m, uint16_t addr) {
 
 namespace {
 
-void prompt(machine& m) {
+void prompt(tools_machine& m) {
     m.tools.monitor.screen = monitor_state::screen::command_line;
     console_printf(m, "*");
     line_edit_begin(m, m.tools.monitor.editor, "");
 }
 
 // Leaves a view for the prompt, on a cleared screen.
-void close_view(machine& m) {
+void close_view(tools_machine& m) {
     tool_clear(m);
     prompt(m);
 }
 
 bool leaves_view(uint8_t key) { return key == key_off || key == key_cls || key == key_on; }
 
-void open_dump(machine& m, uint16_t addr) {
+void open_dump(tools_machine& m, uint16_t addr) {
     m.tools.monitor.screen = monitor_state::screen::dump;
     m.tools.monitor.addr = addr;
     dump_page(m, addr);
 }
 
-void dump_step(machine& m) {
+void dump_step(tools_machine& m) {
     monitor_state& s = m.tools.monitor;
     const uint8_t key = tool_key_poll(m);
     if (key == 0) return;
@@ -184,9 +182,9 @@ void follow_cursor(monitor_state& s) {
     s.blink = 0;
 }
 
-void edit_draw(machine& m);
+void edit_draw(tools_machine& m);
 
-void open_edit(machine& m, uint16_t addr) {
+void open_edit(tools_machine& m, uint16_t addr) {
     monitor_state& s = m.tools.monitor;
     s.screen = monitor_state::screen::edit;
     s.addr = addr;
@@ -197,7 +195,7 @@ void open_edit(machine& m, uint16_t addr) {
 }
 
 // A key the editor took; it acts in the frame after, as the blinking has its frame first.
-void edit_key(machine& m, uint8_t key) {
+void edit_key(tools_machine& m, uint8_t key) {
     monitor_state& s = m.tools.monitor;
     const int byte = s.nibble / 2;
     switch (key) {
@@ -219,7 +217,7 @@ void edit_key(machine& m, uint8_t key) {
 }
 
 // The editor's picture at the blink's frame: the cursor shows for the first half of each second.
-void edit_draw(machine& m) {
+void edit_draw(tools_machine& m) {
     monitor_state& s = m.tools.monitor;
     const int refresh = m.config.refresh > 0 ? m.config.refresh : 1;
     const int byte = s.nibble / 2;
@@ -235,7 +233,7 @@ void edit_draw(machine& m) {
 
 // Each frame looks at the keys and then draws the next frame's picture; a key taken acts in the
 // frame after.
-void edit_step(machine& m) {
+void edit_step(tools_machine& m) {
     monitor_state& s = m.tools.monitor;
     if (const uint8_t key = s.pending_key; key != 0) {
         s.pending_key = 0;
@@ -250,7 +248,7 @@ void edit_step(machine& m) {
     edit_draw(m);
 }
 
-void unassemble_page(machine& m) {
+void unassemble_page(tools_machine& m) {
     monitor_state& s = m.tools.monitor;
     tool_clear(m);
     uint16_t p = s.addr;
@@ -268,13 +266,13 @@ void unassemble_page(machine& m) {
     }
 }
 
-void open_unassemble(machine& m, uint16_t addr) {
+void open_unassemble(tools_machine& m, uint16_t addr) {
     m.tools.monitor.screen = monitor_state::screen::unassemble;
     m.tools.monitor.addr = addr;
     unassemble_page(m);
 }
 
-void unassemble_step(machine& m) {
+void unassemble_step(tools_machine& m) {
     monitor_state& s = m.tools.monitor;
     const uint8_t key = tool_key_poll(m);
     if (key == 0) return;
@@ -283,7 +281,7 @@ void unassemble_step(machine& m) {
     unassemble_page(m);
 }
 
-void command_line_step(machine& m) {
+void command_line_step(tools_machine& m) {
     monitor_state& s = m.tools.monitor;
     const uint8_t key = line_edit_step(m, s.editor);
     if (key == 0) return;
@@ -305,7 +303,7 @@ void command_line_step(machine& m) {
 
 } // namespace
 
-void monitor_command(machine& m, const char* line) {
+void monitor_command(tools_machine& m, const char* line) {
     int value = 0;
     int second = 0;
     if (line[0] == 'D' && parse_hex_arg(line, 1, &value))
@@ -315,8 +313,8 @@ void monitor_command(machine& m, const char* line) {
     if (line[0] == 'U' && parse_hex_arg(line, 1, &value))
         return open_unassemble(m, address_or(value, m.cpu.PC));
     if (line[0] == 'G' && parse_hex_arg(line, 1, &value) && value >= 0) {
+        // The machine's frame readies its loop for the program when it sees the screen change.
         prepare_program_start(m, static_cast<uint16_t>(value));
-        frame_begin_run(m, true);
         m.tools.monitor.screen = monitor_state::screen::program;
         return;
     }
@@ -334,14 +332,14 @@ void monitor_command(machine& m, const char* line) {
     console_printf(m, " SYNTAX ERROR\n");
 }
 
-void monitor_open(machine& m) {
+void monitor_open(tools_machine& m) {
     tool_clear(m);
     console_printf(m, "MACHINE LANGUAGE MONITOR");
     tool_symbols_show(m);
     prompt(m);
 }
 
-bool monitor_step(machine& m) {
+bool monitor_step(tools_machine& m) {
     switch (m.tools.monitor.screen) {
     case monitor_state::screen::closed: return false;
     case monitor_state::screen::command_line: command_line_step(m); break;
@@ -353,12 +351,23 @@ bool monitor_step(machine& m) {
     return m.tools.monitor.screen != monitor_state::screen::closed;
 }
 
-bool monitor_running_program(const machine& m) {
+bool monitor_running_program(const tools_machine& m) {
     return m.tools.monitor.screen == monitor_state::screen::program;
 }
 
-void monitor_program_ended(machine& m) {
+void monitor_program_ended(tools_machine& m) {
     if (monitor_running_program(m)) prompt(m);
+}
+
+void prepare_program_start(tools_machine& m, uint16_t address) {
+    m.cpu.set_af(0x0044);
+    m.cpu.set_bc(0x0000);
+    m.cpu.set_de(0x0000);
+    m.cpu.set_hl(0x0100);
+    m.cpu.IX = 0x7C05;
+    m.cpu.IY = 0x7C03;
+    m.cpu.SP = 0x7FF6;
+    m.cpu.PC = address;
 }
 
 } // namespace vexo

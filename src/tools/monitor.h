@@ -6,7 +6,7 @@
 
 namespace vexo {
 
-struct machine;
+struct tools_machine;
 
 // One past the last byte of the reserved machine-language area (which starts at 0100), kept
 // as a word in emulated RAM; 0 when nothing is reserved.
@@ -31,17 +31,19 @@ struct monitor_state {
 };
 
 // Opens the monitor: its title and the prompt.
-void monitor_open(machine& m);
+void monitor_open(tools_machine& m);
 // One frame of the monitor; false once OFF at the prompt has closed it. While a program started
 // by G runs, the monitor waits: the frame runs the CPU instead, and monitor_program_ended brings
 // the prompt back when the program has ended.
-bool monitor_step(machine& m);
-bool monitor_running_program(const machine& m);
-void monitor_program_ended(machine& m);
+bool monitor_step(tools_machine& m);
+bool monitor_running_program(const tools_machine& m);
+void monitor_program_ended(tools_machine& m);
 // Runs one command line as typed at the prompt; a view it opens takes the next frames.
-void monitor_command(machine& m, const char* line);
+void monitor_command(tools_machine& m, const char* line);
+// The registers a program started by G, or from the command line, begins with.
+void prepare_program_start(tools_machine& m, uint16_t address);
 
-void dump_page(machine& m, uint16_t addr);
+void dump_page(tools_machine& m, uint16_t addr);
 
 // The leading hexadecimal digits of text: their value (bits above 30 fall away), or -1 when
 // there are none and the text ends or a "," follows; nullptr for anything else.

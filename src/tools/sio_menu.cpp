@@ -1,8 +1,7 @@
 // The SIO screen of the system menu.
 #include "tools/sio_menu.h"
 
-#include "machine/machine.h"
-#include "config/settings.h"
+#include "tools/tools_machine.h"
 #include "base/keys.h"
 #include "hw/sio.h"
 #include "iocs/console.h"
@@ -23,7 +22,7 @@ int sio_next_mode(const sio_state& sio, int mode) {
 
 namespace {
 
-void draw_sio_screen(machine& m) {
+void draw_sio_screen(tools_machine& m) {
     m.tools.menu.sio.step = sio_screen_state::step::menu;
     tool_clear(m);
     // The stream's item only when the front-end opened one.
@@ -42,9 +41,9 @@ void draw_sio_screen(machine& m) {
 
 } // namespace
 
-void sio_screen_open(machine& m) { draw_sio_screen(m); }
+void sio_screen_open(tools_machine& m) { draw_sio_screen(m); }
 
-bool sio_screen_step(machine& m) {
+bool sio_screen_step(tools_machine& m) {
     sio_screen_state& s = m.tools.menu.sio;
     chooser_state& chooser = m.tools.menu.chooser;
     switch (s.step) {

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/machine.h"
+#include "tools/tools_machine.h"
 #include "base/model.h"
-#include "config/settings.h"
 #include "base/keys.h"
 #include "hw/lcd.h"
 #include "hw/ports.h"
@@ -34,29 +33,29 @@ constexpr bool ascii_tables_follow_key_chars() {
 static_assert(ascii_tables_follow_key_chars());
 
 // The tools draw at the console cursor; these keep the code readable.
-uint8_t& cursor_col(machine& m) { return m.console.console_col; }
-uint8_t& cursor_row(machine& m) { return m.console.console_row; }
+uint8_t& cursor_col(tools_machine& m) { return m.console.console_col; }
+uint8_t& cursor_row(tools_machine& m) { return m.console.console_row; }
 
-void draw_at_cursor(machine& m, uint8_t code) { console_put_glyph(m, cursor_col(m), cursor_row(m), code); }
+void draw_at_cursor(tools_machine& m, uint8_t code) { console_put_glyph(m, cursor_col(m), cursor_row(m), code); }
 
-void advance_cursor(machine& m) {
+void advance_cursor(tools_machine& m) {
     if (console_advance(m, &cursor_col(m), &cursor_row(m))) console_scroll_up(m);
 }
 
 // Draws the character at the cursor and moves on, scrolling at once when the line wraps.
-void echo(machine& m, char ch) {
+void echo(tools_machine& m, char ch) {
     draw_at_cursor(m, static_cast<uint8_t>(ch));
     advance_cursor(m);
 }
 
-void erase_back(machine& m) {
+void erase_back(tools_machine& m) {
     console_back(m, &cursor_col(m), &cursor_row(m));
     draw_at_cursor(m, 0x20);
 }
 
 } // namespace
 
-void tool_clear(machine& m) {
+void tool_clear(tools_machine& m) {
     // Eight scrolls empty every row and bring the status-symbol bytes back to their places.
     console_locate(m, 0, static_cast<uint8_t>(m.config.model->text_rows - 1));
     console_printf(m, "\n\n\n\n\n\n\n\n");
@@ -69,19 +68,19 @@ void tool_clear(machine& m) {
     console_locate(m, 0, 0);
 }
 
-bool tool_caps_on(const machine& m) { return (m.memory[caps_flags_address] & caps_lock_bit) != 0; }
+bool tool_caps_on(const tools_machine& m) { return (m.memory[caps_flags_address] & caps_lock_bit) != 0; }
 
-void tool_caps_toggle(machine& m) {
+void tool_caps_toggle(tools_machine& m) {
     m.memory[caps_flags_address] ^= caps_lock_bit;
     tool_symbols_show(m);
 }
 
-void tool_symbols_show(machine& m) {
+void tool_symbols_show(tools_machine& m) {
     if (m.config.rom_present) return;
     lcd_light_symbol(m.lcd, *m.config.model, symbol_caps, tool_caps_on(m));
 }
 
-uint8_t key_repeat_poll(machine& m) {
+uint8_t key_repeat_poll(tools_machine& m) {
     // Every tool polls once a frame: the symbols are kept right over whatever the screen drew.
     tool_symbols_show(m);
     const int delay = m.config.refresh * 200 / 1000;
@@ -109,7 +108,7 @@ uint8_t key_repeat_poll(machine& m) {
     return current;
 }
 
-uint8_t tool_key_poll(machine& m) {
+uint8_t tool_key_poll(tools_machine& m) {
     const uint8_t key = key_repeat_poll(m);
     if (key == key_several) return 0;
     if ((key & 0x7F) == tool_key::capslock) {
@@ -134,7 +133,7 @@ char key_to_host_char(uint8_t key, bool caps, bool shift) {
 namespace {
 
 // The cursor mark after the text, where the next character goes.
-void draw_edit_cursor(machine& m, line_edit_state& s) {
+void draw_edit_cursor(tools_machine& m, line_edit_state& s) {
     s.text[s.length] = '\0';
     s.col = cursor_col(m);
     s.row = cursor_row(m);
@@ -143,12 +142,12 @@ void draw_edit_cursor(machine& m, line_edit_state& s) {
 
 } // namespace
 
-void line_edit_begin(machine& m, line_edit_state& s, std::string_view text) {
+void line_edit_begin(tools_machine& m, line_edit_state& s, std::string_view text) {
     line_edit_begin(m, s, text,
                     static_cast<std::size_t>(m.config.model->text_rows * m.config.model->text_columns) + 1);
 }
 
-void line_edit_begin(machine& m, line_edit_state& s, std::string_view text, std::size_t capacity) {
+void line_edit_begin(tools_machine& m, line_edit_state& s, std::string_view text, std::size_t capacity) {
     s = {};
     s.capacity = std::clamp<std::size_t>(capacity, 1, line_edit_capacity);
     s.limit = std::min(
@@ -162,7 +161,7 @@ void line_edit_begin(machine& m, line_edit_state& s, std::string_view text, std:
     draw_edit_cursor(m, s);
 }
 
-uint8_t line_edit_step(machine& m, line_edit_state& s) {
+uint8_t line_edit_step(tools_machine& m, line_edit_state& s) {
     const uint8_t key = tool_key_poll(m) & 0x7F;
     if (key == 0) return 0;
     console_locate(m, s.col, s.row);
@@ -200,7 +199,7 @@ uint8_t line_edit_step(machine& m, line_edit_state& s) {
     return 0;
 }
 
-void hex_field_begin(machine& m, hex_field_state& s, uint8_t col, uint8_t row, const char* label) {
+void hex_field_begin(tools_machine& m, hex_field_state& s, uint8_t col, uint8_t row, const char* label) {
     console_locate(m, col, row);
     console_printf(m, "%*s", m.config.model->text_columns - col, " ");
     console_locate(m, col, row);
@@ -208,7 +207,7 @@ void hex_field_begin(machine& m, hex_field_state& s, uint8_t col, uint8_t row, c
     line_edit_begin(m, s.editor, "");
 }
 
-int hex_field_step(machine& m, hex_field_state& s) {
+int hex_field_step(tools_machine& m, hex_field_state& s) {
     const uint8_t key = line_edit_step(m, s.editor);
     if (key == 0) return hex_field_editing;
     if (key != key_return) return -1;

@@ -10,7 +10,7 @@
 
 namespace vexo {
 
-struct machine;
+struct tools_machine;
 
 // Auto-repeat memory of key_repeat_poll; it lasts across polls and across tools.
 struct tool_input_state {
@@ -98,15 +98,15 @@ inline constexpr ascii_table ascii_shift = detail::make_ascii_table({
     "````````",  // 73-80
 });
 
-void tool_clear(machine& m);
+void tool_clear(tools_machine& m);
 // The tools read the keys once a frame, after the frame's input reached the keyboard matrix.
 // The key value of this frame with auto-repeat: a new key at once, a held one after a delay and
 // then at a rate; 0 when there is nothing new.
-uint8_t key_repeat_poll(machine& m);
+uint8_t key_repeat_poll(tools_machine& m);
 // key_repeat_poll for the tool screens, which take no notice of several keys at once: 0 then.
 // CAPS LOCK (with or without SHIFT) is taken here on every screen: it turns the caps state over
 // and gives 0.
-uint8_t tool_key_poll(machine& m);
+uint8_t tool_key_poll(tools_machine& m);
 char key_to_ascii(uint8_t key, bool caps, bool shift);
 // The character of a key in text for the host, such as a path: letters as on a host keyboard
 // (capitals with SHIFT or with caps lock, lower case with both), the other keys as
@@ -114,11 +114,11 @@ char key_to_ascii(uint8_t key, bool caps, bool shift);
 char key_to_host_char(uint8_t key, bool caps, bool shift);
 
 // The tools' caps state is the caps flag in RAM that the key services read.
-bool tool_caps_on(const machine& m);
-void tool_caps_toggle(machine& m);
+bool tool_caps_on(const tools_machine& m);
+void tool_caps_toggle(tools_machine& m);
 // Without ROM the status symbols show the tools' state: CAPS lit while caps lock is on. With ROM
 // they stay as the program drew them.
-void tool_symbols_show(machine& m);
+void tool_symbols_show(tools_machine& m);
 
 // The one-line editor: edits text in place at the console cursor, one frame at a time.
 inline constexpr std::size_t line_edit_capacity = 261; // bytes a line may take, its NUL included
@@ -132,22 +132,22 @@ struct line_edit_state {
 };
 // Starts editing the text (cut to what the capacity holds), echoed at the cursor. The capacity
 // is that of the caller's buffer (at most line_edit_capacity); the first form gives a screenful.
-void line_edit_begin(machine& m, line_edit_state& s, std::string_view text);
-void line_edit_begin(machine& m, line_edit_state& s, std::string_view text, std::size_t capacity);
+void line_edit_begin(tools_machine& m, line_edit_state& s, std::string_view text);
+void line_edit_begin(tools_machine& m, line_edit_state& s, std::string_view text, std::size_t capacity);
 // Set host_text after beginning for text the host reads, such as paths.
 // One frame of editing: 0 while it goes on, else the key that ended it (RETURN, OFF, TAB, ON, or
 // LEFT and BACKSPACE on an empty line). The text is s.text.
-uint8_t line_edit_step(machine& m, line_edit_state& s);
+uint8_t line_edit_step(tools_machine& m, line_edit_state& s);
 
 // A hexadecimal field of up to four digits after a label, typed in the line editor.
 struct hex_field_state {
     line_edit_state editor;
 };
-void hex_field_begin(machine& m, hex_field_state& s, uint8_t col, uint8_t row, const char* label);
+void hex_field_begin(tools_machine& m, hex_field_state& s, uint8_t col, uint8_t row, const char* label);
 inline constexpr int hex_field_editing = -2;
 // hex_field_editing while it is typed; then the value, or -1 for anything but 1 to 4 hexadecimal
 // digits ended by RETURN.
-int hex_field_step(machine& m, hex_field_state& s);
+int hex_field_step(tools_machine& m, hex_field_state& s);
 // Reads the leading hexadecimal digits; bits above 30 fall away, so no run of digits overflows.
 int parse_hex(const char* text);
 bool is_hex_digit(char c);

@@ -22,7 +22,7 @@ struct port_write {
     bool operator==(const port_write&) const = default;
 };
 std::vector<port_write> recorded;
-int record_write(machine&, uint8_t port, uint8_t value) {
+int record_write(hw_machine&, uint8_t port, uint8_t value) {
     recorded.push_back({port, value});
     return 0;
 }

@@ -67,7 +67,10 @@ TEST(StateFields, EveryListNamesEveryFieldOfItsStruct) {
     machine m;
     state_field_counter counter;
     visit_machine(counter, std::as_const(m));
-    EXPECT_EQ(static_cast<std::size_t>(counter.fields), field_count_of<machine>()) << "a section in no part";
+    // Each layer of the machine begins with the one below it, which takes one initialiser.
+    const std::size_t machine_fields = field_count_of<hw_machine>() + field_count_of<iocs_machine>() - 1 +
+                                 field_count_of<tools_machine>() - 1 + field_count_of<machine>() - 1;
+    EXPECT_EQ(static_cast<std::size_t>(counter.fields), machine_fields) << "a section in no part";
     EXPECT_EQ(static_cast<std::size_t>(input_state_field_count()), field_count_of<input_state>());
 }
 

@@ -13,6 +13,7 @@
 
 #include "config/help.h"
 #include "base/images.h"
+#include "frontends/sdl/input.h"
 #include "frontends/sdl/load_config.h"
 #include "machine/machine.h"
 #include "machine/run_seed.h"
