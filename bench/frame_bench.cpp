@@ -65,7 +65,7 @@ void fresh_machine(int model) {
     program_machine.cpu.bus = default_bus();
     program_machine.cpu.bus.port_in = bus_port_in;
     program_machine.cpu.bus.port_out = bus_port_out;
-    machine_bind(program_machine);
+    machine_init(program_machine);
     program_machine.ports.power_flag = 1;
     program_machine.ports.irq_mask = 0x0F;
 }

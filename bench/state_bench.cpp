@@ -43,9 +43,8 @@ int main(int argc, char** argv) {
     const std::string path = dir + "/vexo-state-bench.state";
 
     auto m = std::make_unique<machine>();
-    bind_machine_bus(m->cpu);
     m->cpu.iocs_on = 1;
-    machine_bind(*m);
+    machine_init(*m);
     machine_reset(*m);
     power_on_ports(*m);
     machine_start(*m, run_mode::monitor);
@@ -58,7 +57,7 @@ int main(int argc, char** argv) {
         if (!write_file(path.c_str(), bytes).empty()) std::exit(1);
     });
     auto other = std::make_unique<machine>(*m);
-    machine_bind(*other);
+    machine_init(*other);
     const double decode = best_ms(rounds, [&] {
         if (!state_read(*other, bytes).empty()) std::exit(1);
     });

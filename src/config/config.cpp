@@ -768,7 +768,7 @@ int read_configuration(configuration& c, machine& m, int argc, const char* const
 }
 
 void configure_machine(machine& m, const settings_state& s) {
-    machine_config& mc = m.config;
+    machine_config mc;
     mc.model = &machine_model_get(s.model_index);
     mc.clock_hz = s.clock_hz;
     mc.refresh = s.refresh;
@@ -778,11 +778,7 @@ void configure_machine(machine& m, const settings_state& s) {
     mc.file_filter = s.file_filter;
     mc.serial_test = s.serial_test;
     mc.debug = s.debug;
-    machine_bind(m);
-    m.cpu.trace_on = mc.debug;
-    m.cpu.iocs_on = mc.emulate_iocs;
-    m.cpu.trace_clock_hz = mc.clock_hz; // the trace prints times from the clock in effect
-    m.lcd.lcd_contrast = mc.model->index == model_g850 ? 0 : 15;
+    machine_init(m, mc);
 }
 
 } // namespace vexo

@@ -16,13 +16,6 @@ struct iocs_machine;
 int iocs_dispatch(iocs_machine& m, z80_state* cpu, uint16_t target);
 // The same, in the form the CPU's bus calls it: the context is the machine the CPU belongs to.
 int bus_iocs_dispatch(void* context, z80_state* cpu, uint16_t target);
-// The CPU's outward calls go to the machine it belongs to (machine_bind): its ports and the
-// native ROM services.
-inline void bind_machine_bus(z80_state& cpu) {
-    cpu.bus.port_in = bus_port_in;
-    cpu.bus.port_out = bus_port_out;
-    cpu.bus.iocs_dispatch = bus_iocs_dispatch;
-}
 // 0 none, 1..80 one key (+0x80 with shift), 81 ON, 82 several keys. Never waits.
 uint8_t key_scan(const iocs_machine& m);
 // RST 30h: the registers on the LCD until a key is pressed.

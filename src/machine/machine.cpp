@@ -9,6 +9,7 @@
 #include "cpu/z80.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
+#include "iocs/dispatch.h"
 
 namespace vexo {
 
@@ -40,6 +41,23 @@ constexpr port_write g850_port_writes[] = {
 constexpr uint16_t g850_contrast_address = 0x779C;
 
 } // namespace
+
+void machine_init(machine& m) {
+    m.cpu.mem = m.memory.data();
+    m.cpu.bus.context = static_cast<hw_machine*>(&m);
+    m.cpu.bus.port_in = bus_port_in;
+    m.cpu.bus.port_out = bus_port_out;
+    m.cpu.bus.iocs_dispatch = bus_iocs_dispatch;
+}
+
+void machine_init(machine& m, const machine_config& desc) {
+    m.config = desc;
+    machine_init(m);
+    m.cpu.trace_on = desc.debug;
+    m.cpu.iocs_on = desc.emulate_iocs;
+    m.cpu.trace_clock_hz = desc.clock_hz; // the trace prints times from the clock in effect
+    m.lcd.lcd_contrast = desc.model->index == model_g850 ? 0 : 15;
+}
 
 void machine_reset(machine& m) {
     m.cpu.r_register_seed = run_seed_for_reset(m);

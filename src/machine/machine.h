@@ -32,7 +32,7 @@ struct boot_state {
 // assignment and two machines can live side by side: the sections of the hardware, the native
 // services and the tools (tools_machine and the sections under it), and the machine's own, the
 // run's seeds, its start-up, its frame loop and its typer. The CPU reaches the memory and the
-// rest of the machine through its record (cpu.mem, cpu.bus.context), which machine_bind points
+// rest of the machine through its record (cpu.mem, cpu.bus.context), which machine_init points
 // at this machine; a copy is bound again before it runs.
 struct machine : tools_machine {
     run_seed_state seeds{};
@@ -41,11 +41,14 @@ struct machine : tools_machine {
     typing_state typing{};
 };
 
-// Points the CPU record at the machine's own memory and makes the machine its bus's context.
-inline void machine_bind(machine& m) {
-    m.cpu.mem = m.memory.data();
-    m.cpu.bus.context = static_cast<hw_machine*>(&m);
-}
+// Binds the machine in one call, so that it runs: the CPU's memory is the machine's own, and its
+// outward calls go to this machine (its I/O ports, its native ROM services). A copy is bound by
+// the same call before it runs; nothing else of the machine changes.
+void machine_init(machine& m);
+// The same for a machine made as desc says: its model, clock and run settings, and what follows
+// from them at once (the trace switch, whether the native services answer, the contrast the
+// model's LCD starts with).
+void machine_init(machine& m, const machine_config& desc);
 
 // A new random seed, the CPU reset, the base image over 0x0000-0x003F, no key held.
 void machine_reset(machine& m);

@@ -137,7 +137,7 @@ std::string state_read(machine& m, std::string_view bytes, std::vector<state_par
     if (!r.at_end()) return "damaged: bytes after its last part";
     if (const std::string why = check_machine(loaded); !why.empty()) return "damaged: " + why;
     m = std::move(loaded);
-    machine_bind(m);
+    machine_init(m);
     if (host_parts) *host_parts = std::move(parts);
     return {};
 }

@@ -37,7 +37,7 @@ using testing_support::temp_dir;
 // Each test saves and loads a machine of its own, m.
 class FileWrite : public ::testing::Test {
   protected:
-    void SetUp() override { machine_bind(m); }
+    void SetUp() override { machine_init(m); }
     temp_dir dir;
     machine m;
 };
@@ -135,7 +135,7 @@ TEST_F(RamImageSave, FailingAtAnyStepAtTheEndOfARunKeepsTheImageBefore) {
     for (const fault& f : faults()) {
         SCOPED_TRACE(f.name);
         program_machine = m;
-        machine_bind(program_machine);
+        machine_init(program_machine);
         const auto ram = program_machine.memory;
         ASSERT_EQ(ram_session_open(program_machine, path), ram_open_status::loaded);
         program_machine.memory = ram; // what the run made of RAM
@@ -621,7 +621,7 @@ TEST(RamImage, SavedFromAddress0x40As2045LinesAndLoadedBack) {
     temp_dir dir;
     const auto owned = std::make_unique<machine>();
     machine& m = *owned;
-    machine_bind(m);
+    machine_init(m);
     for (std::size_t a = 0; a < 0x8000; ++a) m.memory[a] = static_cast<uint8_t>(a * 13 + 5);
     const std::string path = dir.file("ram.txt");
     EXPECT_EQ(save_ram_image(m, path.c_str()), 0x7FC0);

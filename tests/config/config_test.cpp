@@ -36,7 +36,7 @@ class Config : public ::testing::Test {
     void reset() {
         conf = {};
         m = machine{};
-        machine_bind(m);
+        machine_init(m);
     }
 
     // Runs the configuration with this file content and these arguments.

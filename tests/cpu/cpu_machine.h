@@ -70,7 +70,7 @@ class cpu_test : public testing::Test {
     // Zeroed memory, reset registers (SP 0x7000, stack limit 0xFFFF) and the recording bus.
     void clean_machine() {
         m = machine{};
-        machine_bind(m);
+        machine_init(m);
         z80_reset(&cpu_state);
         cpu_state.SP = 0x7000;
         cpu_state.r_register_seed = 0;

@@ -24,8 +24,8 @@ TEST_F(DebugLoop, RunsAsThePlainLoopWhenNothingHits) {
         cpu_state.PC = static_cast<uint16_t>(rng()), cpu_state.SP = static_cast<uint16_t>(rng());
         cpu_state.set_af(static_cast<uint16_t>(rng())), cpu_state.set_hl(static_cast<uint16_t>(rng()));
         auto watched = std::make_unique<machine>(m);
-        machine_bind(*watched);
-        watched->cpu.bus.context = &bus;
+        machine_init(*watched);
+        watched->cpu.bus = cpu_state.bus; // the same recording bus
         auto debug = std::make_unique<z80_debug>();
         watched->cpu.debug = debug.get();
         for (int slice = 0; slice < 20; ++slice) {

@@ -169,7 +169,7 @@ void run(const uint8_t* data, std::size_t size) {
 
     // A machine of the input's own.
     const auto m = std::make_unique<machine>();
-    machine_bind(*m);
+    machine_init(*m);
     configuration c = fresh_configuration();
     const int count = read_configuration(c, *m, argc, argv.data(), file);
     FUZZ_CHECK(count == static_cast<int>(c.entries.size()), "%d entries reported, %zu held", count,

@@ -194,7 +194,7 @@ void run(const uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     // A machine of the input's own.
     const auto m = std::make_unique<machine>();
-    machine_bind(*m);
+    machine_init(*m);
     auto& memory = m->memory;
     z80_state& cpu = m->cpu;
     auto word = [&] { return in.ConsumeIntegral<uint16_t>(); };

@@ -15,7 +15,7 @@ namespace {
 
 std::string replies(std::string_view bytes, std::size_t cut) {
     auto m = std::make_unique<machine>();
-    machine_bind(*m);
+    machine_init(*m);
     auto s = std::make_unique<gdb_session>();
     gdb_begin(*s);
     std::string out;

@@ -19,9 +19,8 @@ namespace {
 
 machine started() {
     machine m;
-    bind_machine_bus(m.cpu);
     m.cpu.iocs_on = 1;
-    machine_bind(m);
+    machine_init(m);
     machine_reset(m);
     power_on_ports(m);
     machine_start(m, run_mode::monitor);
@@ -31,7 +30,7 @@ machine started() {
 
 void check(const machine& before, std::string_view bytes) {
     machine m = before;
-    machine_bind(m);
+    machine_init(m);
     const std::string written = state_write(m);
     if (!state_read(m, bytes).empty()) {
         if (state_write(m) != written) std::abort(); // a refusal changed the machine

@@ -14,7 +14,7 @@ void bind_port_handlers(machine& m) {
     m.cpu.bus = default_bus();
     m.cpu.bus.port_in = bus_port_in;
     m.cpu.bus.port_out = bus_port_out;
-    machine_bind(m);
+    machine_init(m);
 }
 
 void hw_test::restart() {

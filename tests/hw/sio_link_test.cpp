@@ -109,7 +109,7 @@ TEST_F(sio_link_test, unread_bytes_are_kept_up_to_the_limit_the_oldest_dropped_a
 // The machine's ports reach the stream in both directions at once.
 TEST(sio_link_ports, the_pin_ports_work_the_stream) {
     machine m;
-    machine_bind(m);
+    machine_init(m);
     sio_attach_link(m.sio, "/dev/pts/7");
     const uint8_t byte = 0x41;
     sio_link_give(m.sio, &byte, 1);

@@ -53,7 +53,7 @@ class iocs_test : public testing::Test {
     void restart() {
         reset_front_end();
         m = machine{};
-        machine_bind(m);
+        machine_init(m);
     }
 
     // The native routine at `target`, on m's own CPU record.

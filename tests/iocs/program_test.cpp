@@ -24,8 +24,7 @@ class program_test : public iocs_test {
   protected:
     void SetUp() override {
         iocs_test::SetUp();
-        bind_machine_bus(m.cpu);
-        machine_bind(m);
+        machine_init(m);
         m.cpu.iocs_on = 1;
         m.cpu.im = 1;
         for (int vector = 0; vector < 64; vector += 8)

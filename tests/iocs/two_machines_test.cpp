@@ -35,7 +35,7 @@ struct placed_text {
 // A machine whose program draws two texts with the text service (BFF1) and halts.
 std::unique_ptr<machine> machine_printing(placed_text first, placed_text second) {
     auto m = std::make_unique<machine>();
-    machine_bind(*m);
+    machine_init(*m);
     m->cpu.bus.iocs_dispatch = bus_iocs_dispatch;
     m->cpu.iocs_on = 1;
     std::memcpy(&m->memory[0x7100], first.text, std::strlen(first.text));
@@ -125,7 +125,7 @@ TEST_F(two_machines, each_screen_holds_only_its_own_programs_text) {
 TEST_F(two_machines, each_console_draws_in_its_own_machines_model) {
     auto e200 = std::make_unique<machine>();
     auto g850 = std::make_unique<machine>();
-    for (machine* each : {e200.get(), g850.get()}) machine_bind(*each);
+    for (machine* each : {e200.get(), g850.get()}) machine_init(*each);
     select_model(e200->config, model_e200);
     select_model(g850->config, model_g850);
     for (int line = 1; line <= 7; ++line)

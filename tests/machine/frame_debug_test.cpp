@@ -15,8 +15,7 @@ namespace {
 
 TEST(FrameDebug, AStopInsideTheSliceHoldsTheFramesEndUntilTheRestHasRun) {
     auto m = std::make_unique<machine>();
-    bind_machine_bus(m->cpu);
-    machine_bind(*m);
+    machine_init(*m);
     const uint8_t code[] = {0x23, 0x18, 0xFD}; // 0100 loop: INC HL; JR loop (6 + 12 T-states)
     std::copy(std::begin(code), std::end(code), m->memory.begin() + 0x100);
     m->cpu.PC = 0x0100;

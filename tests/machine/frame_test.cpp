@@ -23,16 +23,15 @@ namespace {
 
 std::unique_ptr<machine> new_machine() {
     auto m = std::make_unique<machine>();
-    bind_machine_bus(m->cpu);
     m->cpu.iocs_on = 1;
-    machine_bind(*m);
+    machine_init(*m);
     return m;
 }
 
 // A copy of a machine, bound to its own memory.
 std::unique_ptr<machine> copy_of(const machine& m) {
     auto copy = std::make_unique<machine>(m);
-    machine_bind(*copy);
+    machine_init(*copy);
     return copy;
 }
 

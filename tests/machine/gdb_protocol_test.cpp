@@ -22,7 +22,7 @@ std::string acked(std::string_view payload) {
 class GdbProtocol : public testing::Test {
   protected:
     void SetUp() override {
-        machine_bind(*m);
+        machine_init(*m);
         z80_reset(&m->cpu);
         gdb_begin(s);
     }

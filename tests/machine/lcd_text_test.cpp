@@ -24,7 +24,7 @@ class LcdText : public ::testing::Test {
     // A fresh machine m of the model to read.
     void use_model(int model) {
         m = machine{};
-        machine_bind(m);
+        machine_init(m);
         select_model(m.config, model);
     }
     // Glyph bytes of a character, as the console draws it.

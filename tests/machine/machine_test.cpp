@@ -35,7 +35,7 @@ class Machine : public ::testing::Test {
     // A fresh machine, bound, and no port write recorded, for each case of a table.
     void reset() {
         m = machine{};
-        machine_bind(m);
+        machine_init(m);
         recorded.clear();
     }
     temp_dir dir;

@@ -59,7 +59,7 @@ class RomImages : public ::testing::Test {
     // A fresh machine, bound, for each case of a table.
     void reset() {
         m = machine{};
-        machine_bind(m);
+        machine_init(m);
     }
     int load() { return load_rom(m, dir.path().c_str()); }
     bool window_holds(uint16_t start, const std::string& bytes) const {

@@ -76,9 +76,8 @@ TEST(StateFields, EveryListNamesEveryFieldOfItsStruct) {
 
 machine busy_machine() {
     machine m;
-    bind_machine_bus(m.cpu);
     m.cpu.iocs_on = 1;
-    machine_bind(m);
+    machine_init(m);
     run_seed_apply(m, 77);
     machine_reset(m);
     power_on_ports(m);
@@ -106,7 +105,7 @@ TEST(StateFile, ReadsBackToTheSameBytesAndRunsOn) {
     machine a = busy_machine();
     const std::string saved = state_write(a);
     machine b;
-    machine_bind(b);
+    machine_init(b);
     ASSERT_EQ(state_read(b, saved), "");
     EXPECT_EQ(state_write(b), saved);
     for (const int key : {key_0, key_0, key_return}) {
@@ -156,7 +155,7 @@ TEST(StateFile, RefusesWhatIsNotWholeSoundAndForThisRun) {
     for (const refusal& r : refusals) {
         SCOPED_TRACE(r.name);
         machine m = source;
-        machine_bind(m);
+        machine_init(m);
         const std::string why = state_read(m, r.bytes);
         EXPECT_NE(why.find(r.said), std::string::npos) << why;
         EXPECT_EQ(state_write(m), good);

@@ -204,7 +204,7 @@ struct reader {
     std::string seen_twice; // keys read down at two reads in a row: fine; several keys: never
 
     explicit reader(int every_, bool follows = true) : every(every_), follows_caps(follows) {
-        machine_bind(m);
+        machine_init(m);
     }
 
     bool caps() const { return (m.memory[caps_flags_address] & caps_lock_bit) != 0; }

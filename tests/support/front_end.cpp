@@ -44,7 +44,7 @@ void reset_front_end() {
 
 void reset_program_machine() {
     program_machine = machine{};
-    machine_bind(program_machine);
+    machine_init(program_machine);
 }
 
 } // namespace vexo

@@ -54,7 +54,7 @@ void ToolsFixture::type(std::string_view keys) {
 
 std::unique_ptr<machine> ToolsFixture::own_machine() {
     auto m = std::make_unique<machine>();
-    machine_bind(*m);
+    machine_init(*m);
     return m;
 }
 
@@ -87,7 +87,7 @@ void ToolsFixture::SetUp() {
     // A tool waiting for keys that never come would hang the run: end it instead.
     alarm(60);
     reset_front_end();
-    machine_bind(m);
+    machine_init(m);
     use_model(model_g850);
 
     std::string pattern = (std::filesystem::temp_directory_path() / "vexo-tools-XXXXXX").string();

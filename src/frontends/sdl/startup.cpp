@@ -150,7 +150,6 @@ int vexo_main(int argc, char** argv) {
                 }
                 break;
             case 3:
-                bind_machine_bus(m.cpu);
                 // Menu commands come back to us as window-system events.
 #ifndef __EMSCRIPTEN__ // the browser's SDL has no window-system events; the page posts them itself
                 if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

@@ -74,7 +74,7 @@ std::string program_state_load(machine& m, const std::string& path) {
     if (!r.failed() && !r.at_end()) r.fail("longer than its fields");
     if (r.failed()) return "the state " + path + " is refused: damaged: part \"HOST\": " + r.fault();
     m = std::move(loaded);
-    machine_bind(m);
+    machine_init(m);
     input = std::move(next);
     renderer.last_start_line = 255; // the picture is another: drawn again whole
     return {};

@@ -12,7 +12,7 @@ namespace vexo::test {
 
 std::unique_ptr<machine> new_machine() {
     auto m = std::make_unique<machine>();
-    machine_bind(*m);
+    machine_init(*m);
     return m;
 }
 
@@ -24,7 +24,7 @@ void open_window(machine& m, int model_index, int zoom, bool software_key, int b
     start_sdl();
     reset_front_end();
     m = machine{};
-    machine_bind(m);
+    machine_init(m);
     select_model(m.config, model_index);
     settings.zoom = zoom;
     settings.software_key = software_key ? 1 : 0;

@@ -142,9 +142,9 @@ TEST_F(TwoMachines, AKeyReachesOnlyTheMachineItIsTypedInto) {
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         a = machine{};
-        machine_bind(a);
+        machine_init(a);
         b = machine{};
-        machine_bind(b);
+        machine_init(b);
         key_press(a, c.code);
         if (c.code == key_trace) key_release(a, c.code); // the trace switch acts on release
         EXPECT_NE(marks_of(a), key_marks{});
