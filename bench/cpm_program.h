@@ -91,11 +91,11 @@ inline outcome run(uint64_t max_tstates, bool count_instructions) {
         // Started from 0, the clock holds what this slice executed when it returns.
         cpu.cycle_clock = 0;
         cpu.cycles_left += slice;
-        int status =
+        const z80_result status =
             count_instructions ? z80_run_counted(&cpu, &result.instructions) : z80_run(&cpu);
         result.tstates += static_cast<uint32_t>(cpu.cycle_clock);
-        if (status != 0) {
-            result.finished = status == 1 && cpu.PC == 0x0001;
+        if (status != z80_result::budget) {
+            result.finished = status == z80_result::halted && cpu.PC == 0x0001;
             break;
         }
     }

@@ -1024,14 +1024,14 @@ done:
 
 #ifndef VEXO_DEBUG_LOOP_ONLY
 template <bool Count>
-int run(z80_state* cpu, uint64_t* instructions) {
+z80_result run(z80_state* cpu, uint64_t* instructions) {
     // The running clock wraps back into the positive range instead of overflowing.
     uint32_t clock = static_cast<uint32_t>(cpu->cycle_clock) + static_cast<uint32_t>(cpu->cycles_left);
     if (static_cast<int32_t>(clock) < 0) clock -= 0x7FFFFFFFu;
     cpu->cycle_clock = static_cast<int32_t>(clock);
     if (cpu->halted) {
         cpu->cycles_left = 0;
-        return 1;
+        return z80_result::halted;
     }
     slice_end end;
     do {
@@ -1052,25 +1052,25 @@ int run(z80_state* cpu, uint64_t* instructions) {
         settle_clock();
         cpu->halted = 1;
         cpu->cycles_left = 0;
-        return 1;
+        return z80_result::halted;
     case slice_end::service_halt:
         // A service halted the CPU (the power-off routine): stop here as a HALT would.
         settle_clock();
         cpu->cycles_left = 0;
-        return 1;
-    case slice_end::stack_limit: return 2;
-    case slice_end::service_wait: settle_clock(); return 3;
-    case slice_end::debug_stop: settle_clock(); return z80_debug_stopped;
-    default: settle_clock(); return 0;
+        return z80_result::halted;
+    case slice_end::stack_limit: return z80_result::stack_returned;
+    case slice_end::service_wait: settle_clock(); return z80_result::service_waits;
+    case slice_end::debug_stop: settle_clock(); return z80_result::debug_stopped;
+    default: settle_clock(); return z80_result::budget;
     }
 }
 
 } // namespace
 
-int z80_service_return(z80_state* cpu, int cost) {
+z80_result z80_service_return(z80_state* cpu, int cost) {
     cpu->PC = z80_read16(cpu, cpu->SP);
     cpu->SP = static_cast<uint16_t>(cpu->SP + 2);
-    if (cpu->SP > cpu->stack_limit) return 2;
+    if (cpu->SP > cpu->stack_limit) return z80_result::stack_returned;
     // The slice's clock stood at the call while the routine waited; its cost moves it on.
     cpu->cycles_left = clamp32(int64_t{cpu->cycles_left} - cost);
     uint32_t clock = static_cast<uint32_t>(cpu->cycle_clock) + static_cast<uint32_t>(cost);
@@ -1078,14 +1078,14 @@ int z80_service_return(z80_state* cpu, int cost) {
     cpu->cycle_clock = static_cast<int32_t>(clock);
     if (cpu->halted) {
         cpu->cycles_left = 0;
-        return 1;
+        return z80_result::halted;
     }
-    return 0;
+    return z80_result::budget;
 }
 
-int z80_run(z80_state* cpu) { return run<false>(cpu, nullptr); }
+z80_result z80_run(z80_state* cpu) { return run<false>(cpu, nullptr); }
 
-int z80_run_counted(z80_state* cpu, uint64_t* instructions) { return run<true>(cpu, instructions); }
+z80_result z80_run_counted(z80_state* cpu, uint64_t* instructions) { return run<true>(cpu, instructions); }
 
 #else
 } // namespace

@@ -11,8 +11,8 @@ constexpr int acceptance_cycles = 13;
 constexpr uint16_t im1_vector = 0x0038;
 } // namespace
 
-int z80_irq_im1(z80_state* cpu) {
-    if (cpu->im != 1 || (cpu->iff & 3) != 3) return 0;
+z80_irq z80_irq_im1(z80_state* cpu) {
+    if (cpu->im != 1 || (cpu->iff & 3) != 3) return z80_irq::refused;
     // Taken from the next slice: the main loop adds its budget to what is left here.
     int64_t left = int64_t{cpu->cycles_left} - acceptance_cycles;
     cpu->cycles_left = left < std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::min()
@@ -26,9 +26,9 @@ int z80_irq_im1(z80_state* cpu) {
         // Serviced natively: back to the interrupted code. The service's cost is not charged.
         cpu->PC = z80_read16(cpu, cpu->SP);
         cpu->SP = static_cast<uint16_t>(cpu->SP + 2);
-        if (cpu->SP > cpu->stack_limit) return 2;
+        if (cpu->SP > cpu->stack_limit) return z80_irq::accepted_returned;
     }
-    return 1;
+    return z80_irq::accepted;
 }
 
 } // namespace vexo

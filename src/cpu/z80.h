@@ -153,23 +153,33 @@ int z80_reset(z80_state* cpu);
 // completes the call once the routine is done, in a later frame.
 inline constexpr int z80_service_waits = -2;
 
-// Runs whole instructions until cycles_left is spent (0), the CPU halts (1), a return leaves
-// SP above stack_limit (2), a dispatched routine waits (3; cycles_left keeps the rest of the
-// slice), or the debugger's breakpoint, step or watchpoint stops it (4; debug->stop says which,
-// and cycles_left keeps the rest of the slice).
-int z80_run(z80_state* cpu);
-inline constexpr int z80_debug_stopped = 4;
+// How a slice of whole instructions ended.
+enum class z80_result : uint8_t {
+    budget,         // cycles_left is spent
+    halted,         // the CPU halted
+    stack_returned, // a return left SP above stack_limit
+    service_waits,  // a dispatched routine waits; cycles_left keeps the rest of the slice
+    debug_stopped,  // the debugger's breakpoint, step or watchpoint; debug->stop says which, and
+                    // cycles_left keeps the rest of the slice
+};
 
-// Completes the call of a routine that waited, as its RET would, charging its cost: 0 when the
-// slice may go on with what is left of cycles_left, 1 when the routine halted the CPU, 2 when
-// the return left SP above stack_limit.
-int z80_service_return(z80_state* cpu, int cost);
+// Runs whole instructions until one of the ends above.
+z80_result z80_run(z80_state* cpu);
+
+// Completes the call of a routine that waited, as its RET would, charging its cost: budget when
+// the slice may go on with what is left of cycles_left, halted when the routine halted the CPU,
+// stack_returned when the return left SP above stack_limit.
+z80_result z80_service_return(z80_state* cpu, int cost);
 
 // z80_run, adding the number of instructions executed to *instructions; for measurements.
-int z80_run_counted(z80_state* cpu, uint64_t* instructions);
+z80_result z80_run_counted(z80_state* cpu, uint64_t* instructions);
 
-// Offers a mode-1 interrupt: 0 not accepted, 1 accepted, 2 accepted and the dispatched
-// service's return left SP above stack_limit.
-int z80_irq_im1(z80_state* cpu);
+// What became of a mode-1 interrupt offered to the CPU.
+enum class z80_irq : uint8_t {
+    refused,          // interrupts off, or not in mode 1
+    accepted,         // taken: PC at 0038h, or its native service done
+    accepted_returned // taken, and the native service's return left SP above stack_limit
+};
+z80_irq z80_irq_im1(z80_state* cpu);
 
 } // namespace vexo

@@ -74,10 +74,10 @@ int apply_input(machine& m, const frame_input& input) {
 namespace {
 
 // The end of a slice (z80_run's result, or z80_service_return's) as the run sees it.
-run_end slice_end(const machine& m, int result) {
-    if (result == 2) return run_end::program_returned;
+run_end slice_end(const machine& m, z80_result result) {
+    if (result == z80_result::stack_returned) return run_end::program_returned;
     // HALT with interrupts off after port 0x1C was cleared is the machine switching off.
-    if (result == 1 && m.ports.power_flag == 0 && m.cpu.iff == 0) return run_end::power_off;
+    if (result == z80_result::halted && m.ports.power_flag == 0 && m.cpu.iff == 0) return run_end::power_off;
     return run_end::running;
 }
 
@@ -145,15 +145,15 @@ void key_release(machine& m, int code) {
 namespace {
 
 // The end of a slice: the frame's keys, and the interrupts and reset of the frame's end.
-run_end end_of_slice(machine& m, int result, const frame_input& input) {
-    if (result == z80_debug_stopped) {
+run_end end_of_slice(machine& m, z80_result result, const frame_input& input) {
+    if (result == z80_result::debug_stopped) {
         // Stopped for the debugger: the frame's end waits for the rest of the slice, so that
         // no interrupt moves PC away from where it stopped. The keys count as a sat-out frame's.
         m.loop.slice_held = true;
         m.loop.causes |= apply_input(m, input);
         return run_end::running;
     }
-    if (result == 3) {
+    if (result == z80_result::service_waits) {
         // A service waits for keys: the keys of its first frame reach the keyboard, not the CPU.
         apply_input(m, input);
         return run_end::running;
@@ -173,7 +173,7 @@ run_end cpu_frame(machine& m, const frame_input& input, frame_report& report) {
     if (m.loop.slice_held) {
         m.loop.slice_held = false;
         report.cpu_ran = true;
-        return end_of_slice(m, m.cpu.cycles_left > 0 ? z80_run(&m.cpu) : 0, input);
+        return end_of_slice(m, m.cpu.cycles_left > 0 ? z80_run(&m.cpu) : z80_result::budget, input);
     }
     if (!frame_budget(m)) {
         m.loop.causes |= apply_input(m, input);
@@ -188,8 +188,8 @@ run_end service_frame(machine& m, frame_report& report) {
     const int cost = service_wait_step(m, &m.cpu);
     if (cost < 0) return run_end::running;
     report.cpu_ran = true;
-    int result = z80_service_return(&m.cpu, cost);
-    if (result == 0 && m.cpu.cycles_left > 0) result = z80_run(&m.cpu);
+    z80_result result = z80_service_return(&m.cpu, cost);
+    if (result == z80_result::budget && m.cpu.cycles_left > 0) result = z80_run(&m.cpu);
     return end_of_slice(m, result, frame_input{});
 }
 

@@ -33,7 +33,7 @@ struct test_bus {
 };
 
 struct step_result {
-    int status;  // what z80_run returned
+    z80_result status; // what z80_run returned
     int tstates; // charged to the slice
 };
 
@@ -91,10 +91,10 @@ class cpu_test : public testing::Test {
     step_result step() {
         cpu_state.cycle_clock = 0;
         cpu_state.cycles_left = 1;
-        int status = z80_run(&cpu_state);
+        const z80_result status = z80_run(&cpu_state);
         // A halt takes the unspent budget back, so the clock holds what was charged; otherwise the
         // charge is what the budget of 1 went below.
-        int tstates = status == 1 ? cpu_state.cycle_clock : 1 - cpu_state.cycles_left;
+        int tstates = status == z80_result::halted ? cpu_state.cycle_clock : 1 - cpu_state.cycles_left;
         return {status, tstates};
     }
 

@@ -30,7 +30,7 @@ TEST_F(DebugLoop, RunsAsThePlainLoopWhenNothingHits) {
         watched->cpu.debug = debug.get();
         for (int slice = 0; slice < 20; ++slice) {
             cpu_state.cycles_left = watched->cpu.cycles_left = 5000;
-            const int plain = z80_run(&cpu_state);
+            const z80_result plain = z80_run(&cpu_state);
             ASSERT_EQ(z80_run(&watched->cpu), plain) << slice;
             const z80_state &a = cpu_state, &b = watched->cpu;
             ASSERT_EQ(a.af(), b.af());
@@ -45,7 +45,7 @@ TEST_F(DebugLoop, RunsAsThePlainLoopWhenNothingHits) {
             ASSERT_EQ(a.cycle_clock, b.cycle_clock);
             ASSERT_EQ(a.halted, b.halted);
             ASSERT_TRUE(m.memory == watched->memory);
-            if (plain != 0) break;
+            if (plain != z80_result::budget) break;
             ASSERT_EQ(debug->stop, z80_stop::none);
         }
     }
@@ -117,7 +117,7 @@ TEST_F(DebugLoop, StopsWhereTheDebuggerAsked) {
         c.set(debug, cpu_state);
         cpu_state.debug = &debug;
         cpu_state.cycles_left = 10000;
-        EXPECT_EQ(z80_run(&cpu_state), z80_debug_stopped);
+        EXPECT_EQ(z80_run(&cpu_state), z80_result::debug_stopped);
         EXPECT_EQ(cpu_state.PC, c.pc);
         EXPECT_EQ(debug.stop, c.stop);
         EXPECT_GT(cpu_state.cycles_left, 0) << "the rest of the slice is kept";
@@ -137,14 +137,14 @@ TEST_F(DebugLoop, AResumeAtABreakpointPassesItOnce) {
     debug.marks[0x1000] = z80_mark_break;
     cpu_state.debug = &debug;
     cpu_state.cycles_left = 10000;
-    ASSERT_EQ(z80_run(&cpu_state), z80_debug_stopped);
+    ASSERT_EQ(z80_run(&cpu_state), z80_result::debug_stopped);
     EXPECT_EQ(cpu_state.A, 0);
-    EXPECT_EQ(z80_run(&cpu_state), z80_debug_stopped) << "a stop not cleared holds";
+    EXPECT_EQ(z80_run(&cpu_state), z80_result::debug_stopped) << "a stop not cleared holds";
     EXPECT_EQ(cpu_state.A, 0);
     for (int round = 1; round <= 3; ++round) {
         debug.stop = z80_stop::none;
         debug.pass = cpu_state.PC;
-        ASSERT_EQ(z80_run(&cpu_state), z80_debug_stopped);
+        ASSERT_EQ(z80_run(&cpu_state), z80_result::debug_stopped);
         EXPECT_EQ(cpu_state.PC, 0x1000);
         EXPECT_EQ(cpu_state.A, round);
     }
@@ -164,7 +164,7 @@ TEST_F(DebugLoop, AStepPerformsANativeRoutineAndStopsAtTheSlicesEnd) {
     debug.step = true;
     cpu_state.debug = &debug;
     cpu_state.cycles_left = 1;
-    EXPECT_EQ(z80_run(&cpu_state), z80_debug_stopped);
+    EXPECT_EQ(z80_run(&cpu_state), z80_result::debug_stopped);
     EXPECT_EQ(cpu_state.PC, 0x1003);
     EXPECT_EQ(cpu_state.SP, 0x7000);
     EXPECT_EQ(cpu_state.A, 0x42);

@@ -368,7 +368,7 @@ TEST_F(Instructions, PrefixNoOps) {
         cpu_state.set_de(0x1234), cpu_state.set_hl(0x5678), cpu_state.IX = 0x9ABC, cpu_state.set_bc(0x0001);
         z80_state before = cpu_state;
         test::step_result r = run_code(c.code);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, z80_result::budget);
         EXPECT_EQ(r.tstates, 8);
         EXPECT_EQ(cpu_state.PC, 0x1002);
         EXPECT_EQ(cpu_state.de(), before.de());

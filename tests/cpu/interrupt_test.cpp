@@ -30,14 +30,14 @@ TEST_F(Interrupt, IsRefusedUnlessModeOneWithBothEnableBits) {
         cpu_state.im = im, cpu_state.iff = iff;
         z80_state before = cpu_state;
         auto memory = z80_memory;
-        EXPECT_EQ(z80_irq_im1(&cpu_state), 0);
+        EXPECT_EQ(z80_irq_im1(&cpu_state), z80_irq::refused);
         EXPECT_TRUE(same_state(cpu_state, before));
         EXPECT_TRUE(memory == z80_memory);
     }
 }
 
 TEST_F(Interrupt, AcceptancePushesPcAndEntersAt0038) {
-    EXPECT_EQ(z80_irq_im1(&cpu_state), 1);
+    EXPECT_EQ(z80_irq_im1(&cpu_state), z80_irq::accepted);
     EXPECT_EQ(cpu_state.cycles_left, -15);
     EXPECT_EQ(cpu_state.cycle_clock, 500);
     EXPECT_EQ(cpu_state.iff, 0);
@@ -54,18 +54,18 @@ TEST_F(Interrupt, AcceptancePushesPcAndEntersAt0038) {
 TEST_F(Interrupt, AHaltedCpuResumesBehindTheHalt) {
     poke(0x1234, {0x76}); // halt
     cpu_state.cycles_left = 10;
-    ASSERT_EQ(z80_run(&cpu_state), 1);
-    EXPECT_EQ(z80_irq_im1(&cpu_state), 1);
+    ASSERT_EQ(z80_run(&cpu_state), z80_result::halted);
+    EXPECT_EQ(z80_irq_im1(&cpu_state), z80_irq::accepted);
     EXPECT_EQ(cpu_state.halted, 0);
     EXPECT_EQ(peek16(0x6FFE), 0x1235);
     cpu_state.cycles_left += 100;
-    EXPECT_EQ(z80_run(&cpu_state), 0);
+    EXPECT_EQ(z80_run(&cpu_state), z80_result::budget);
 }
 
 TEST_F(Interrupt, AStackInRomLosesTheReturnAddress) {
     cpu_state.SP = 0x8001;
     poke(0x7FFF, {0xAA});
-    EXPECT_EQ(z80_irq_im1(&cpu_state), 1);
+    EXPECT_EQ(z80_irq_im1(&cpu_state), z80_irq::accepted);
     EXPECT_EQ(cpu_state.SP, 0x7FFF);
     EXPECT_EQ(z80_memory[0x7FFF], 0xAA);
     EXPECT_EQ(z80_memory[0x8000], 0x00);
@@ -79,7 +79,7 @@ TEST_F(Interrupt, ANativeServiceReturnsToTheInterruptedCode) {
         cpu->iff = 3;
         return target == 0x0038 ? 1000 : -1;
     };
-    EXPECT_EQ(z80_irq_im1(&cpu_state), 1);
+    EXPECT_EQ(z80_irq_im1(&cpu_state), z80_irq::accepted);
     EXPECT_EQ(bus.dispatched, (std::vector<uint16_t>{0x0038}));
     EXPECT_EQ(cpu_state.PC, 0x1234);
     EXPECT_EQ(cpu_state.SP, 0x7000);
@@ -91,14 +91,14 @@ TEST_F(Interrupt, ANativeServiceReturningAboveTheStackLimitGivesTwo) {
     cpu_state.iocs_on = 1;
     cpu_state.stack_limit = 0x6FFF;
     bus.dispatch = [](z80_state*, uint16_t) { return 1000; };
-    EXPECT_EQ(z80_irq_im1(&cpu_state), 2);
+    EXPECT_EQ(z80_irq_im1(&cpu_state), z80_irq::accepted_returned);
     EXPECT_EQ(cpu_state.PC, 0x1234);
     EXPECT_EQ(cpu_state.SP, 0x7000);
 }
 
 TEST_F(Interrupt, AServiceNotEmulatedLeavesTheCpuAtTheVector) {
     cpu_state.iocs_on = 1;
-    EXPECT_EQ(z80_irq_im1(&cpu_state), 1);
+    EXPECT_EQ(z80_irq_im1(&cpu_state), z80_irq::accepted);
     EXPECT_EQ(cpu_state.PC, 0x0038);
     EXPECT_EQ(cpu_state.SP, 0x6FFE);
 }

@@ -66,19 +66,18 @@ TEST_F(RandomCode, RunsWithoutFaultAndNeverWritesTheRom) {
         cpu_state.bus = {nullptr, random_port_in, random_port_out, random_dispatch, format_trace};
         for (int slice = 0; slice < 40; ++slice) {
             cpu_state.cycles_left += static_cast<int32_t>(random_below(20000));
-            int status = z80_run(&cpu_state);
-            ASSERT_GE(status, 0);
-            ASSERT_LE(status, 2);
-            if (status == 0) {
+            const z80_result status = z80_run(&cpu_state);
+            ASSERT_LE(status, z80_result::stack_returned);
+            if (status == z80_result::budget) {
                 ASSERT_LE(cpu_state.cycles_left, 0);
             }
-            if (status == 1) {
+            if (status == z80_result::halted) {
                 ASSERT_EQ(cpu_state.halted, 1);
                 ASSERT_EQ(cpu_state.cycles_left, 0);
             }
-            if (random_below(4) == 0 || status == 1) {
+            if (random_below(4) == 0 || status == z80_result::halted) {
                 cpu_state.im = 1, cpu_state.iff = 3;
-                EXPECT_NE(z80_irq_im1(&cpu_state), 0);
+                EXPECT_NE(z80_irq_im1(&cpu_state), z80_irq::refused);
             }
             ASSERT_TRUE(std::equal(rom.begin(), rom.end(), z80_memory.begin() + 0x8000));
         }

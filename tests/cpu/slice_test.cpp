@@ -15,7 +15,7 @@ class Slice : public test::cpu_test {
 TEST_F(Slice, BudgetOfOneRunsOneInstructionAndReportsTheOverrun) {
     cpu_state.cycle_clock = 0;
     cpu_state.cycles_left = 1;
-    EXPECT_EQ(z80_run(&cpu_state), 0);
+    EXPECT_EQ(z80_run(&cpu_state), z80_result::budget);
     EXPECT_EQ(cpu_state.cycles_left, -3);
     EXPECT_EQ(cpu_state.cycle_clock, 4);
     EXPECT_EQ(cpu_state.PC, 1);
@@ -26,7 +26,7 @@ TEST_F(Slice, BudgetOfZeroOrLessStillRunsOneInstruction) {
         SCOPED_TRACE(budget);
         clean_machine();
         cpu_state.cycles_left = budget;
-        EXPECT_EQ(z80_run(&cpu_state), 0);
+        EXPECT_EQ(z80_run(&cpu_state), z80_result::budget);
         EXPECT_EQ(cpu_state.PC, 1);
         EXPECT_EQ(cpu_state.cycles_left, budget - 4);
     }
@@ -35,7 +35,7 @@ TEST_F(Slice, BudgetOfZeroOrLessStillRunsOneInstruction) {
 TEST_F(Slice, RunsWholeInstructionsUntilTheBudgetIsSpent) {
     // Ten T-states of NOPs: the third NOP overruns by 2.
     cpu_state.cycles_left = 10;
-    EXPECT_EQ(z80_run(&cpu_state), 0);
+    EXPECT_EQ(z80_run(&cpu_state), z80_result::budget);
     EXPECT_EQ(cpu_state.PC, 3);
     EXPECT_EQ(cpu_state.cycles_left, -2);
     EXPECT_EQ(cpu_state.cycle_clock, 12);
@@ -52,7 +52,7 @@ TEST_F(Slice, ClockMinusCyclesLeftCountsTStatesAcrossSlices) {
     cpu_state.trace_on = 1;
     for (int slice = 0; slice < 5; ++slice) {
         cpu_state.cycles_left += 20;
-        ASSERT_EQ(z80_run(&cpu_state), 0);
+        ASSERT_EQ(z80_run(&cpu_state), z80_result::budget);
     }
     int32_t expected = 0;
     const int costs[] = {7, 4, 6};
@@ -69,7 +69,7 @@ TEST_F(Slice, HaltedOnEntryCountsTheWholeBudget) {
     cpu_state.PC = 0x1234;
     cpu_state.cycle_clock = 100;
     cpu_state.cycles_left = 500;
-    EXPECT_EQ(z80_run(&cpu_state), 1);
+    EXPECT_EQ(z80_run(&cpu_state), z80_result::halted);
     EXPECT_EQ(cpu_state.cycles_left, 0);
     EXPECT_EQ(cpu_state.cycle_clock, 600);
     EXPECT_EQ(cpu_state.PC, 0x1234);
@@ -79,14 +79,14 @@ TEST_F(Slice, HaltStopsTheClockAtTheHalt) {
     poke(0x0000, {0x00, 0x00, 0x76}); // nop; nop; halt
     cpu_state.cycle_clock = 1000;
     cpu_state.cycles_left = 500;
-    EXPECT_EQ(z80_run(&cpu_state), 1);
+    EXPECT_EQ(z80_run(&cpu_state), z80_result::halted);
     EXPECT_EQ(cpu_state.cycle_clock, 1008);
     EXPECT_EQ(cpu_state.cycles_left, 0);
     EXPECT_EQ(cpu_state.PC, 3);
     EXPECT_EQ(cpu_state.halted, 1);
     // Later slices return at once with their budget counted.
     cpu_state.cycles_left = 100;
-    EXPECT_EQ(z80_run(&cpu_state), 1);
+    EXPECT_EQ(z80_run(&cpu_state), z80_result::halted);
     EXPECT_EQ(cpu_state.cycle_clock, 1108);
     EXPECT_EQ(cpu_state.PC, 3);
 }
@@ -118,7 +118,7 @@ TEST_F(Slice, ReturnsAboveTheStackLimitEndTheSliceUncharged) {
         cpu_state.F = c.f;
         poke(0x7FF5, {0x34, 0x12});
         test::step_result r = run_code(c.code);
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, z80_result::stack_returned);
         EXPECT_EQ(r.tstates, 0);
         EXPECT_EQ(cpu_state.PC, 0x1234);
         EXPECT_EQ(cpu_state.SP, 0x7FF7);
@@ -129,12 +129,12 @@ TEST_F(Slice, ReturnsAboveTheStackLimitEndTheSliceUncharged) {
 TEST_F(Slice, ReturnsAtTheLimitAndPopsGoOn) {
     cpu_state.stack_limit = 0x7FF6;
     cpu_state.SP = 0x7FF4;
-    EXPECT_EQ(run_code({0xC9}).status, 0); // ret: SP 0x7FF6 is not above the limit
+    EXPECT_EQ(run_code({0xC9}).status, z80_result::budget); // ret: SP 0x7FF6 is not above the limit
     cpu_state.SP = 0x7FF5;
-    EXPECT_EQ(run_code({0xC1}).status, 0); // pop bc
+    EXPECT_EQ(run_code({0xC1}).status, z80_result::budget); // pop bc
     cpu_state.F = 0x40;
     cpu_state.SP = 0x7FF5;
-    EXPECT_EQ(run_code({0xC0}).status, 0); // ret nz, not taken
+    EXPECT_EQ(run_code({0xC0}).status, z80_result::budget); // ret nz, not taken
 }
 
 // Which transfers are offered to the dispatcher, with the target it sees.
@@ -196,7 +196,7 @@ TEST_F(Slice, APerformedCallReturnsBehindTheCallWithItsCostCharged) {
         return 100;
     };
     test::step_result r = run_code({0xCD, 0x00, 0x20}); // call 2000h
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, z80_result::budget);
     EXPECT_EQ(r.tstates, 117);
     EXPECT_EQ(cpu_state.PC, 0x1003);
     EXPECT_EQ(cpu_state.SP, 0x7000);
@@ -208,7 +208,7 @@ TEST_F(Slice, APerformedRoutineReturningAboveTheLimitEndsTheSlice) {
     cpu_state.stack_limit = 0x6FFF;
     bus.dispatch = [](z80_state*, uint16_t) { return 100; };
     test::step_result r = run_code({0xCD, 0x00, 0x20});
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, z80_result::stack_returned);
     EXPECT_EQ(r.tstates, 0);
     EXPECT_EQ(cpu_state.PC, 0x1003);
     EXPECT_EQ(cpu_state.SP, 0x7000);
@@ -272,7 +272,7 @@ TEST_F(Slice, AServiceThatHaltsTheCpuEndsTheSlice) {
     cpu_state.PC = 0x1000;
     cpu_state.cycle_clock = 0;
     cpu_state.cycles_left = 1000;
-    EXPECT_EQ(z80_run(&cpu_state), 1);
+    EXPECT_EQ(z80_run(&cpu_state), z80_result::halted);
     EXPECT_EQ(cpu_state.PC, 0x1003);
     EXPECT_EQ(cpu_state.A, 0xFF); // inc a did not run
     EXPECT_EQ(cpu_state.cycle_clock, 17);
@@ -308,7 +308,7 @@ TEST_F(Slice, TraceSwitchedInsideASliceTakesEffectAtTheNextInstruction) {
         poke(0x1000, {0xCD, 0x00, 0x20, 0x00, 0x00, 0x00}); // call 2000h; nop; nop; nop
         cpu_state.PC = 0x1000;
         cpu_state.cycles_left = 100;
-        EXPECT_EQ(z80_run(&cpu_state), 0);
+        EXPECT_EQ(z80_run(&cpu_state), z80_result::budget);
         if (on)
             EXPECT_EQ((std::vector<uint16_t>(bus.traced_pcs.begin(), bus.traced_pcs.begin() + 3)),
                       (std::vector<uint16_t>{0x1003, 0x1004, 0x1005}));

@@ -117,9 +117,9 @@ bool run_slice(z80_state& cpu, const std::vector<uint8_t>& rom) {
     watch = {};
     const bool traced_from_start = cpu.trace_on != 0;
 
-    const int result = z80_run(&cpu);
+    const z80_result result = z80_run(&cpu);
 
-    FUZZ_CHECK(result >= 0 && result <= 2, "result %d", result);
+    FUZZ_CHECK(result <= z80_result::stack_returned, "result %d", static_cast<int>(result));
     check_fields(&cpu);
     check_rom(cpu, rom);
     const bool whole_slice_seen = traced_from_start && !watch.trace_switched && watch.boundaries > 0;
@@ -130,7 +130,7 @@ bool run_slice(z80_state& cpu, const std::vector<uint8_t>& rom) {
     const int32_t clock_entry = clock_before + left_before; // no wrap: clocks stay below 2^31
 
     switch (result) {
-    case 0:
+    case z80_result::budget:
         FUZZ_CHECK(cpu.cycles_left <= 0, "budget spent with %d left", cpu.cycles_left);
         FUZZ_CHECK(!cpu.halted, "halted after a spent budget");
         FUZZ_CHECK(cpu.cycle_clock == clock_entry - cpu.cycles_left, "clock %d, entry %d, left %d",
@@ -138,7 +138,7 @@ bool run_slice(z80_state& cpu, const std::vector<uint8_t>& rom) {
         if (whole_slice_seen && watch.boundaries > 1)
             FUZZ_CHECK(watch.last_cycles_left > 0, "an instruction ran with the budget already spent");
         return true;
-    case 1:
+    case z80_result::halted:
         FUZZ_CHECK(cpu.halted == 1 && cpu.cycles_left == 0, "halted %d, left %d", cpu.halted,
                    cpu.cycles_left);
         if (halted_before) {
@@ -167,11 +167,10 @@ bool run_slice(z80_state& cpu, const std::vector<uint8_t>& rom) {
 // An interrupt offered between slices; false when its service's return ended the run.
 bool offer_interrupt(z80_state& cpu, const std::vector<uint8_t>& rom) {
     const z80_state before = cpu;
-    const int accepted = z80_irq_im1(&cpu);
-    FUZZ_CHECK(accepted >= 0 && accepted <= 2, "interrupt result %d", accepted);
+    const z80_irq accepted = z80_irq_im1(&cpu);
     check_fields(&cpu);
     check_rom(cpu, rom);
-    if (accepted == 0) {
+    if (accepted == z80_irq::refused) {
         FUZZ_CHECK(before.im != 1 || before.iff != 3, "mode 1 with interrupts enabled refused the interrupt");
         FUZZ_CHECK(cpu.PC == before.PC && cpu.SP == before.SP && cpu.cycles_left == before.cycles_left,
                    "a refused interrupt changed the CPU");
@@ -186,8 +185,8 @@ bool offer_interrupt(z80_state& cpu, const std::vector<uint8_t>& rom) {
                "acceptance cost %d", before.cycles_left - cpu.cycles_left);
     if (!cpu.iocs_on)
         FUZZ_CHECK(cpu.PC == 0x0038 && cpu.SP == static_cast<uint16_t>(before.SP - 2), "vector");
-    if (accepted == 2) FUZZ_CHECK(cpu.SP > cpu.stack_limit, "stopped with SP %04x", cpu.SP);
-    return accepted != 2;
+    if (accepted == z80_irq::accepted_returned) FUZZ_CHECK(cpu.SP > cpu.stack_limit, "stopped with SP %04x", cpu.SP);
+    return accepted != z80_irq::accepted_returned;
 }
 
 void run(const uint8_t* data, std::size_t size) {

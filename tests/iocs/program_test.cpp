@@ -43,7 +43,7 @@ class program_test : public iocs_test {
         m.cpu.halted = 0;
         m.cpu.cycle_clock = 0;
         m.cpu.cycles_left = 10'000'000;
-        EXPECT_EQ(run_slice(m), 1);
+        EXPECT_EQ(run_slice(m), z80_result::halted);
         return m.cpu.cycle_clock;
     }
 };
@@ -138,9 +138,9 @@ TEST_F(program_test, interrupt_entry_returns_at_once_with_interrupts_on) {
     m.cpu.PC = 0x7000;
     m.cpu.SP = 0x7F00;
     m.cpu.cycles_left = 1000;
-    EXPECT_EQ(run_slice(m), 1);
+    EXPECT_EQ(run_slice(m), z80_result::halted);
     m.ports.irq_mask = 0;
-    EXPECT_EQ(z80_irq_im1(&m.cpu), 1);
+    EXPECT_EQ(z80_irq_im1(&m.cpu), z80_irq::accepted);
     EXPECT_EQ(m.cpu.PC, 0x7002);
     EXPECT_EQ(m.cpu.iff, 3);
     EXPECT_EQ(m.cpu.halted, 0);

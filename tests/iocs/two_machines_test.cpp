@@ -80,16 +80,16 @@ TEST_F(two_machines, each_screen_holds_only_its_own_programs_text) {
         console_printf(*b, "b:\n");
 
         // Slices shorter than one text service, taken in turn, so that the two runs interleave.
-        int a_result = 0, b_result = 0;
-        for (int slice = 0; slice < 100 && (a_result == 0 || b_result == 0); ++slice) {
+        z80_result a_result = z80_result::budget, b_result = z80_result::budget;
+        for (int slice = 0; slice < 100 && (a_result == z80_result::budget || b_result == z80_result::budget); ++slice) {
             for (auto [on, result] : {std::pair{a.get(), &a_result}, std::pair{b.get(), &b_result}}) {
-                if (*result != 0) continue;
+                if (*result != z80_result::budget) continue;
                 on->cpu.cycles_left = 2000;
                 *result = z80_run(&on->cpu);
             }
         }
-        ASSERT_EQ(a_result, 1) << "the first program halts";
-        ASSERT_EQ(b_result, 1) << "the second program halts";
+        ASSERT_EQ(a_result, z80_result::halted) << "the first program halts";
+        ASSERT_EQ(b_result, z80_result::halted) << "the second program halts";
 
         std::vector<std::string> a_rows(std::size_t(rows), padded(""));
         a_rows[1] = padded("  ALPHA");

@@ -196,13 +196,13 @@ int dispatch(machine& m, z80_state* cpu, uint16_t target) {
     return result == z80_service_waits ? finish_wait(m, cpu) : result;
 }
 
-int run_slice(machine& m) {
-    int result = z80_run(&m.cpu);
-    while (result == 3) {
+z80_result run_slice(machine& m) {
+    z80_result result = z80_run(&m.cpu);
+    while (result == z80_result::service_waits) {
         int cost = -1;
         if (!run(m, [&] { return (cost = service_wait_step(m, &m.cpu)) >= 0; })) return result;
         result = z80_service_return(&m.cpu, cost);
-        if (result == 0 && m.cpu.cycles_left > 0) result = z80_run(&m.cpu);
+        if (result == z80_result::budget && m.cpu.cycles_left > 0) result = z80_run(&m.cpu);
     }
     return result;
 }

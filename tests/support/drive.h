@@ -48,7 +48,7 @@ int finish_wait(machine& m, z80_state* cpu);
 int dispatch(machine& m, z80_state* cpu, uint16_t target);
 // z80_run on the machine's CPU, through the waits of the services it calls, until the slice
 // ends otherwise: z80_run's result.
-int run_slice(machine& m);
+z80_result run_slice(machine& m);
 // The queued message boxes until the last has closed.
 void messages(machine& m);
 
