@@ -33,6 +33,14 @@ struct machine_model {
     int32_t lcd_lines;
     int32_t iocs_columns;
     int32_t vram_rows;
+    // The page of the LCD memory whose last column holds the status symbols' byte, and so the
+    // last column a page has (the paged controllers of the PC-E200 and PC-G815).
+    int32_t lcd_status_column;
+    // The port whose write of C0h + 8 x page moves the display start page; 0 for the PC-G850's
+    // controller, which scrolls by its start line, and whose console keeps its top page in RAM.
+    uint8_t lcd_page_port;
+    int32_t lcd_contrast_start; // the contrast a configured machine's controller starts with
+    int32_t key_scan_cost;      // T-states of the native key scan (BE53 and its kin)
     std::array<int32_t, symbol_count> symbol_row;
     std::array<uint8_t, symbol_count> symbol_mask;
     model_rect window_rect;
@@ -45,6 +53,8 @@ struct machine_model {
 // The dot matrix: the text columns' cells side by side, the text rows eight dot lines each.
 constexpr int lcd_width_of(const machine_model& model) { return model.cell_width * model.text_columns; }
 constexpr int lcd_height_of(const machine_model& model) { return model.text_rows * 8; }
+// The PC-G850 scrolls by moving its controller's start line; the others move a start page.
+constexpr bool lcd_scrolls_by_line(const machine_model& model) { return model.lcd_page_port == 0; }
 
 inline constexpr int model_e200 = 0;
 inline constexpr int model_g815 = 1;

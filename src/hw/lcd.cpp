@@ -49,7 +49,7 @@ uint8_t vram_load(const lcd_state& lcd, int index) {
     return 0;
 }
 
-int last_column(const machine_model& model) { return model.index == model_g815 ? 72 : 60; }
+int last_column(const machine_model& model) { return model.lcd_status_column; }
 
 // The status bit that the screen shows as bit `bit` of a symbol row: the start line moves the
 // status bytes as it moves the dots, so the bit may come from the next row's byte.

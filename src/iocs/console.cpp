@@ -61,7 +61,7 @@ void back_within(int columns, uint8_t* col, uint8_t* row) {
 uint8_t& console_top_page(iocs_machine& m) { return m.memory[console_top_page_address]; }
 
 int console_vram_row(const iocs_machine& m, uint8_t row) {
-    const int top = model_of(m).index == model_g850 ? m.memory[console_top_page_address] : 0;
+    const int top = lcd_scrolls_by_line(model_of(m)) ? m.memory[console_top_page_address] : 0;
     return (row + top) % model_of(m).vram_rows;
 }
 
@@ -115,23 +115,16 @@ void console_scroll_up(iocs_machine& m) {
 
     console_clear_row(m, 0);
     uint8_t& top = console_top_page(m);
-    switch (model_of(m).index) {
-    case model_e200:
+    if (!lcd_scrolls_by_line(model_of(m))) {
         top = static_cast<uint8_t>((top + 1) % 8);
-        port_out(m, 0x58, static_cast<uint8_t>(0xC0 + 8 * top));
-        break;
-    case model_g815:
-        top = static_cast<uint8_t>((top + 1) % 8);
-        port_out(m, 0x50, static_cast<uint8_t>(0xC0 + 8 * top));
-        break;
-    default:
-        // The two rows below the visible six come into view one after the other.
-        console_clear_row(m, 6);
-        console_clear_row(m, 7);
-        top = static_cast<uint8_t>((top + 1) % model_of(m).vram_rows);
-        port_out(m, 0x40, static_cast<uint8_t>(0x40 + (8 * top) % (8 * model_of(m).vram_rows)));
-        break;
+        port_out(m, model_of(m).lcd_page_port, static_cast<uint8_t>(0xC0 + 8 * top));
+        return;
     }
+    // The two rows below the visible six come into view one after the other.
+    console_clear_row(m, 6);
+    console_clear_row(m, 7);
+    top = static_cast<uint8_t>((top + 1) % model_of(m).vram_rows);
+    port_out(m, 0x40, static_cast<uint8_t>(0x40 + (8 * top) % (8 * model_of(m).vram_rows)));
 }
 
 void console_locate(iocs_machine& m, uint8_t col, uint8_t row) {

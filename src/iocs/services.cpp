@@ -162,7 +162,7 @@ int iocs_scan_key(iocs_machine& m, z80_state* cpu) {
     }
     cpu->F |= static_cast<uint8_t>(iocs_random8(m) & 0xFE);
     fill_alternate_pairs(m, cpu);
-    return m.config.model->index == model_g850 ? 30000 : 18000;
+    return m.config.model->key_scan_cost;
 }
 
 int iocs_key_to_char(iocs_machine& m, z80_state* cpu) {

@@ -56,7 +56,7 @@ void machine_init(machine& m, const machine_config& desc) {
     m.cpu.trace_on = desc.debug;
     m.cpu.iocs_on = desc.emulate_iocs;
     m.cpu.trace_clock_hz = desc.clock_hz; // the trace prints times from the clock in effect
-    m.lcd.lcd_contrast = desc.model->index == model_g850 ? 0 : 15;
+    m.lcd.lcd_contrast = static_cast<uint8_t>(desc.model->lcd_contrast_start);
 }
 
 void machine_reset(machine& m) {
@@ -77,8 +77,8 @@ void power_on_ports_through(machine& m, int (*out)(hw_machine&, uint8_t, uint8_t
     uint8_t& top_page = console_top_page(m);
     top_page = 0;
     switch (m.config.model->index) {
-    case model_e200: write(0x58, 0xC0); break;
-    case model_g815: write(0x50, 0xC0); break;
+    case model_e200:
+    case model_g815: write(m.config.model->lcd_page_port, 0xC0); break;
     default: {
         uint8_t& contrast = m.memory[g850_contrast_address];
         if (contrast < 7 || contrast > 31) contrast = 15;

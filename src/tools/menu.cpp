@@ -25,7 +25,7 @@ void menu_enter(tools_machine& m) {
     m.lcd.tool_screen = true;
     // The console draws its rows from its top page on; a start line the program moved elsewhere
     // would show them cut in two.
-    if (m.config.model->index == model_g850)
+    if (lcd_scrolls_by_line(*m.config.model))
         m.lcd.lcd_start_line = static_cast<uint8_t>(8 * console_top_page(m) % 64);
     tool_symbols_show(m);
 }

@@ -60,7 +60,7 @@ void tool_clear(tools_machine& m) {
     console_locate(m, 0, static_cast<uint8_t>(m.config.model->text_rows - 1));
     console_printf(m, "\n\n\n\n\n\n\n\n");
     console_top_page(m) = 0;
-    if (m.config.model->index == model_g850) {
+    if (lcd_scrolls_by_line(*m.config.model)) {
         m.lcd.lcd_start_line = 0;
     } else {
         m.lcd.lcd_start_page = 0;
