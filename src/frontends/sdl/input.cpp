@@ -197,6 +197,15 @@ host_request poll_input(machine& m, frame_input& in) {
 
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (popup_is_open()) {
+            // The pop-up takes the mouse and Escape, and the keys go nowhere while it shows, as
+            // on any menu; a close of the window closes it and goes on below.
+            if (const uint32_t command = popup_event(event); command != 0) {
+                menu_command_run(m, command);
+                return host_request::none;
+            }
+            if (event.type != SDL_QUIT) continue;
+        }
         switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -229,11 +238,13 @@ host_request poll_input(machine& m, frame_input& in) {
         case SDL_MOUSEBUTTONDOWN:
             // The right button opens the soft-key menu; any other button is the pen.
             if (event.button.button == SDL_BUTTON_RIGHT) {
-#ifndef __EMSCRIPTEN__ // the page offers the menu's commands itself: a pop-up there would block it
-                if (const uint32_t command = soft_key_popup(event.button.x, event.button.y); command != 0)
-                    menu_command_run(m, command);
-#endif
+#ifndef __EMSCRIPTEN__ // the page offers the menu's commands itself
+                // Opening it moves no key: the events after it in the queue are its own.
+                popup_open(event.button.x, event.button.y);
+                continue;
+#else
                 return host_request::none;
+#endif
             }
             pen_down(in, event.button.x, event.button.y);
             return host_request::none;

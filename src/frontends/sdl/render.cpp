@@ -61,6 +61,8 @@ void blit_symbol(int symbol, int step) {
 } // namespace
 
 int lcd_refresh(const machine& m) {
+    // The picture under the pop-up stands still; it is drawn whole when the pop-up closes.
+    if (popup_is_open()) return 0;
     window_refresh(m);
     if (video.screen == nullptr) return 0;
     if (settings.software_key) key_panel_refresh(m.ports);
@@ -73,6 +75,8 @@ void window_refresh(const machine& m) {
     palette_refresh(m.lcd);
     caption_refresh(m);
 }
+
+void lcd_redraw() { renderer.last_start_line = 255; }
 
 void lcd_clear() {
     renderer.last_start_line = 255;

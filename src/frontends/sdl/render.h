@@ -15,6 +15,8 @@ void window_refresh(const machine& m);
 // Fills the LCD panel with the background and forces a full redraw; the next run of a renderer
 // draws every cell and updates the whole window, once.
 void lcd_clear();
+// The next run of a renderer draws every cell, over whatever the window shows there now.
+void lcd_redraw();
 // Dots in the off or on colour; 0 when nothing changed (no SDL update is made then).
 int render_two_level(const lcd_state& lcd);
 // Dots shaded by how long they were lit through the last grey_levels frames (the LCD's record

@@ -10,11 +10,11 @@
 #include "frontends/sdl/glyphs.h"
 #include "frontends/sdl/input.h"
 #include "frontends/sdl/program.h"
+#include "frontends/sdl/render.h"
 #include "frontends/sdl/sdl_video.h"
 #include "frontends/sdl/state_slots.h"
 #include "hw/ports.h"
 #include "platform/platform.h"
-#include "platform/stop_signals.h"
 #include "frontends/sdl/window_messages.h"
 
 namespace vexo {
@@ -221,17 +221,6 @@ SDL_Rect join(const SDL_Rect& a, const SDL_Rect& b) {
     return {Sint16(x0), Sint16(y0), Uint16(x1 - x0), Uint16(y1 - y0)};
 }
 
-// The next event for the pop-up; false when a stop signal came, which closes it. SDL's wait
-// would not wake for the signal, so the queue is looked at every few milliseconds.
-bool next_event(SDL_Event* event) {
-    constexpr Uint32 slice_ms = 10;
-    while (stop_signal() == 0) {
-        if (SDL_PollEvent(event)) return true;
-        SDL_Delay(slice_ms);
-    }
-    return false;
-}
-
 SDL_Rect bounds(const popup_layout& l) { return join(box_rect(l.groups), box_rect(l.items)); }
 
 SDL_Rect clip(const SDL_Rect& r) {
@@ -243,88 +232,112 @@ SDL_Rect clip(const SDL_Rect& r) {
 
 } // namespace
 
-uint32_t soft_key_popup(int x, int y) {
-    if (video.screen == nullptr || !lock_screen()) return 0;
+namespace {
+
+// The open pop-up: where it was opened, what it shows, and the picture under what it covers.
+struct popup_state {
+    bool open = false;
+    int x = 0, y = 0;
+    popup_layout layout;
+    int hovered = -1;
+    std::vector<uint8_t> under; // the whole window as it was when the pop-up opened
+    SDL_Rect covered{0, 0, 0, 0};
+};
+popup_state popup;
+
+// Only the area the pop-up covered before or covers now is restored, drawn and shown.
+void popup_paint(bool shown) {
+    if (!lock_screen()) return;
+    SDL_Rect now{0, 0, 0, 0};
+    if (shown) now = bounds(popup.layout);
+    const SDL_Rect area = clip(join(popup.covered, now));
+    const std::size_t row = static_cast<std::size_t>(area.w) * video.bytes_per_pixel;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const std::size_t at =
+            static_cast<std::size_t>(y) * video.pitch + std::size_t{Uint16(area.x)} * video.bytes_per_pixel;
+        std::memcpy(static_cast<uint8_t*>(video.screen->pixels) + at, popup.under.data() + at, row);
+    }
+    if (shown) popup_painter{}.draw(popup.layout, popup.hovered);
+    unlock_screen();
+    popup.covered = now;
+    SDL_Rect update = area;
+    if (area.w > 0 && area.h > 0) update_screen_rects(1, &update);
+}
+
+// The layout for a pointer at (px, py): hovering over a group opens its list.
+void popup_hover(int px, int py) {
+    popup_layout next = popup.layout;
+    const int entry = popup.layout.groups.item_at(px, py);
+    if (entry >= 1) next = layout_popup(popup.x, popup.y, entry - 1);
+    const int item = next.items.item_at(px, py);
+    if (next.open_group != popup.layout.open_group || item != popup.hovered) {
+        popup.layout = next;
+        popup.hovered = item;
+        popup_paint(true);
+    }
+}
+
+} // namespace
+
+void popup_open(int x, int y) {
+    if (video.screen == nullptr || !lock_screen()) return;
     const std::size_t bytes = static_cast<std::size_t>(video.pitch) * video.screen->h;
     const auto* pixels = static_cast<const uint8_t*>(video.screen->pixels);
-    const std::vector<uint8_t> under(pixels, pixels + bytes);
+    popup.under.assign(pixels, pixels + bytes);
     unlock_screen();
+    popup.open = true;
+    popup.x = x;
+    popup.y = y;
+    popup.layout = layout_popup(x, y, -1);
+    popup.hovered = -1;
+    popup.covered = {0, 0, 0, 0};
+    popup_paint(true);
+}
 
-    // Only the area the pop-up covered before or covers now is restored, drawn and shown.
-    SDL_Rect covered{0, 0, 0, 0};
-    auto paint = [&](const popup_layout* layout, int hovered) {
-        if (!lock_screen()) return;
-        SDL_Rect now{0, 0, 0, 0};
-        if (layout != nullptr) now = bounds(*layout);
-        const SDL_Rect area = clip(join(covered, now));
-        const std::size_t row = static_cast<std::size_t>(area.w) * video.bytes_per_pixel;
-        for (int y = area.y; y < area.y + area.h; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * video.pitch +
-                                   std::size_t{Uint16(area.x)} * video.bytes_per_pixel;
-            std::memcpy(static_cast<uint8_t*>(video.screen->pixels) + at, under.data() + at, row);
-        }
-        if (layout != nullptr) popup_painter{}.draw(*layout, hovered);
-        unlock_screen();
-        covered = now;
-        SDL_Rect update = area;
-        if (area.w > 0 && area.h > 0) update_screen_rects(1, &update);
-    };
+bool popup_is_open() { return popup.open; }
 
-    popup_layout layout = layout_popup(x, y, -1);
-    int hovered = -1;
-    paint(&layout, hovered);
+void popup_close() {
+    if (!popup.open) return;
+    popup_paint(false);
+    popup = popup_state{};
+    // The LCD went on under the pop-up: all of it is drawn afresh at the next refresh.
+    lcd_redraw();
+}
+
+uint32_t popup_event(const SDL_Event& event) {
+    if (!popup.open) return 0;
     uint32_t chosen = 0;
-    bool open = true;
-    SDL_Event event;
-    while (open && next_event(&event)) {
-        switch (event.type) {
-        case SDL_MOUSEMOTION: {
-            const int px = event.motion.x, py = event.motion.y;
-            popup_layout next = layout;
-            const int entry = layout.groups.item_at(px, py);
-            if (entry >= 1) next = layout_popup(x, y, entry - 1);
-            const int item = next.items.item_at(px, py);
-            if (next.open_group != layout.open_group || item != hovered) {
-                layout = next;
-                hovered = item;
-                paint(&layout, hovered);
+    bool close = false;
+    switch (event.type) {
+    case SDL_MOUSEMOTION: popup_hover(event.motion.x, event.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN: {
+        const int px = event.button.x, py = event.button.y;
+        if (const int item = popup.layout.items.item_at(px, py); item >= 0) {
+            chosen = item_command(popup.layout, item);
+            close = true;
+        } else if (popup.layout.groups.contains(px, py)) {
+            if (const int entry = popup.layout.groups.item_at(px, py); entry >= 1) {
+                popup.layout = layout_popup(popup.x, popup.y, entry - 1);
+                popup.hovered = -1;
+                popup_paint(true);
             }
-            break;
+        } else if (!popup.layout.items.contains(px, py)) {
+            close = true; // a click outside closes
         }
-        case SDL_MOUSEBUTTONDOWN: {
-            const int px = event.button.x, py = event.button.y;
-            if (const int item = layout.items.item_at(px, py); item >= 0) {
-                chosen = item_command(layout, item);
-                open = false;
-            } else if (layout.groups.contains(px, py)) {
-                if (const int entry = layout.groups.item_at(px, py); entry >= 1) {
-                    layout = layout_popup(x, y, entry - 1);
-                    hovered = -1;
-                    paint(&layout, hovered);
-                }
-            } else if (!layout.items.contains(px, py)) {
-                open = false; // a click outside closes
-            }
-            break;
-        }
-        case SDL_MOUSEBUTTONUP:
-            // Pressing on an entry and letting go over a command chooses it, too.
-            if (const int item = layout.items.item_at(event.button.x, event.button.y); item >= 0) {
-                chosen = item_command(layout, item);
-                open = false;
-            }
-            break;
-        case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_ESCAPE) open = false;
-            break;
-        case SDL_QUIT:
-            SDL_PushEvent(&event); // for poll_input, once the pop-up is gone
-            open = false;
-            break;
-        default: break;
-        }
+        break;
     }
-    paint(nullptr, -1);
+    case SDL_MOUSEBUTTONUP:
+        // Pressing on an entry and letting go over a command chooses it, too.
+        if (const int item = popup.layout.items.item_at(event.button.x, event.button.y); item >= 0) {
+            chosen = item_command(popup.layout, item);
+            close = true;
+        }
+        break;
+    case SDL_KEYDOWN: close = event.key.keysym.sym == SDLK_ESCAPE; break;
+    case SDL_QUIT: close = true; break;
+    default: break;
+    }
+    if (close) popup_close();
     return chosen;
 }
 

@@ -4,6 +4,9 @@
 // message to the program's own window, which poll_input takes back one per frame.
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include <SDL.h>
 
 #include "base/model.h"
 #include "base/keys.h"
@@ -150,8 +153,16 @@ const char* menu_item_label(const menu_command& command, bool long_labels);
 
 popup_layout layout_popup(int x, int y, int open_group);
 
-// Runs the pop-up until a command is chosen (returned) or it is closed (0). Needs the window.
-uint32_t soft_key_popup(int x, int y);
+// The pop-up is a state of the window's one loop, not a loop of its own: opened at (x, y), it
+// takes the mouse and Escape while the frames, the pseudo-terminal and the debugger go on; the
+// picture under it stands still until it closes. Needs the window.
+void popup_open(int x, int y);
+bool popup_is_open();
+// One host event while the pop-up is open: the command chosen (which closes it), or 0 while it
+// stays open or when the event closed it without a choice.
+uint32_t popup_event(const SDL_Event& event);
+// Closes it, giving the window its picture back.
+void popup_close();
 
 // The panel of on-screen keys. A key held down, by the pen, the keyboard or a menu command, is
 // drawn pressed: its face and legend colours swapped.

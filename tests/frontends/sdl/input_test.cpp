@@ -432,6 +432,16 @@ TEST(MenuCommands, MapToKeyCodes) {
 
 class Popup : public Input {};
 
+// Opens the pop-up at (x, y) and hands it the queued events, as the window's loop does: the
+// command chosen, 0 when it closed without one or is still open.
+uint32_t popup_choice(int x, int y) {
+    popup_open(x, y);
+    uint32_t chosen = 0;
+    SDL_Event event;
+    while (popup_is_open() && SDL_PollEvent(&event)) chosen = popup_event(event);
+    return chosen;
+}
+
 // Clicks at the middle of an entry of the groups list or of the open group's items.
 void click_group(int x, int y, int group) {
     const popup_layout l = layout_popup(x, y, -1);
@@ -453,15 +463,42 @@ TEST_F(Popup, ChoosesACommand) {
         SCOPED_TRACE(testing::Message() << "group " << c.group << " item " << c.item);
         click_group(20, 10, c.group);
         click_item(20, 10, c.group, c.item);
-        EXPECT_EQ(soft_key_popup(20, 10), c.command);
+        EXPECT_EQ(popup_choice(20, 10), c.command);
     }
+}
+
+// The window's loop goes on while the pop-up shows: its frames take no key, and the command
+// chosen reaches the machine as the key's press and release in the frames after.
+TEST_F(Popup, IsAStateOfTheLoopAndItsCommandReachesTheMachine) {
+    const auto frame = [this] {
+        frame_input in;
+        poll_input(m, in);
+        return in;
+    };
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 10);
+    EXPECT_EQ(frame().count, 0);
+    ASSERT_TRUE(popup_is_open());
+    push_key(SDL_KEYDOWN, 'a');
+    push_motion(30, 20);
+    EXPECT_EQ(frame().count, 0) << "a key while the pop-up shows goes nowhere";
+    EXPECT_TRUE(popup_is_open());
+    click_group(20, 10, 0);
+    click_item(20, 10, 0, 0); // BASIC
+    frame();
+    EXPECT_FALSE(popup_is_open());
+    std::vector<std::pair<int, bool>> changes;
+    for (int i = 0; i < 4; ++i) {
+        const frame_input in = frame();
+        for (int k = 0; k < in.count; ++k) changes.emplace_back(in.changes[k].code, in.changes[k].down);
+    }
+    EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{key_basic, true}, {key_basic, false}}));
 }
 
 TEST_F(Popup, HoverOpensAGroupAndReleaseChooses) {
     const popup_layout l = layout_popup(20, 10, -1);
     push_motion(l.groups.item_x(3) + 2, l.groups.item_y(3) + 2); // F3
     click_item(20, 10, 2, 4, SDL_MOUSEBUTTONUP);                 // 1/x
-    EXPECT_EQ(soft_key_popup(20, 10), 40025u);
+    EXPECT_EQ(popup_choice(20, 10), 40025u);
 }
 
 TEST_F(Popup, ClosesWithoutACommandAndRestoresThePicture) {
@@ -469,9 +506,9 @@ TEST_F(Popup, ClosesWithoutACommandAndRestoresThePicture) {
                                       static_cast<uint8_t*>(video.screen->pixels) +
                                           video.pitch * video.screen->h);
     push_key(SDL_KEYDOWN, SDLK_ESCAPE);
-    EXPECT_EQ(soft_key_popup(20, 10), 0u);
+    EXPECT_EQ(popup_choice(20, 10), 0u);
     push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, video.screen->w - 1, video.screen->h - 1);
-    EXPECT_EQ(soft_key_popup(20, 10), 0u);
+    EXPECT_EQ(popup_choice(20, 10), 0u);
     const std::vector<uint8_t> after(static_cast<uint8_t*>(video.screen->pixels),
                                      static_cast<uint8_t*>(video.screen->pixels) +
                                          video.pitch * video.screen->h);
@@ -483,9 +520,8 @@ TEST_F(Popup, QuitWhileOpenReachesPollInput) {
     push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 10);
     push_quit();
     EXPECT_EQ(poll_input(m), 0);
-    EXPECT_FALSE(key_down(key_off));
-    EXPECT_EQ(poll_input(m), 0);
-    EXPECT_TRUE(key_down(key_off));
+    EXPECT_FALSE(popup_is_open());
+    EXPECT_TRUE(key_down(key_off)) << "the close goes on as without the pop-up, in the same frame";
 }
 
 TEST_F(Popup, RightButtonIsNotThePen) {

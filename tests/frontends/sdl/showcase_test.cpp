@@ -153,33 +153,22 @@ TEST(Showcase, ScreenshotOfTheSoftKeyPopup) {
         palette_rebuild(m->lcd);
         const int x = video.screen->w - 4, y = video.screen->h - 4, last = int(menu_groups.size()) - 1;
         const popup_layout shown = layout_popup(x, y, last);
+        popup_open(x, y);
         SDL_Event motion{};
         motion.type = SDL_MOUSEMOTION;
         motion.motion.x = Uint16(shown.groups.item_x(1 + last) + 2);
         motion.motion.y = Uint16(shown.groups.item_y(1 + last) + 2);
-        SDL_PushEvent(&motion);
+        popup_event(motion);
         motion.motion.x = Uint16(shown.items.item_x(1) + 2);
         motion.motion.y = Uint16(shown.items.item_y(1) + 2);
-        SDL_PushEvent(&motion);
+        popup_event(motion);
         SDL_SysWMinfo wm;
         SDL_VERSION(&wm.version);
         ASSERT_EQ(SDL_GetWMInfo(&wm), 1);
-        static std::string command;
-        command = "import -window " + std::to_string(wm.info.x11.window) + " " + dir + "/" + names[model] +
-                  "-zoom" + std::to_string(zoom) + "-popup.png";
-        SDL_TimerID timer = SDL_AddTimer(
-            400,
-            [](Uint32, void*) -> Uint32 {
-                (void)std::system(command.c_str());
-                SDL_Event escape{};
-                escape.type = SDL_KEYDOWN;
-                escape.key.keysym.sym = SDLK_ESCAPE;
-                SDL_PushEvent(&escape);
-                return 0;
-            },
-            nullptr);
-        EXPECT_EQ(soft_key_popup(x, y), 0u);
-        SDL_RemoveTimer(timer);
+        const std::string command = "import -window " + std::to_string(wm.info.x11.window) + " " + dir + "/" +
+                                    names[model] + "-zoom" + std::to_string(zoom) + "-popup.png";
+        (void)std::system(command.c_str());
+        popup_close();
     }
     reset_front_end();
 }

@@ -91,17 +91,20 @@ TEST_F(WindowCloseDeathTest, ASecondCloseWritesTheRunsFiles) {
         testing::ExitedWithCode(1), "vexo: cannot write the LCD text /nonexistent/screen.txt");
 }
 
-TEST_F(WindowCloseDeathTest, AStopSignalClosesThePopup) {
+// The pop-up is no loop of its own: a stop signal while it shows ends the run at the next frame.
+TEST_F(WindowCloseDeathTest, AStopSignalEndsTheRunWhileThePopupShows) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             test::open_window(m, model_g850);
             install_stop_signals();
+            popup_open(20, 10);
+            if (!popup_is_open()) _exit(3);
             raise(SIGTERM);
-            const uint32_t chosen = soft_key_popup(20, 10); // no event will come
-            _exit(chosen == 0 && stop_signal() == SIGTERM ? 0 : 1);
+            for (int frame = 0; frame < 10; ++frame) run_one_frame(m, [] { return true; });
+            _exit(4); // the run went on
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 } // namespace
