@@ -783,6 +783,8 @@ void configure_machine(machine& m, const settings_state& s) {
     m.cpu.iocs_on = mc.emulate_iocs;
     m.cpu.trace_clock_hz = mc.clock_hz; // the trace prints times from the clock in effect
     m.lcd.lcd_contrast = mc.model->index == model_g850 ? 0 : 15;
+    // Only the fading shading reads how long each dot was lit.
+    m.lcd.lit.recording = mc.lcd_scales != 2;
 }
 
 } // namespace vexo

@@ -49,6 +49,13 @@ struct lcd_lit_time {
     int partial_count = 0;
     // The last finished frame: every dot's share of it (lcd_share_full for all of it).
     std::array<uint8_t, lcd_dot_count> share{};
+    // Whether anything shades by the record. Two-level shading shows lcd_vram as it stands, so
+    // then the writes and the frame's end leave the record alone and cost nothing.
+    bool recording = true;
+    // How far into the native routine running now its next LCD write comes, in T-states: the
+    // CPU's clock stands at the call while the routine draws, and the routine moves this on by
+    // what each byte or character costs. 0 outside a routine.
+    int32_t routine_offset = 0;
 
     static constexpr uint8_t changed_flag = 1, partial_flag = 2;
     bool operator==(const lcd_lit_time&) const = default;
@@ -86,9 +93,9 @@ struct lcd_state {
 };
 
 // The lit-time record's clock: T-states into the frame at the moment the CPU has cycles_left
-// of its slice left.
+// of its slice left, and as far again into the native routine drawing now.
 inline int32_t lcd_clock(const lcd_state& lcd, int32_t cycles_left) {
-    const int64_t now = int64_t{lcd.lit.mark} - cycles_left;
+    const int64_t now = int64_t{lcd.lit.mark} - cycles_left + lcd.lit.routine_offset;
     return now < 0 ? 0 : now > INT32_MAX ? INT32_MAX : static_cast<int32_t>(now);
 }
 // The CPU's slice grew (or shrank) by `added` T-states: the clock reads on from where it was.
@@ -99,6 +106,15 @@ void lcd_clock_shift(lcd_state& lcd, int64_t added);
 void lcd_frame_finish(lcd_state& lcd, int32_t length);
 // The same, with the frame's end read off the CPU's cycles_left.
 void lcd_frame_end(lcd_state& lcd, int32_t cycles_left);
+
+// A byte of lcd_vram stored at the moment `now` (lcd_clock), as a controller's write is; an
+// index outside the memory is ignored. The native routines draw through these.
+void lcd_store(lcd_state& lcd, int index, uint8_t value, int32_t now);
+// count bytes from index set to value; the part outside the memory is left out.
+void lcd_fill(lcd_state& lcd, int index, int count, uint8_t value, int32_t now);
+// count bytes copied as one block from `from` to `to` (they may overlap); the part that would
+// leave the memory is left out.
+void lcd_move(lcd_state& lcd, int to, int from, int count, int32_t now);
 
 // Status symbols by their place in the model's symbol table.
 inline constexpr int symbol_2ndf = 5;
