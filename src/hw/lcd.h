@@ -26,8 +26,9 @@ inline constexpr std::array<std::array<uint8_t, 8>, 256> lcd_steady_shares = [] 
 // The time each dot of lcd_vram is lit. A real LCD shows the average of what its memory held
 // through a frame, so programs make grey by lighting dots part of the time; a picture taken
 // once a frame would show such a dot fully on or off, by the phase of its flicker. The
-// controllers' writes note the moment each byte changes; the frame's end turns the sums into
-// each dot's share of the frame, for the host to shade by.
+// controllers' writes, and the native routines' as they draw (lcd_store), note the moment each
+// byte changes; the frame's end turns the sums into each dot's share of the frame, for the host
+// to shade by.
 //
 // Moments are T-states from the frame's start, read off what the CPU has left of its slice.
 // A dot's sum takes away the moment it goes on and adds the moment it goes off, so a write
@@ -36,7 +37,7 @@ inline constexpr std::array<std::array<uint8_t, 8>, 256> lcd_steady_shares = [] 
 struct lcd_lit_time {
     int32_t mark = 0; // the CPU's cycles_left at the frame's start
     // lcd_vram as the writes left it. A byte that differs at the frame's end was changed without
-    // a write (the native services draw straight into lcd_vram): it is taken as it stands.
+    // a write (a status symbol lit by the tools): it is taken as it stands.
     std::array<uint8_t, lcd_vram_size> seen{};
     std::array<uint32_t, lcd_dot_count> lit{}; // dot b of byte i at i * 8 + b
     // The bytes the frame's writes changed, once each (changed_flag), and those whose shares
