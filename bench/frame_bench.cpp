@@ -30,6 +30,7 @@
 #include "hw/lcd.h"
 #include "hw/ports.h"
 #include "frontends/sdl/program.h"
+#include "iocs/dispatch.h"
 
 namespace {
 
@@ -168,6 +169,24 @@ program lcd_rewrite_loop() {
 }
 // clang-format on
 
+// Row 0 of the PC-G850 drawn with the dot routine BFD0 (performed natively), from two buffers in
+// turn, so that every byte it draws is a change.
+// clang-format off
+program dot_routine_loop() {
+    program p;
+    p.emit({0x31, 0x00, 0x7F});             //            LD SP,7F00h
+    const uint16_t top = p.here();
+    for (const uint8_t buffer : {0x60, 0x61}) {
+        p.emit({0x21, 0x00, buffer,         // top:       LD HL,6000h (6100h)
+                0x11, 0x00, 0x00,           //            LD DE,0000h     row 0, column 0
+                0x06, 144,                  //            LD B,144
+                0xCD, 0xD0, 0xBF});         //            CALL BFD0h
+    }
+    p.jr_back(0x18, top);                   //            JR top
+    return p;
+}
+// clang-format on
+
 // Runs the loaded program for `frames` frames; host seconds spent.
 double run_frames(int frames) {
     input.script = {{scripted_event::wait, frames - 1}, {scripted_event::press, key_reset}};
@@ -209,7 +228,32 @@ int frame_figures() {
                 static_cast<unsigned long long>(pace.frames), rewrite_ms, budget / (rewrite_ms / 1000.0) / 1e6,
                 100.0 * rewrite_ms / frame_ms());
     std::printf("%-8s rewritten / plain time per frame: %.2f\n", machine_model_get(2).name, rewrite / plain);
+
+    // The record of lit time as the fading shading keeps it, and as two-level shading (lcd_scales
+    // 2) leaves it: the same loops with the record off.
+    std::printf("%-8s %-34s %10s %10s %8s\n", "model", "workload", "record on", "off", "on/off");
+    for (int kind = 0; kind < 3; ++kind) {
+        double seconds[2] = {};
+        for (int recording = 1; recording >= 0; --recording) {
+            fresh_machine(2);
+            program_machine.lcd.lit.recording = recording != 0;
+            if (kind == 2) {
+                program_machine.cpu.bus.iocs_dispatch = bus_iocs_dispatch;
+                program_machine.cpu.iocs_on = 1;
+                std::memset(&program_machine.memory[0x6000], 0x55, 144);
+                std::memset(&program_machine.memory[0x6100], 0xAA, 144);
+            }
+            (kind == 0 ? plain_loop() : kind == 1 ? lcd_rewrite_loop() : dot_routine_loop()).load();
+            seconds[1 - recording] = run_frames(frames) * 1000.0 / static_cast<double>(pace.frames);
+        }
+        const char* const names[] = {"plain instructions", "every byte rewritten (controller)",
+                                     "row 0 drawn by BFD0 (native)"};
+        std::printf("%-8s %-34s %10.4f %10.4f %8.2f\n", machine_model_get(2).name, names[kind], seconds[0], seconds[1],
+                    seconds[0] / seconds[1]);
+    }
     std::printf(
+        "(record on, off: ms/frame with the LCD's record of lit time kept, as the fading shading keeps it,\n"
+        " and not, as with lcd_scales 2)\n"
         "(ms/frame: host time per emulated frame, unpaced; emul. MT/s: emulated T-states per host second;\n"
         " of a frame: the share of the %d ms a paced frame lasts, i.e. of one host core at real-time "
         "speed)\n",

@@ -23,13 +23,15 @@ void open(machine& m, int zoom, bool afterglow) {
     palette_rebuild(m.lcd);
 }
 
-// Every byte of the picture flips between two patterns, so every cell (column) differs.
+// Every byte of the picture takes a new pattern each frame, so every cell (column) differs from
+// the frame before and from every frame the fading shading averages over (a pattern flipped
+// back and forth would stand still for it, the two halves of its ring alike).
 void every_cell(benchmark::State& state) {
     const auto m = test::new_machine();
     open(*m, static_cast<int>(state.range(0)), state.range(1) != 0);
     uint8_t pattern = 0x55;
     for (auto _ : state) {
-        pattern = static_cast<uint8_t>(~pattern);
+        pattern = static_cast<uint8_t>(pattern + 1);
         for (int row = 0; row < 8; ++row)
             for (int x = 0; x < 144; ++x) m->lcd.lcd_vram[row * 145 + x] = pattern;
         benchmark::DoNotOptimize(state.range(1) ? render_afterglow(m->lcd) : render_two_level(m->lcd));

@@ -24,9 +24,10 @@ struct rom_state {
 
 // "base.bin"/"base.txt" and "romNN.bin"/"romNN.txt" from the directory: 1 on success or for an
 // empty directory text, 0 when the base image or bank 0 is missing or short. problem, when
-// given, says why the base image or the bank that ended the count was not taken when one of
-// its files is there but could not be read ("roms/rom00.bin: is a FIFO, not a file"); it is
-// left empty when those files are only absent or short.
+// given, names the file of the base image or of the bank that ended the count, with what is
+// wrong with it, when one of its files is there but could not be read whole ("roms/rom03.txt:
+// line 12: wrong checksum (read 3C, expected 3D)", "roms/rom01.bin: 16000 bytes, a bank is
+// 16384"); it is left empty when the banks simply end (neither file of the next one is there).
 int load_rom(machine& m, const char* directory, std::string* problem = nullptr);
 // Bank n (-1 for the base image) into destination, or only measured without one: the bytes
 // obtained, from the binary file when it has any, else from the Intel HEX file.

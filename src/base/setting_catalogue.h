@@ -186,8 +186,8 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .shown = "2",
      .adjust = lcd_scales_value,
      .help = "2: dots on or off; other values: dots fade",
-     .sample = "2: dots are either on or off. Any other value: dots fade in and out over a few frames,\n"
-               "like the real LCD (1 counts as 2).\n"},
+     .sample = "2: dots are either on or off. Any other value: dots fade in and out over half a\n"
+               "second, like the real LCD, in that many shades (1 counts as 2).\n"},
     {.id = setting::lcd_back,
      .name = "lcd_back",
      .kind = setting_kind::hex,

@@ -15,6 +15,7 @@ namespace {
 
 // A byte of the picture changes at `now`: the dots that go on or off note the moment.
 void note_change(lcd_lit_time& t, int index, uint8_t value, int32_t now) {
+    if (!t.recording) return;
     const auto i = static_cast<std::size_t>(index);
     const unsigned before = t.seen[i];
     if (before == value) return;
@@ -48,6 +49,27 @@ uint8_t vram_load(const lcd_state& lcd, int index) {
     if (index >= 0 && index < lcd_vram_size) return lcd.lcd_vram[static_cast<std::size_t>(index)];
     return 0;
 }
+
+} // namespace
+
+void lcd_store(lcd_state& lcd, int index, uint8_t value, int32_t now) { vram_store(lcd, index, value, now); }
+
+void lcd_fill(lcd_state& lcd, int index, int count, uint8_t value, int32_t now) {
+    const int end = std::min(index + std::max(count, 0), lcd_vram_size);
+    for (int i = std::max(index, 0); i < end; ++i) vram_store(lcd, i, value, now);
+}
+
+void lcd_move(lcd_state& lcd, int to, int from, int count, int32_t now) {
+    if (to < 0 || from < 0 || count <= 0) return;
+    count = std::min({count, lcd_vram_size - to, lcd_vram_size - from});
+    if (count <= 0) return;
+    // Through a copy, so that an overlapping move reads every byte before it is replaced.
+    std::array<uint8_t, lcd_vram_size> moved;
+    std::memcpy(moved.data(), lcd.lcd_vram.data() + from, static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) vram_store(lcd, to + k, moved[static_cast<std::size_t>(k)], now);
+}
+
+namespace {
 
 int last_column(const machine_model& model) { return model.lcd_status_column; }
 
@@ -251,6 +273,7 @@ void steady_shares(lcd_lit_time& t, std::size_t index, uint8_t value) {
 
 void lcd_frame_finish(lcd_state& lcd, int32_t length) {
     lcd_lit_time& t = lcd.lit;
+    if (!t.recording) return;
     // The bytes the last frame's writes shaded stood still through this one, unless written again.
     for (int k = 0; k < t.partial_count; ++k) {
         const std::size_t i = t.partial[static_cast<std::size_t>(k)];

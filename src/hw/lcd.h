@@ -26,8 +26,9 @@ inline constexpr std::array<std::array<uint8_t, 8>, 256> lcd_steady_shares = [] 
 // The time each dot of lcd_vram is lit. A real LCD shows the average of what its memory held
 // through a frame, so programs make grey by lighting dots part of the time; a picture taken
 // once a frame would show such a dot fully on or off, by the phase of its flicker. The
-// controllers' writes note the moment each byte changes; the frame's end turns the sums into
-// each dot's share of the frame, for the host to shade by.
+// controllers' writes, and the native routines' as they draw (lcd_store), note the moment each
+// byte changes; the frame's end turns the sums into each dot's share of the frame, for the host
+// to shade by.
 //
 // Moments are T-states from the frame's start, read off what the CPU has left of its slice.
 // A dot's sum takes away the moment it goes on and adds the moment it goes off, so a write
@@ -36,7 +37,7 @@ inline constexpr std::array<std::array<uint8_t, 8>, 256> lcd_steady_shares = [] 
 struct lcd_lit_time {
     int32_t mark = 0; // the CPU's cycles_left at the frame's start
     // lcd_vram as the writes left it. A byte that differs at the frame's end was changed without
-    // a write (the native services draw straight into lcd_vram): it is taken as it stands.
+    // a write (a status symbol lit by the tools): it is taken as it stands.
     std::array<uint8_t, lcd_vram_size> seen{};
     std::array<uint32_t, lcd_dot_count> lit{}; // dot b of byte i at i * 8 + b
     // The bytes the frame's writes changed, once each (changed_flag), and those whose shares
@@ -49,6 +50,13 @@ struct lcd_lit_time {
     int partial_count = 0;
     // The last finished frame: every dot's share of it (lcd_share_full for all of it).
     std::array<uint8_t, lcd_dot_count> share{};
+    // Whether anything shades by the record. Two-level shading shows lcd_vram as it stands, so
+    // then the writes and the frame's end leave the record alone and cost nothing.
+    bool recording = true;
+    // How far into the native routine running now its next LCD write comes, in T-states: the
+    // CPU's clock stands at the call while the routine draws, and the routine moves this on by
+    // what each byte or character costs. 0 outside a routine.
+    int32_t routine_offset = 0;
 
     static constexpr uint8_t changed_flag = 1, partial_flag = 2;
     bool operator==(const lcd_lit_time&) const = default;
@@ -86,9 +94,9 @@ struct lcd_state {
 };
 
 // The lit-time record's clock: T-states into the frame at the moment the CPU has cycles_left
-// of its slice left.
+// of its slice left, and as far again into the native routine drawing now.
 inline int32_t lcd_clock(const lcd_state& lcd, int32_t cycles_left) {
-    const int64_t now = int64_t{lcd.lit.mark} - cycles_left;
+    const int64_t now = int64_t{lcd.lit.mark} - cycles_left + lcd.lit.routine_offset;
     return now < 0 ? 0 : now > INT32_MAX ? INT32_MAX : static_cast<int32_t>(now);
 }
 // The CPU's slice grew (or shrank) by `added` T-states: the clock reads on from where it was.
@@ -99,6 +107,15 @@ void lcd_clock_shift(lcd_state& lcd, int64_t added);
 void lcd_frame_finish(lcd_state& lcd, int32_t length);
 // The same, with the frame's end read off the CPU's cycles_left.
 void lcd_frame_end(lcd_state& lcd, int32_t cycles_left);
+
+// A byte of lcd_vram stored at the moment `now` (lcd_clock), as a controller's write is; an
+// index outside the memory is ignored. The native routines draw through these.
+void lcd_store(lcd_state& lcd, int index, uint8_t value, int32_t now);
+// count bytes from index set to value; the part outside the memory is left out.
+void lcd_fill(lcd_state& lcd, int index, int count, uint8_t value, int32_t now);
+// count bytes copied as one block from `from` to `to` (they may overlap); the part that would
+// leave the memory is left out.
+void lcd_move(lcd_state& lcd, int to, int from, int count, int32_t now);
 
 // Status symbols by their place in the model's symbol table.
 inline constexpr int symbol_2ndf = 5;

@@ -71,11 +71,11 @@ void console_put_glyph(iocs_machine& m, uint8_t col, uint8_t row, uint8_t code) 
     const int at = row_start(m, row) + col * model.cell_width;
     const int width = model.cell_width < 7 ? model.cell_width : 7;
     for (int k = 0; k < width; ++k)
-        vram_store(m.lcd, at + k, console_font[static_cast<std::size_t>(code * 7 + k)]);
+        vram_store(m, at + k, console_font[static_cast<std::size_t>(code * 7 + k)]);
 }
 
 void console_clear_row(iocs_machine& m, uint8_t row) {
-    vram_fill(m.lcd, row_start(m, row), model_of(m).vram_stride - 1, 0);
+    vram_fill(m, row_start(m, row), model_of(m).vram_stride - 1, 0);
 }
 
 void console_clear(iocs_machine& m) {
@@ -110,8 +110,8 @@ void console_scroll_up(iocs_machine& m) {
     const int status = lcd_width_of(model_of(m));
     const uint8_t last = vram_load(m.lcd, 7 * stride + status);
     for (int p = 7; p > 0; --p)
-        vram_store(m.lcd, p * stride + status, vram_load(m.lcd, (p - 1) * stride + status));
-    vram_store(m.lcd, status, last);
+        vram_store(m, p * stride + status, vram_load(m.lcd, (p - 1) * stride + status));
+    vram_store(m, status, last);
 
     console_clear_row(m, 0);
     uint8_t& top = console_top_page(m);

@@ -115,7 +115,13 @@ int iocs_dispatch(iocs_machine& m, z80_state* cpu, uint16_t target) {
     }
     const service_entry* entry = find_service(common_services, target);
     if (entry == nullptr) entry = find_service(model_services(m), target);
-    if (entry != nullptr) return entry->service(m, cpu);
+    if (entry != nullptr) {
+        // What the routine draws is entered from the call's moment on; the routine moves it on.
+        m.lcd.lit.routine_offset = 0;
+        const int cost = entry->service(m, cpu);
+        m.lcd.lit.routine_offset = 0;
+        return cost;
+    }
     // A routine of the missing ROM returns at once.
     return target >= 0x8000 && !m.config.rom_present ? missing_rom_cost : -1;
 }

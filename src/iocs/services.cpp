@@ -19,6 +19,10 @@ namespace vexo {
 
 namespace {
 
+// What each dot column of BFD0 and BD00 costs, and each character of BFEE and BFF1.
+constexpr int dot_byte_cost = 170;
+constexpr int character_cost = 1800;
+
 // E is the column, D the row. Rows below the visible ones that scrolling brings up are allowed.
 bool outside_text(const iocs_machine& m, const z80_state* cpu) {
     return cpu->E >= m.config.model->iocs_columns || cpu->D >= m.config.model->vram_rows;
@@ -39,7 +43,7 @@ int dot_copy_done(iocs_machine& m, z80_state* cpu, uint8_t first) {
     cpu->set_hl(static_cast<uint16_t>(cpu->hl() + count - 1));
     cpu->B = 0;
     cpu->F = iocs_random8(m);
-    return 170 * count + 100;
+    return dot_byte_cost * count + 100;
 }
 
 void fill_alternate_pairs(iocs_machine& m, z80_state* cpu) {
@@ -198,7 +202,7 @@ int iocs_move_rows_down(iocs_machine& m, z80_state* cpu) {
         const int to = console_vram_row(m, i) * m.config.model->vram_stride + start;
         const int from =
             console_vram_row(m, static_cast<uint8_t>(i - 1)) * m.config.model->vram_stride + start;
-        vram_move(m.lcd, to, from, length);
+        vram_move(m, to, from, length);
     }
     console_clear_row(m, from_row);
     cpu->set_af(iocs_random16(m));
@@ -212,7 +216,11 @@ int iocs_put_dots(iocs_machine& m, z80_state* cpu) {
     if (outside_text(m, cpu) || cpu->B == 0) return iocs_out_of_range_cost;
     const uint16_t source = cpu->hl();
     const int at = dot_copy_start(m, cpu);
-    for (int k = 0; k < cpu->B; ++k) vram_store(m.lcd, at + k, m.memory[static_cast<uint16_t>(source + k)]);
+    // Each byte is drawn when the routine comes to it, 170 T-states after the one before.
+    for (int k = 0; k < cpu->B; ++k) {
+        vram_routine_at(m, dot_byte_cost * k);
+        vram_store(m, at + k, m.memory[static_cast<uint16_t>(source + k)]);
+    }
     return dot_copy_done(m, cpu, m.memory[source]);
 }
 
@@ -231,21 +239,27 @@ int iocs_scroll(iocs_machine& m, z80_state* cpu) {
     cpu->set_af(iocs_random16(m));
     cpu->B = 0;
     cpu->set_hl(iocs_random16(m));
-    cpu->IX = iocs_random16(m);
-    return 5000;
+    return 5000; // IX is kept: programs keep a pointer there across the scroll
+
 }
 
 int iocs_repeat_char(iocs_machine& m, z80_state* cpu) {
     if (outside_text(m, cpu) || cpu->B == 0) return iocs_out_of_range_cost;
     const int count = cpu->B;
     const uint8_t code = cpu->A;
+    uint8_t scrolls = 0;
     console_put_glyph(m, cpu->E, cpu->D, code);
-    for (int k = 1; k < count; ++k) console_put_next(m, &cpu->E, &cpu->D, code);
+    // Each character is drawn when the routine comes to it, as are the scrolls before them.
+    for (int k = 1; k < count; ++k) {
+        vram_routine_at(m, int64_t{character_cost} * k);
+        if (console_put_next(m, &cpu->E, &cpu->D, code)) ++scrolls;
+    }
     cpu->B = 0;
+    cpu->C = scrolls; // as BFF1 counts them
     cpu->A = 0;
     cpu->F = iocs_random8(m);
     cpu->set_hl(iocs_random16(m));
-    return 1800 * count + 100;
+    return character_cost * count + 100;
 }
 
 int iocs_put_text(iocs_machine& m, z80_state* cpu) {
@@ -256,13 +270,14 @@ int iocs_put_text(iocs_machine& m, z80_state* cpu) {
     console_put_glyph(m, cpu->E, cpu->D, m.memory[at]);
     for (int k = 1; k < count; ++k) {
         ++at;
+        vram_routine_at(m, int64_t{character_cost} * k);
         if (console_put_next(m, &cpu->E, &cpu->D, m.memory[at])) ++scrolls;
     }
     cpu->set_hl(at);
     cpu->B = 0;
     cpu->C = scrolls;
     cpu->set_af(iocs_random16(m));
-    return 1800 * count + 100;
+    return character_cost * count + 100;
 }
 
 int iocs_prompt_a(iocs_machine& m, z80_state* cpu) {
@@ -292,12 +307,10 @@ int iocs_power_off(iocs_machine& m, z80_state* cpu) {
 int iocs_hex_text(iocs_machine& m, z80_state* cpu) {
     constexpr char digits[] = "0123456789ABCDEF";
     const uint16_t at = cpu->hl();
-    const auto low = static_cast<uint8_t>(digits[cpu->A & 0x0F]);
     z80_write8(m.memory.data(), at, static_cast<uint8_t>(digits[cpu->A >> 4]));
-    z80_write8(m.memory.data(), static_cast<uint16_t>(at + 1), low);
-    // HL is left at the last byte written, as the text and dot routines leave it; A holds it too.
-    cpu->A = low;
-    cpu->set_hl(static_cast<uint16_t>(at + 1));
+    z80_write8(m.memory.data(), static_cast<uint16_t>(at + 1), static_cast<uint8_t>(digits[cpu->A & 0x0F]));
+    // Every register but F is kept: programs step HL over the two digits themselves and go on
+    // using A.
     cpu->F = iocs_random8(m);
     return 500;
 }

@@ -57,6 +57,8 @@ void machine_init(machine& m, const machine_config& desc) {
     m.cpu.iocs_on = desc.emulate_iocs;
     m.cpu.trace_clock_hz = desc.clock_hz; // the trace prints times from the clock in effect
     m.lcd.lcd_contrast = static_cast<uint8_t>(desc.model->lcd_contrast_start);
+    // Only the fading shading reads how long each dot was lit.
+    m.lcd.lit.recording = desc.lcd_scales != 2;
 }
 
 void machine_reset(machine& m) {

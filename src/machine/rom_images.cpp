@@ -1,4 +1,6 @@
 // The ROM banks from the ROM directory, each from its binary file or else its Intel HEX file.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -24,16 +26,32 @@ std::string rom_file_name(const char* directory, int bank, const char* extension
     return std::string(directory) + "/" + name;
 }
 
-// Why neither form of the bank (or of the base image) was read, when one is there but refused.
-void note_problem(const char* directory, int bank, std::string* problem) {
-    if (problem == nullptr || !problem->empty()) return;
-    for (const char* extension : {"bin", "txt"}) {
-        const std::string name = rom_file_name(directory, bank, extension);
-        if (const std::string why = input_problem(name.c_str()); !why.empty()) {
-            *problem = name + ": " + why;
-            return;
-        }
-    }
+bool file_there(const std::string& name) {
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0;
+}
+
+// Why neither form of the bank (or of the base image, length 64) was taken whole, when a file of
+// it is there: the file and what is wrong with it ("roms/rom03.txt: line 12: wrong checksum
+// (read 3C, expected 3D)"). Empty when neither file is there: the banks simply end.
+std::string file_problem(const char* directory, int bank, unsigned length) {
+    const char* whole = bank < 0 ? "the base image is 64" : "a bank is 16384";
+    const std::string binary = rom_file_name(directory, bank, "bin");
+    const std::string hex = rom_file_name(directory, bank, "txt");
+    if (const std::string why = input_problem(binary.c_str()); !why.empty()) return binary + ": " + why;
+    if (const unsigned size = read_binary(binary.c_str(), nullptr, length); size > 0)
+        return binary + ": " + std::to_string(size) + " bytes, " + whole;
+    // The binary file is missing or empty: the Intel HEX file was the one tried.
+    if (!file_there(hex)) return file_there(binary) ? binary + ": empty" : std::string();
+    if (const std::string why = input_problem(hex.c_str()); !why.empty()) return hex + ": " + why;
+    hex_error error;
+    const int span = hex_read_relocated(hex.c_str(), nullptr, nullptr, static_cast<int>(length), &error);
+    if (!error.fault.empty()) return hex + ": " + error.text();
+    return hex + ": covers " + std::to_string(span) + " bytes, " + whole;
+}
+
+void note_problem(const char* directory, int bank, unsigned length, std::string* problem) {
+    if (problem != nullptr && problem->empty()) *problem = file_problem(directory, bank, length);
 }
 
 } // namespace
@@ -52,7 +70,7 @@ int load_rom(machine& m, const char* directory, std::string* problem) {
     if (directory == nullptr || *directory == '\0') return 1;
     // The base image is read straight into the restart area and kept from there.
     if (load_rom_file(m.memory.data(), directory, -1, 64) < 64) {
-        note_problem(directory, -1, problem);
+        note_problem(directory, -1, 64, problem);
         return 0;
     }
     std::copy_n(m.memory.begin(), m.boot.base_image.size(), m.boot.base_image.begin());
@@ -61,7 +79,7 @@ int load_rom(machine& m, const char* directory, std::string* problem) {
     while (count < rom_bank_limit && load_rom_file(nullptr, directory, count, rom_bank_size) == rom_bank_size)
         ++count;
     // The bank that ended the count: usually simply the first one not there.
-    if (count < rom_bank_limit) note_problem(directory, count, problem);
+    if (count < rom_bank_limit) note_problem(directory, count, rom_bank_size, problem);
     m.rom.rom_bank_count = count;
     if (count == 0) return 0;
 

@@ -39,6 +39,8 @@ VEXO_STATE_FIELDS(port_state) {
 VEXO_STATE_FIELDS(lcd_lit_time) {
     v(s.mark), v(s.seen), v(s.lit), v(s.flags), v(s.changed), v(s.changed_count);
     v(s.partial), v(s.partial_count), v(s.share);
+    v.skip(s.recording);      // this run's: by its shading
+    v.skip(s.routine_offset); // 0 between routines, where a state is taken
 }
 
 VEXO_STATE_FIELDS(lcd_state) {
@@ -134,6 +136,7 @@ VEXO_STATE_FIELDS(typing_state) {
     v.choice(s.phase, typing_state::phase::caps_wait), v(s.text), v(s.next), v(s.gap), v(s.held);
     v(s.held_shift), v(s.frames), v(s.reads), v(s.caps_before), v(s.caps_held), v(s.caps_pressed);
     v(s.caps_ignored), v(s.notes);
+    v.skip(s.line), v.skip(s.left_out); // only what the notes of this run say
 }
 
 // The model is saved and must be this run's; the rest is this run's configuration, read from

@@ -100,19 +100,49 @@ void release(typing_state& t, frame_input& in, const machine& m) {
     t.reads = m.ports.key_reads;
 }
 
+// The PC-G850's wait for a character (BCC4) gives its key's character from the table with the
+// capitals, whatever the caps state: CAPS would reach it as a character of its own (14h). While
+// the machine waits there the typer presses no CAPS, types a letter as its capital, and leaves
+// out what no key gives it.
+bool table_reader(const machine& m) { return m.service_wait.kind == service_kind::character; }
+
+bool table_reader_gets(char c) {
+    const typing_key key = typing_key_of(c);
+    const auto value = static_cast<std::size_t>(key.code) | (key.shift ? 0x80u : 0u);
+    return key.code != 0 && key_char_table[value] == static_cast<uint8_t>(c);
+}
+
+void note_left_out(typing_state& t, char c) {
+    if (++t.left_out <= typing_note_limit) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "typing: line %d: \"%c\" left out: the program reads characters through BCC4, "
+                      "where no key types it",
+                      t.line, c);
+        t.notes.emplace_back(text);
+    }
+}
+
 // The next character's key goes down, or CAPS before a letter whose case the machine's state
 // does not give; the case is read from the machine now, when the letter's turn has come.
 void type_next(machine& m, typing_state& t, frame_input& in) {
+    const bool table = table_reader(m);
+    while (t.next < t.text.size() && table && !table_reader_gets(t.text[t.next])) note_left_out(t, t.text[t.next++]);
     if (t.next >= t.text.size()) {
         typing_state done;
         done.gap = t.gap;
         done.notes = std::move(t.notes);
+        if (t.left_out > typing_note_limit)
+            done.notes.push_back("typing: " + std::to_string(t.left_out - typing_note_limit) +
+                                 " more characters left out that BCC4 cannot receive (" +
+                                 std::to_string(t.left_out) + " in all)");
         t = std::move(done);
         return;
     }
     const char c = t.text[t.next];
     const typing_key key = typing_key_of(c);
-    if (key.letter && !t.caps_pressed && !t.caps_ignored && (c >= 'A' && c <= 'Z') != tool_caps_on(m)) {
+    if (key.letter && !table && !t.caps_pressed && !t.caps_ignored &&
+        (c >= 'A' && c <= 'Z') != tool_caps_on(m)) {
         t.caps_before = tool_caps_on(m);
         t.caps_held = true;
         t.caps_pressed = true;
@@ -122,7 +152,10 @@ void type_next(machine& m, typing_state& t, frame_input& in) {
     t.caps_pressed = false;
     // What reads the keys may be another after a line (a program ends, a prompt takes over):
     // CAPS is tried again.
-    if (c == typing_return) t.caps_ignored = false;
+    if (c == typing_return) {
+        t.caps_ignored = false;
+        ++t.line;
+    }
     ++t.next;
     if (key.code != 0) press(t, in, key.code, key.shift, m);
 }
@@ -184,8 +217,13 @@ void typing_begin(machine& m, std::string text, int gap) {
     // A key still down goes up first, at its own pace; CAPS that was typed for the old text
     // needs no wait for its state.
     t.caps_held = false;
-    if (t.phase == typing_state::phase::idle || t.phase == typing_state::phase::caps_wait)
+    t.line = 1;
+    t.left_out = 0;
+    if (t.phase == typing_state::phase::idle || t.phase == typing_state::phase::caps_wait) {
         t.phase = typing_state::phase::ready;
+        t.frames = 0;
+        t.reads = m.ports.key_reads;
+    }
 }
 
 bool typing_busy(const machine& m) { return m.typing.phase != typing_state::phase::idle; }
@@ -232,7 +270,11 @@ void typing_step(machine& m, frame_input& in) {
         t.caps_held = false;
         t.phase = typing_state::phase::ready;
         break;
-    case typing_state::phase::ready: break;
+    case typing_state::phase::ready:
+        // A text's first key waits for the machine to read its keyboard once: what reads it (the
+        // character wait or anything else) decides whether a capital needs CAPS.
+        if (t.next == 0 && !read && t.frames++ < wait_limit(m)) return;
+        break;
     }
     // A tool screen over the machine takes the user's keys; the text waits for it to close.
     if (tools_have_keys(m)) return;

@@ -108,6 +108,8 @@ struct typing_state {
     bool caps_held = false;    // the key down (or just up) is CAPS, for the letter after it
     bool caps_pressed = false; // the next letter has had its CAPS: it goes down whatever the state
     bool caps_ignored = false; // a CAPS changed nothing: no more CAPS on this line
+    int line = 1;              // of the text, for the notes
+    std::size_t left_out = 0;  // characters the machine's character wait could not receive
     // What the user is told about a text the machine took up itself (the pop-up's file): the
     // host says each line on the standard error and empties the list.
     std::vector<std::string> notes;

@@ -159,7 +159,8 @@ TEST_F(SpecialInputs, RomFiles) {
             std::string problem = "stale";
             EXPECT_EQ(load_rom(*m, roms.path().c_str(), &problem), w.loaded);
             EXPECT_EQ(m->rom.rom_bank_count, w.count);
-            EXPECT_EQ(problem, c.problem[0] ? roms.file(w.special) + ": " + c.problem : "");
+            // A device is read, and gives nothing: an empty file, said as one.
+            EXPECT_EQ(problem, roms.file(w.special) + ": " + (c.problem[0] ? c.problem : "empty"));
         }
     }
     // A binary file refused leaves the bank to its HEX file, and then nothing is wrong.

@@ -165,24 +165,27 @@ TEST(Catalogue, HexFilesWithABadRecordAfterGoodOnes) {
     w.write("rom/rom00.txt", bank + "hello\n:00000001FF\n");
     r = w.run_headless({"-frames=5", "-rom_dir=rom"});
     EXPECT_EQ(r.status, 2) << "a run without a window has no ROM to run: it stops";
-    EXPECT_EQ(r.err, "vexo: cannot open the ROM files in rom: base image or bank 0 too short or damaged\n");
+    EXPECT_EQ(r.err, "vexo: cannot open the ROM files in rom: rom/rom00.txt: line 1025: does not start with ':'\n");
 }
 
 TEST(Catalogue, RomBanksOfTheWrongSize) {
     VEXO_E2E_WORKSPACE(w);
+    const std::string refused = "vexo: cannot open the ROM files in rom: ";
     struct rom_case {
         const char* name;
         std::map<std::string, std::size_t> files; // name in rom/, size (a ROM of zeros)
-        bool loaded;
+        std::string said;                          // empty: loaded, and nothing said
     } cases[] = {
-        {"bank 0 short", {{"base.bin", 64}, {"rom00.bin", 16000}}, false},
-        {"bank 0 empty", {{"base.bin", 64}, {"rom00.bin", 0}}, false},
-        {"bank 1 short ends the count at one bank",
+        {"bank 0 short", {{"base.bin", 64}, {"rom00.bin", 16000}}, refused + "rom/rom00.bin: 16000 bytes, a bank is 16384\n"},
+        {"bank 0 empty", {{"base.bin", 64}, {"rom00.bin", 0}}, refused + "rom/rom00.bin: empty\n"},
+        {"bank 1 short: named, and the run stops",
          {{"base.bin", 64}, {"rom00.bin", 16384}, {"rom01.bin", 16000}},
-         true},
-        {"bank 0 long: its first 16 KB", {{"base.bin", 64}, {"rom00.bin", 20000}}, true},
-        {"base image short", {{"base.bin", 10}, {"rom00.bin", 16384}}, false},
-        {"base image long: its first 64 bytes", {{"base.bin", 100}, {"rom00.bin", 16384}}, true},
+         "vexo: cannot read the ROM file rom/rom01.bin: 16000 bytes, a bank is 16384; banks 01 and after are not "
+         "loaded\n"},
+        {"bank 0 long: its first 16 KB", {{"base.bin", 64}, {"rom00.bin", 20000}}, ""},
+        {"base image short", {{"base.bin", 10}, {"rom00.bin", 16384}}, refused + "rom/base.bin: 10 bytes, the base image is 64\n"},
+        {"base image long: its first 64 bytes", {{"base.bin", 100}, {"rom00.bin", 16384}}, ""},
+        {"two banks, then none: the banks end there", {{"base.bin", 64}, {"rom00.bin", 16384}, {"rom01.bin", 16384}}, ""},
     };
     for (const rom_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,15 +193,47 @@ TEST(Catalogue, RomBanksOfTheWrongSize) {
         std::filesystem::create_directories(w.dir().path() / "rom");
         for (const auto& [file, size] : c.files) w.write("rom/" + file, std::string(size, '\0'));
         const run_result r = w.run_headless({"-frames=5", "-rom_dir=rom"});
-        if (c.loaded) {
+        if (c.said.empty()) {
             EXPECT_CLEAN_RUN(r);
             // With the ROM loaded its code runs (here nothing but NOPs), which leaves the LCD blank.
             EXPECT_EQ(w.screen().at(0), "");
         } else {
             EXPECT_EQ(r.status, 2) << describe(r);
-            EXPECT_EQ(r.err, "vexo: cannot open the ROM files in rom: base image or bank 0 too short or damaged\n");
+            EXPECT_EQ(r.err, c.said);
         }
     }
+}
+
+// A bank after bank 0 that does not read whole is named, with the line and the fault, on the
+// standard error and on the LCD; the banks after it are said not to be loaded. A run without a
+// window stops there, as for bank 0; with one the ROM runs on with the banks before it.
+TEST(Catalogue, ADamagedLaterBankIsNamedOnTheLcd) {
+    VEXO_E2E_WORKSPACE(w);
+    std::filesystem::create_directories(w.dir().path() / "rom");
+    w.write("rom/base.bin", std::string(64, '\0'));
+    w.write("rom/rom00.bin", std::string(16384, '\0'));
+    w.write("rom/rom02.bin", std::string(16384, '\0'));
+    std::string bank;
+    for (int address = 0xC000, line = 1; address < 0x10000; address += 16, ++line) {
+        const int sum = (0x100 - 0x10 - (address >> 8) - (address & 0xFF)) & 0xFF;
+        char record[64];
+        // Line 12 has its checksum one off.
+        std::snprintf(record, sizeof record, ":10%04X00%032d%02X\n", address, 0, line == 12 ? (sum + 1) & 0xFF : sum);
+        bank += record;
+    }
+    w.write("rom/rom01.txt", bank + ":00000001FF\n");
+    const std::string said = "vexo: cannot read the ROM file rom/rom01.txt: line 12: wrong checksum (read 81, expected "
+                             "80); banks 01 and after are not loaded\n";
+
+    run_result r = w.run_headless({"-frames=5", "-rom_dir=rom"});
+    EXPECT_EQ(r.status, 2) << describe(r);
+    EXPECT_EQ(r.err, said);
+
+    r = w.run({"-pace=no", "-lcd_text=screen.txt", "-frames=5", "-rom_dir=rom"}, {{"SDL_VIDEODRIVER", "dummy"}});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, said);
+    EXPECT_EQ(w.screen(), (lines{"!CANNOT READ ROM FILE", "rom/rom01.txt: line 12:", "wrong checksum (read 81,",
+                                 " expected 80)", "", "", ""}));
 }
 
 // The RAM image is written at the end of every run; where that cannot be done, the user is told

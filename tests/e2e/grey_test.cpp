@@ -186,5 +186,116 @@ TEST(Grey, DotsLitHalfTheTimeShowHalfWayOnEveryRowAndPhase) {
     }
 }
 
+// Two pictures drawn in turn with the dot-pattern routine BFD0, each held for 2.1 frames: the
+// dots lit in one of them are lit half the time, and the rows are drawn one after the other, at
+// other moments of the frame in every round. Every row shows each class of dots in one shade:
+// those in both pictures exactly on, those in neither exactly off, the others half way, within
+// a step of the shades asked for.
+constexpr int classes = 4; // in both pictures, in neither, in the first only, in the second only
+constexpr int class_width = 36;
+
+std::vector<uint8_t> alternating_pictures_program() {
+    timed_code c;
+    c.op({0xF3}, 4);                                                           // DI
+    for (const uint8_t command : {0xAF, 0xA4, 0xA6, 0x8F}) c.command(command); // on, normal, contrast 15
+    const uint16_t loop = c.here();
+    const long loop_start = c.t;
+    std::vector<std::size_t> picture_operands;
+    constexpr long half_period = frame_tstates * 21 / 10; // 2.1 frames
+    for (int picture = 0; picture < 2; ++picture) {
+        const long start = c.t;
+        for (int row = 0; row < 6; ++row) {
+            picture_operands.push_back(c.bytes.size() + 1);
+            c.op({0x21, 0, 0}, 10);                             // LD HL,picture
+            c.op({0x11, 0x00, static_cast<uint8_t>(row)}, 10);   // LD DE,row 00h
+            c.op({0x06, 144}, 7);                               // LD B,144
+            c.op({0xCD, 0xD0, 0xBF}, 17 + 170 * 144 + 100);     // CALL BFD0h, and what the routine costs
+        }
+        c.wait_until(start + half_period - (picture == 1 ? 10 : 0));
+    }
+    c.op({0xC3, static_cast<uint8_t>(loop), static_cast<uint8_t>(loop >> 8)}, 10); // JP loop
+    EXPECT_EQ(c.t - loop_start, 2 * half_period);
+    // The pictures after the code: the classes side by side, the same on every row.
+    const uint16_t pictures = c.here();
+    for (std::size_t i = 0; i < picture_operands.size(); ++i) {
+        const auto address = static_cast<uint16_t>(pictures + (i < 6 ? 0 : 144));
+        c.bytes[picture_operands[i]] = static_cast<uint8_t>(address);
+        c.bytes[picture_operands[i] + 1] = static_cast<uint8_t>(address >> 8);
+    }
+    for (int picture = 0; picture < 2; ++picture)
+        for (int column = 0; column < 144; ++column) {
+            const int k = column / class_width;
+            const bool lit = k == 0 || (k == 2 && picture == 0) || (k == 3 && picture == 1);
+            c.bytes.push_back(lit ? 0xFF : 0x00);
+        }
+    return c.bytes;
+}
+
+TEST(Grey, PicturesAlternatedByTheDotRoutineShowOneShadeAClassOnEveryRow) {
+    VEXO_E2E_WORKSPACE(w);
+    const std::vector<uint8_t> code = alternating_pictures_program();
+    std::vector<uint8_t> image(timed_code::origin + code.size());
+    std::copy(code.begin(), code.end(), image.begin() + timed_code::origin);
+    w.write("pictures.hex", hex_text(image.data(), timed_code::origin, static_cast<int>(code.size())));
+
+    constexpr int zoom = 2;
+    const model_rect lcd = machine_model_get(model_g850).lcd_rect;
+    const rgb off{0xAA, 0xDD, 0xBB}, on{0x00, 0x22, 0x11}; // the configured colours at contrast 15
+    constexpr int steps = 7;                               // of the ramp at 60 frames a second
+    for (const int scales : {4, 8, 16}) {
+        SCOPED_TRACE(testing::Message() << "lcd_scales " << scales);
+        const run_result r = w.run_headless({"-frames=150", "-lcd_scales=" + std::to_string(scales),
+                                             "-zoom=" + std::to_string(zoom), "-screenshot=shot.png",
+                                             "pictures.hex", "100"});
+        ASSERT_EQ(r.status, 0) << describe(r);
+        int width = 0;
+        const std::vector<uint8_t> png = read_png(w.file("shot.png"), &width);
+        ASSERT_FALSE(png.empty());
+        // The shades: evenly spaced from off to on, as many as asked for, or one a step of the ramp.
+        const int top = std::min(scales, steps + 1) - 1;
+        auto shade = [&](int q) {
+            auto mix = [&](int a, int b) { return (a * (top - q) + b * q) / top; };
+            return rgb{mix(off.r, on.r), mix(off.g, on.g), mix(off.b, on.b)};
+        };
+        auto colour_at = [&](int column, int line) {
+            const int x = lcd.x * zoom / 10 + zoom * column, y = lcd.y * zoom / 10 + zoom * line;
+            const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+            return rgb{png[at], png[at + 1], png[at + 2]};
+        };
+        // Which of the shades a colour is, or -1 for none of them.
+        auto shade_of = [&](const rgb& c) {
+            for (int q = 0; q <= top; ++q) {
+                const rgb s = shade(q);
+                if (std::abs(s.r - c.r) <= 1 && std::abs(s.g - c.g) <= 1 && std::abs(s.b - c.b) <= 1) return q;
+            }
+            return -1;
+        };
+        for (int k = 0; k < classes; ++k) {
+            SCOPED_TRACE(testing::Message() << "class " << k);
+            // How far from off towards on, by the channel that differs most: 0 off, 1 on.
+            double least = 1, most = 0;
+            for (int line = 0; line < 48; ++line) {
+                for (const int column : {k * class_width, k * class_width + 17, k * class_width + class_width - 1}) {
+                    const rgb c = colour_at(column, line);
+                    EXPECT_GE(shade_of(c), 0) << "line " << line << ", column " << column << ": no shade";
+                    const double f = double(c.g - off.g) / double(on.g - off.g);
+                    least = std::min(least, f);
+                    most = std::max(most, f);
+                }
+            }
+            const double step = 1.0 / top, slack = 0.01; // a step of the shades, and the colours' rounding
+            if (k == 0) {
+                EXPECT_EQ(least, 1.0) << "always lit: exactly on";
+            } else if (k == 1) {
+                EXPECT_EQ(most, 0.0) << "never lit: exactly off";
+            } else {
+                EXPECT_LE(most - least, step + slack) << "one shade on every row, within a step";
+                EXPECT_LE(std::abs(least - 0.5), step + slack) << "half way, within a step";
+                EXPECT_LE(std::abs(most - 0.5), step + slack) << "half way, within a step";
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace vexo::e2e

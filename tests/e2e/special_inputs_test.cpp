@@ -56,7 +56,7 @@ TEST(SpecialInputs, StartUpInputsThatAreNotFiles) {
          {"-rom_dir=rom"},
          "vexo: cannot open the ROM files in rom: rom/rom00.bin: ",
          2,
-         "vexo: cannot open the ROM files in rom: base image or bank 0 too short or damaged\n",
+         "vexo: cannot open the ROM files in rom: rom/rom00.bin: empty\n",
          2},
         {"the serial input",
          "in.bin",

@@ -13,39 +13,23 @@ namespace vexo::e2e {
 namespace {
 
 // Reads characters with CALL BCC4h into RAM from 2000h until an empty line (two RETURNs in a
-// row), then returns. It keeps the caps state itself, as the machine's own line input does:
-// CAPS (14h) turns bit 1 of 7901h over, and a letter is small while it is off.
+// row), then returns: a plain reader, taking each character as the routine gives it.
 const std::vector<uint8_t> reader_program = {
     0x11, 0x00, 0x20, // 0100 LD DE,2000h
     0xCD, 0xC4, 0xBC, // 0103 CALL BCC4h    A = the next character
-    0xFE, 0x14,       // 0106 CP 14h        CAPS?
-    0x20, 0x0A,       // 0108 JR NZ,0114h
-    0x3A, 0x01, 0x79, // 010A LD A,(7901h)
-    0xEE, 0x02,       // 010D XOR 02h
-    0x32, 0x01, 0x79, // 010F LD (7901h),A
-    0x18, 0xEF,       // 0112 JR 0103h
-    0x47,             // 0114 LD B,A
-    0xD6, 0x41,       // 0115 SUB 'A'
-    0xFE, 0x1A,       // 0117 CP 26         a letter?
-    0x30, 0x09,       // 0119 JR NC,0124h
-    0x3A, 0x01, 0x79, // 011B LD A,(7901h)
-    0xE6, 0x02,       // 011E AND 02h
-    0x20, 0x02,       // 0120 JR NZ,0124h   caps on: as it came
-    0xCB, 0xE8,       // 0122 SET 5,B       off: small
-    0x78,             // 0124 LD A,B
-    0x12,             // 0125 LD (DE),A
-    0x13,             // 0126 INC DE
-    0xFE, 0x0D,       // 0127 CP 0Dh
-    0x20, 0xD8,       // 0129 JR NZ,0103h
-    0xEB,             // 012B EX DE,HL
-    0x2B,             // 012C DEC HL
-    0x2B,             // 012D DEC HL
-    0xBE,             // 012E CP (HL)       the one before a RETURN too?
-    0x23,             // 012F INC HL
-    0x23,             // 0130 INC HL
-    0xEB,             // 0131 EX DE,HL
-    0x20, 0xCF,       // 0132 JR NZ,0103h
-    0xC9,             // 0134 RET
+    0x12,             // 0106 LD (DE),A
+    0x13,             // 0107 INC DE
+    0xFE, 0x0D,       // 0108 CP 0Dh
+    0x20, 0xF7,       // 010A JR NZ,0103h
+    0xEB,             // 010C EX DE,HL
+    0x2B,             // 010D DEC HL
+    0x2B,             // 010E DEC HL
+    0xBE,             // 010F CP (HL)       the one before a RETURN too?
+    0x23,             // 0110 INC HL
+    0x23,             // 0111 INC HL
+    0xEB,             // 0112 EX DE,HL
+    0x20, 0xEE,       // 0113 JR NZ,0103h
+    0xC9,             // 0115 RET
 };
 
 std::string intel_hex(uint16_t address, const std::vector<uint8_t>& bytes) {
@@ -77,12 +61,11 @@ std::string stored_text(const std::string& ram_image) {
     return text;
 }
 
-// Both cases of every letter, the digits and the signs, then a sentence; the empty line ends it.
-// '^' is left out: this routine gives the code of its key from the table with the capitals,
-// where that key stands for '>'.
-const std::string every_character = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789\r\n"
+// Every character the routine gives: the capitals (it has no small letters), the digits and the
+// signs, then a sentence; the empty line ends it.
+const std::string every_character = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789\r\n"
                                     "!\"#$%&'()*+,-./:;<=>?@[\\]_{|}~\r\n"
-                                    "Hello, World: (it's 10% \"done\") - OK?\r\n"
+                                    "HELLO, WORLD: (IT'S 10% \"DONE\") - OK?\r\n"
                                     "\r\n";
 
 std::string with_returns(std::string text) {
@@ -121,16 +104,33 @@ TEST(Typing, TheSameThroughAKeyScriptAndWhatNoKeyTypesIsSaid) {
 
     // A file with LF line ends, a tab and a character of another script: the rest is typed, the
     // character said with its place.
-    w.write("other.txt", "a\tb\n\xC3\xA9x\n\n");
+    w.write("other.txt", "A\tB\n\xC3\xA9X\n\n");
     const run_result other = w.run_headless(
         {"-frames=1000000", "-ram_path=other_ram.txt", "-type_file=other.txt", "reader.hex", "100"});
     ASSERT_EQ(other.status, 0) << describe(other);
     EXPECT_EQ(other.err, "vexo: type_file \"other.txt\": line 2, column 1: no key types U+00E9, left out\n");
-    EXPECT_EQ(stored_text(w.read("other_ram.txt")), "a b\rx\r\r");
+    EXPECT_EQ(stored_text(w.read("other_ram.txt")), "A B\rX\r\r");
 
     const run_result missing = w.run_headless({"-frames=10", "-type_file=nothing.txt"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "vexo: type_file \"nothing.txt\": cannot open: No such file or directory\n");
+}
+
+// Small letters and '^' are characters this routine never gives (its table has the capitals, and
+// '>' on the key of '^'): each is said with its line and left out, and no CAPS reaches the
+// program in their place.
+TEST(Typing, WhatTheCharacterWaitCannotReceiveIsSaid) {
+    VEXO_E2E_WORKSPACE(w);
+    w.write("reader.hex", intel_hex(0x0100, reader_program));
+    w.write("text.txt", "Hi 2^3\nOK\n\n");
+    const run_result r =
+        w.run_headless({"-frames=1000000", "-ram_path=ram.txt", "-type_file=text.txt", "reader.hex", "100"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, "vexo: typing: line 1: \"i\" left out: the program reads characters through BCC4, where "
+                     "no key types it\n"
+                     "vexo: typing: line 1: \"^\" left out: the program reads characters through BCC4, where "
+                     "no key types it\n");
+    EXPECT_EQ(stored_text(w.read("ram.txt")), "H 23\rOK\r\r");
 }
 
 } // namespace

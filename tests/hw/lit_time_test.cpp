@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "config/config.h"
 #include "hw_test.h"
+#include "iocs/console.h"
+#include "iocs/dispatch.h"
 #include "z80_program.h"
 
 namespace vexo::test {
@@ -141,8 +144,8 @@ TEST_F(lit_time_test, a_new_start_page_moves_the_lit_time_with_the_picture) {
     EXPECT_EQ(shares(0)[0], 127) << "row 0 after it";
 }
 
-// The native services draw straight into lcd_vram, at no moment the record knows: such a byte
-// is taken as it stands at the frame's end, for the whole frame.
+// A byte stored straight into lcd_vram, at no moment the record knows (the status symbols the
+// tools light), is taken as it stands at the frame's end, for the whole frame.
 TEST_F(lit_time_test, bytes_drawn_straight_into_memory_show_as_they_stand) {
     write_at(512, 1, 0, 0x01);
     m.lcd.lcd_vram[g850_stride] = 0x00; // put out again, after the write
@@ -159,6 +162,60 @@ TEST_F(lit_time_test, bytes_drawn_straight_into_memory_show_as_they_stand) {
     end_frame();
     EXPECT_EQ(shares(g850_stride + 1), (std::array<int, 8>{0, 0, 255, 255, 255, 255, 0, 0}))
         << "a write of what the byte already holds changes nothing";
+}
+
+// A native routine draws as it goes: BFD0 enters byte k of its copy 170 k T-states after its
+// call, BFEE its character k 1800 k T-states after, each lit from its own moment on.
+TEST_F(lit_time_test, a_native_routine_enters_each_byte_at_its_moment) {
+    constexpr int32_t length = 7200, call = 100;
+    for (int k = 0; k < 4; ++k) m.memory[0x7000 + k] = 0x01;
+    at(call);
+    m.cpu.B = 4;
+    m.cpu.set_hl(0x7000);
+    m.cpu.set_de(0x0000); // row 0, column 0
+    EXPECT_EQ(iocs_dispatch(m, &m.cpu, 0xBFD0), 170 * 4 + 100);
+    EXPECT_EQ(m.lcd.lit.routine_offset, 0) << "the next write is the CPU's again";
+    // 'H' from row 1, column 0, three times: the bottom dot of its first column.
+    const uint8_t column = console_font['H' * 7];
+    ASSERT_NE(column, 0);
+    const int bit = std::countr_zero(column);
+    m.cpu.A = 'H';
+    m.cpu.B = 3;
+    m.cpu.set_de(0x0100);
+    EXPECT_EQ(iocs_dispatch(m, &m.cpu, 0xBFEE), 1800 * 3 + 100);
+    end_frame(length);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(shares(k)[0], 255.0 * (length - call - 170 * k) / length, 0.5) << "dot column " << k;
+        EXPECT_EQ(shares(k)[1], 0);
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(shares(g850_stride + 6 * k)[static_cast<std::size_t>(bit)],
+                    255.0 * (length - call - 1800 * k) / length, 0.5)
+            << "character " << k;
+}
+
+// Two-level shading shows the picture as it stands: the record is not kept, and the writes and
+// the frame's end leave it as it was. Only the fading shading keeps it.
+TEST_F(lit_time_test, two_level_shading_keeps_no_record) {
+    for (const int scales : {2, 0, 8}) {
+        settings_state s;
+        s.lcd_scales = scales;
+        configure_machine(m, s);
+        EXPECT_EQ(m.lcd.lit.recording, scales != 2) << "lcd_scales " << scales;
+    }
+    m.lcd.lit.recording = false;
+    const lcd_lit_time before = m.lcd.lit;
+    write_at(100, 0, 0, 0xFF);
+    m.memory[0x7000] = 0x0F;
+    m.cpu.B = 1;
+    m.cpu.set_hl(0x7000);
+    m.cpu.set_de(0x0001);
+    iocs_dispatch(m, &m.cpu, 0xBFD0);
+    end_frame();
+    EXPECT_EQ(m.lcd.lcd_vram[0], 0xFF) << "drawn all the same";
+    EXPECT_EQ(m.lcd.lcd_vram[6], 0x0F);
+    EXPECT_TRUE(m.lcd.lit.seen == before.seen && m.lcd.lit.lit == before.lit && m.lcd.lit.share == before.share &&
+                m.lcd.lit.changed_count == 0 && m.lcd.lit.partial_count == 0);
 }
 
 // The moments are read off the CPU's slice through its frames: a dot lit from a quarter into one

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -43,6 +44,28 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
         {2, 0xF892},  {2, 0xF9F8},  {13, 0xC442}, {13, 0xC4A9}, {13, 0xC532}, {13, 0xC595},
         {13, 0xC5FC}, {13, 0xC76E}, {13, 0xFFD6}, {13, 0xC4CB}, {13, 0xFFD9}, {13, 0xFFD3},
         {13, 0xFFD0}, {14, 0xC92E}, {14, 0xFFA3}, {14, 0xCA08}, {14, 0xFFCA}};
+    // The registers each routine keeps, whatever it is given: bits of kept_registers' order.
+    // (A, F, B, C, D, E, H, L, IX, IY, then the four alternate pairs.)
+    constexpr unsigned F = 2, C = 8, D = 16, E = 32, IX = 256, IY = 512, alternates = 1024 | 2048 | 4096 | 8192;
+    const std::map<uint16_t, unsigned> kept = {
+        {0xF9BD, ~F},
+        {0xBFEB, C | D | E | IX | IY | alternates},
+        {0xBFEE, IX | IY | alternates},
+        {0xBFF1, IX | IY | alternates},
+        {0xBFD0, C | D | IX | IY | alternates},
+        {0xBD00, C | D | IX | IY | alternates},
+        {0xBE5F, D | E | IX | IY | alternates},
+        {0xBE62, D | E | IX | IY | alternates},
+        {0x8440, D | E | IX | IY | alternates},
+        {0xBE65, IX | IY | alternates},
+        {0x8AAD, ~0u},
+        {0xBD03, ~0u},
+        {0x0030, ~0u},
+    };
+    const auto registers = [](const z80_state& c) {
+        return std::array<int, 14>{c.A,  c.F,  c.B,      c.C,      c.D,      c.E,      c.H,
+                                   c.L,  c.IX, c.IY, c.AF_alt, c.BC_alt, c.DE_alt, c.HL_alt};
+    };
     std::mt19937 random(20240611);
     const auto byte = [&] { return static_cast<uint8_t>(random()); };
     const auto word = [&] { return static_cast<uint16_t>(random()); };
@@ -107,8 +130,21 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
                     std::copy(m.memory.begin() + 0x8000, m.memory.end(), copy.begin());
                     return copy;
                 }();
+                cpu.AF_alt = word();
+                cpu.BC_alt = word();
+                cpu.DE_alt = word();
+                cpu.HL_alt = word();
+                const auto entry = registers(cpu);
                 const int cost = drive::dispatch(m, &cpu, service);
                 EXPECT_GE(cost, 0);
+                if (const auto k = kept.find(service); k != kept.end()) {
+                    const auto now = registers(cpu);
+                    for (std::size_t r = 0; r < now.size(); ++r) {
+                        if (k->second >> r & 1) {
+                            EXPECT_EQ(now[r], entry[r]) << "register " << r << " kept";
+                        }
+                    }
+                }
                 // Services store as the CPU does: never into the ROM windows.
                 EXPECT_TRUE(std::equal(rom.begin(), rom.end(), m.memory.begin() + 0x8000));
                 EXPECT_EQ(m.lcd.lcd_column, before.lcd_column);

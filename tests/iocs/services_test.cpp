@@ -111,10 +111,10 @@ TEST_F(services_test, exit_registers_and_costs) {
          [](z80_state& c, reference_draws& r) { c.A = 0x11; c.E = 8; c.set_hl(0x7002); c.B = 0; c.F = r.r8(); },
          170 * 3 + 100, {}},
         {"BFEB scroll", 0xBFEB, [](z80_state&) {},
-         [](z80_state& c, reference_draws& r) { c.set_af(r.r16()); c.B = 0; c.set_hl(r.r16()); c.IX = r.r16(); },
+         [](z80_state& c, reference_draws& r) { c.set_af(r.r16()); c.B = 0; c.set_hl(r.r16()); },
          5000, {padded(""), padded("")}},
         {"BFEE repeated character", 0xBFEE, [](z80_state& c) { c.A = '*'; c.B = 4; c.set_de(0x0002); },
-         [](z80_state& c, reference_draws& r) { c.E = 5; c.B = 0; c.A = 0; c.F = r.r8(); c.set_hl(r.r16()); },
+         [](z80_state& c, reference_draws& r) { c.E = 5; c.B = 0; c.C = 0; c.A = 0; c.F = r.r8(); c.set_hl(r.r16()); },
          1800 * 4 + 100, {padded("X ****")}},
         {"BFF1 text", 0xBFF1, [](z80_state& c) { c.B = 5; c.set_hl(0x7100); c.set_de(0x0013); },
          [](z80_state& c, reference_draws& r) { c.set_de(0x0017); c.set_hl(0x7104); c.B = 0; c.C = 0; c.set_af(r.r16()); },
@@ -142,7 +142,7 @@ TEST_F(services_test, exit_registers_and_costs) {
          [](z80_state& c, reference_draws& r) { c.A = console_font['X' * 7]; c.E = 2; c.set_hl(0x7001); c.B = 0; c.F = r.r8(); },
          170 * 2 + 100, {padded("X")}},
         {"F9BD hexadecimal text", 0xF9BD, [](z80_state& c) { c.A = 0x3C; c.set_hl(0x7200); },
-         [](z80_state& c, reference_draws& r) { c.A = 'C'; c.set_hl(0x7201); c.F = r.r8(); },
+         [](z80_state& c, reference_draws& r) { c.F = r.r8(); },
          500, {}},
         {"C110 power off", 0xC110, [](z80_state&) {}, [](z80_state&, reference_draws&) {}, 0, {}},
     };
@@ -220,6 +220,7 @@ TEST_F(services_test, repeated_character_wraps_and_scrolls) {
     EXPECT_EQ(drive::dispatch(m, &cpu, 0xBFEE), 5500);
     EXPECT_EQ(cpu.E, 1);
     EXPECT_EQ(cpu.D, 5);
+    EXPECT_EQ(cpu.C, 1) << "the number of scrolls";
     EXPECT_EQ(lcd_text_row(m, 4), "bottom" + std::string(17, ' ') + "*");
     EXPECT_EQ(lcd_text_row(m, 5), padded("**"));
     EXPECT_EQ(lcd_text_row(m, 0), padded(""));
@@ -359,14 +360,11 @@ TEST_F(services_test, byte_as_hexadecimal_text) {
         uint8_t a;
         uint16_t hl;
         const char* text; // at HL, HL + 1; '-' where nothing may be stored (a ROM window)
-        uint8_t exit_a;   // the second digit, stored or not
-        uint16_t exit_hl;
     };
+    // Every register but F comes back as it went in.
     const hex_case cases[] = {
-        {0x00, 0x7000, "00", '0', 0x7001}, {0x09, 0x7000, "09", '9', 0x7001},
-        {0x0A, 0x7000, "0A", 'A', 0x7001}, {0x9F, 0x7000, "9F", 'F', 0x7001},
-        {0xA5, 0x7000, "A5", '5', 0x7001}, {0xFF, 0x0040, "FF", 'F', 0x0041},
-        {0x3C, 0x7FFF, "3-", 'C', 0x8000}, {0xE1, 0xFFFF, "-1", '1', 0x0000},
+        {0x00, 0x7000, "00"}, {0x09, 0x7000, "09"}, {0x0A, 0x7000, "0A"}, {0x9F, 0x7000, "9F"},
+        {0xA5, 0x7000, "A5"}, {0xFF, 0x0040, "FF"}, {0x3C, 0x7FFF, "3-"}, {0xE1, 0xFFFF, "-1"},
     };
     for (const hex_case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.a) << " at " << c.hl);
@@ -377,8 +375,6 @@ TEST_F(services_test, byte_as_hexadecimal_text) {
         cpu.set_hl(c.hl);
         z80_state want = cpu;
         reference_draws draws;
-        want.A = c.exit_a;
-        want.set_hl(c.exit_hl);
         want.F = draws.r8();
         EXPECT_EQ(drive::dispatch(m, &cpu, 0xF9BD), 500);
         expect_registers(cpu, want);

@@ -271,9 +271,10 @@ TEST(TypingPace, AMachineThatNeverReadsHoldsEachKeyASecond) {
     r.m.config.refresh = 20;
     const long frames = r.type("ab");
     ASSERT_GE(frames, 0) << "the typer did not give up waiting";
-    // Down for a second, up for a second, for each of the two keys.
-    EXPECT_GE(frames, 4 * 20);
-    EXPECT_LE(frames, 4 * 20 + 8);
+    // A second for the read the first key waits for, then down for a second and up for a
+    // second, for each of the two keys.
+    EXPECT_GE(frames, 5 * 20);
+    EXPECT_LE(frames, 5 * 20 + 8);
     EXPECT_EQ(key_scan(r.m), 0) << "no key is left down";
 }
 

@@ -14,6 +14,8 @@ int grey_levels_for(int lcd_scales, int refresh) {
     return std::clamp(refresh / 8, 1, max_grey_levels);
 }
 
+int afterglow_frames(int refresh) { return std::clamp(refresh / 2, 1, 180); }
+
 int shading_scales(const lcd_state& lcd) { return lcd.tool_screen ? 2 : settings.lcd_scales; }
 
 int grey_levels(const lcd_state& lcd) { return grey_levels_for(shading_scales(lcd), settings.refresh); }
@@ -56,13 +58,14 @@ lcd_mix mix_lcd_colours(const lcd_state& lcd, int level) {
 lcd_colour ramp_colour(lcd_colour off, lcd_colour on, int n, int step, int scales) {
     if (n < 1) return on; // a ramp without steps has only its on end
     step = std::clamp(step, 0, n);
-    // A ramp of n steps has n + 1 shades: asking for more leaves every step its own shade. (The
-    // formula, given more, would stop short of the top: 16 shades of 8 reach 6 of 7 at best.)
+    // A ramp of n steps has n + 1 shades: asking for more leaves every step its own shade.
     const int64_t shades = std::min<int64_t>(scales, n + 1);
     // Quantising needs two shades at least; 1 and negative values leave the ramp as it is.
-    if (shades >= 2) step = static_cast<int>(n * ((step * shades) / (n + 1)) / (shades - 1));
-    step = std::clamp(step, 0, n);
-    return blend(off, n - step, on, step, n);
+    if (shades < 2) return blend(off, n - step, on, step, n);
+    // The nearest of the shades, evenly spaced from off to on: half way is half way.
+    const auto top = static_cast<int>(shades - 1);
+    const int shade = static_cast<int>((2 * int64_t{step} * top + n) / (2 * int64_t{n}));
+    return blend(off, top - shade, on, shade, top);
 }
 
 std::array<lcd_colour, palette_size> palette_table(const lcd_mix& mix, int n, int zoom, int scales) {

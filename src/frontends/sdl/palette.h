@@ -36,6 +36,10 @@ int shading_scales(const lcd_state& lcd);
 int grey_levels_for(int lcd_scales, int refresh);
 // The value for the LCD's shading and the configured refresh rate.
 int grey_levels(const lcd_state& lcd);
+// Frames the fading shading averages each dot's lit time over: about half a second, whatever
+// the number of shades, so that a picture flickered every few frames (or at a period that is no
+// whole number of frames) comes out as one steady grey.
+int afterglow_frames(int refresh);
 
 // 0 (nothing visible) .. 15 (the configured colours) .. 32 (everything darker) from the LCD
 // controller's contrast, boost, blank, all-on and display-off state.

@@ -176,10 +176,12 @@ int render_two_level(const lcd_state& lcd) {
 
 namespace {
 
-// The shade step of a dot whose shares over the ring sum to `sum`: how many frames' worth it
-// was lit, rounded to the nearest.
-int afterglow_step(int32_t sum) {
-    return std::clamp<int32_t>((sum + lcd_share_full / 2) / lcd_share_full, 0, video.grey_levels);
+// The shade step of a dot whose shares over the ring of `frames` frames sum to `sum`: the share
+// of the time it was lit, as the nearest of the grey_levels steps.
+int afterglow_step(int32_t sum, int frames) {
+    const int64_t whole = int64_t{frames} * lcd_share_full;
+    const int64_t step = (2 * int64_t{sum} * video.grey_levels + whole) / (2 * whole);
+    return static_cast<int>(std::clamp<int64_t>(step, 0, video.grey_levels));
 }
 
 // The eight dots' shares of the last frame for memory byte `index`. A byte that the frame's end
@@ -209,9 +211,15 @@ uint8_t symbol_share(const lcd_state& lcd, int symbol, int start) {
 int render_afterglow(const lcd_state& lcd) {
     if (video.screen == nullptr || !lock_screen()) return 0;
     const screen_layout& l = video.layout;
-    const int n = video.grey_levels;
-    if (renderer.ring_position >= n) renderer.ring_position = 0;
-    uint8_t* snapshot = renderer.history_ring[renderer.ring_position].data();
+    const int frames = afterglow_frames(settings.refresh);
+    if (static_cast<int>(renderer.history_ring.size()) != frames) {
+        // A ring of another length: the sums start again from a dark screen.
+        renderer.history_ring.assign(static_cast<std::size_t>(frames), {});
+        renderer.dot_counters = {};
+        renderer.ring_position = 0;
+    }
+    if (renderer.ring_position >= frames) renderer.ring_position = 0;
+    uint8_t* snapshot = renderer.history_ring[static_cast<std::size_t>(renderer.ring_position)].data();
     const int start = lcd.lcd_start_line % 64;
     SDL_Rect* rects = renderer.afterglow_rects.data();
     int& count = renderer.afterglow_count;
@@ -224,7 +232,7 @@ int render_afterglow(const lcd_state& lcd) {
         int32_t& sum = renderer.dot_counters[i];
         sum += share - then;
         then = share;
-        blit_symbol(i, afterglow_step(sum));
+        blit_symbol(i, afterglow_step(sum, frames));
         append_rect(rects, count, to_sdl_rect(l.symbol_rect[i]), false);
     }
 
@@ -255,7 +263,7 @@ int render_afterglow(const lcd_state& lcd) {
                     uint8_t* pixel = pixel_address(x, y);
                     for (int j = 0; j < ch; ++j, pixel += static_cast<std::ptrdiff_t>(zoom) * video.pitch) {
                         dot[j] += fresh[j] - old[j];
-                        draw_dot(pixel, colour_strip(afterglow_step(dot[j])));
+                        draw_dot(pixel, colour_strip(afterglow_step(dot[j], frames)));
                     }
                     for (int j = ch; j < 8; ++j) dot[j] += fresh[j] - old[j];
                     std::memcpy(old, fresh, 8);
@@ -269,7 +277,7 @@ int render_afterglow(const lcd_state& lcd) {
         }
     }
 
-    renderer.ring_position = (renderer.ring_position + 1) % n;
+    renderer.ring_position = (renderer.ring_position + 1) % frames;
     unlock_screen();
     update_after_run(count, rects, true);
     return 1;

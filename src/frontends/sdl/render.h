@@ -19,8 +19,9 @@ void lcd_clear();
 void lcd_redraw();
 // Dots in the off or on colour; 0 when nothing changed (no SDL update is made then).
 int render_two_level(const lcd_state& lcd);
-// Dots shaded by how long they were lit through the last grey_levels frames (the LCD's record
-// of lit time, averaged over the frames); updates every run.
+// Dots shaded by how long they were lit through the last afterglow_frames frames (the LCD's
+// record of lit time, averaged over the frames), to the nearest of the grey_levels steps;
+// updates every run.
 int render_afterglow(const lcd_state& lcd);
 
 } // namespace vexo

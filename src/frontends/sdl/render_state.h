@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "base/model.h"
 #include "frontends/sdl/palette.h"
@@ -23,9 +24,10 @@ struct render_state {
     // Cell bytes at their screen text row, status bytes at the memory row that was read.
     std::array<uint8_t, lcd_vram_size> shadow_vram{};
 
-    // The last grey_levels frames: each symbol's and each screen dot's share of the frame
-    // (0..lcd_share_full), in the order of dot_counters.
-    std::array<std::array<uint8_t, dot_counter_count>, max_grey_levels> history_ring{};
+    // The last afterglow_frames frames: each symbol's and each screen dot's share of the frame
+    // (0..lcd_share_full), in the order of dot_counters. Made by the first afterglow run, so that
+    // two-level shading holds none of it.
+    std::vector<std::array<uint8_t, dot_counter_count>> history_ring;
     int ring_position = 0;
     // 18 symbols, then every dot by text row, memory column and line (eight lines a column,
     // drawn or not): the sum of its shares over the ring, lcd_share_full for a frame lit

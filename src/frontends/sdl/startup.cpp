@@ -111,8 +111,18 @@ int vexo_main(int argc, char** argv) {
             case 0: {
                 std::string why;
                 const int loaded = load_rom(m, settings.rom_dir.c_str(), &why);
+                if (loaded != 0 && why.empty()) break;
                 if (loaded != 0) {
-                    if (!why.empty()) std::fprintf(stderr, "vexo: cannot read the ROM file %s\n", why.c_str());
+                    // A later bank there but damaged: the banks before it are loaded; the ones
+                    // from it on are not, and the ROM would run into nothing where they belong.
+                    const int bank = m.rom.rom_bank_count;
+                    std::fprintf(stderr, "vexo: cannot read the ROM file %s; banks %02x and after are not loaded\n",
+                                 why.c_str(), static_cast<unsigned>(bank));
+                    if (run_options.headless) {
+                        refused = 2;
+                        return false;
+                    }
+                    show_message(m, "!", "CANNOT READ ROM FILE\n%s", why.c_str());
                     break;
                 }
                 // Said with the directory and what is missing there; the run goes on as one

@@ -76,37 +76,40 @@ TEST(MixLcdColours, DefaultColoursAtTheLevels) {
 }
 
 TEST(RampColour, QuantisesToLcdScalesShades) {
-    // off black, on (70, 140, 210): a shade s of 7 is exactly (10s, 20s, 30s).
+    // off black, on (70, 140, 210): shade q of `top` evenly spaced shades is q / top of on.
     const lcd_colour off{0, 0, 0}, on{70, 140, 210};
     struct case_ {
         int lcd_scales;
-        int shades[8]; // steps 0..7 of n = 7
+        int top;       // the last shade: lcd_scales - 1, or 7 where every step is its own
+        int shades[8]; // for steps 0..7 of n = 7: the nearest shade, half way and all
     };
     // clang-format off
     const case_ cases[] = {
-        {4, {0, 0, 2, 2, 4, 4, 7, 7}},
-        {0, {0, 1, 2, 3, 4, 5, 6, 7}},
-        {8, {0, 1, 2, 3, 4, 5, 6, 7}},
-        {9, {0, 1, 2, 3, 4, 5, 6, 7}},  // more shades than steps: one a step, up to on itself
-        {16, {0, 1, 2, 3, 4, 5, 6, 7}},
-        {64, {0, 1, 2, 3, 4, 5, 6, 7}},
-        {3, {0, 0, 0, 3, 3, 3, 7, 7}},
-        {5, {0, 0, 1, 1, 3, 5, 5, 7}},
-        {1, {0, 1, 2, 3, 4, 5, 6, 7}},  // not a shade count: left as it is
-        {-4, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {4, 3, {0, 0, 1, 1, 2, 2, 3, 3}},
+        {3, 2, {0, 0, 1, 1, 1, 1, 2, 2}},
+        {5, 4, {0, 1, 1, 2, 2, 3, 3, 4}},
+        {0, 7, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {8, 7, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {9, 7, {0, 1, 2, 3, 4, 5, 6, 7}},  // more shades than steps: one a step, up to on itself
+        {16, 7, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {64, 7, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {1, 7, {0, 1, 2, 3, 4, 5, 6, 7}},  // not a shade count: left as it is
+        {-4, 7, {0, 1, 2, 3, 4, 5, 6, 7}},
     };
     // clang-format on
     for (const case_& c : cases) {
         SCOPED_TRACE(testing::Message() << "lcd_scales " << c.lcd_scales);
         for (int step = 0; step < 8; ++step) {
-            const int s = c.shades[step];
+            const int q = c.shades[step];
             EXPECT_EQ(ramp_colour(off, on, 7, step, c.lcd_scales),
-                      (lcd_colour{uint8_t(10 * s), uint8_t(20 * s), uint8_t(30 * s)}))
+                      (lcd_colour{uint8_t(70 * q / c.top), uint8_t(140 * q / c.top), uint8_t(210 * q / c.top)}))
                 << "step " << step;
         }
     }
     EXPECT_EQ(ramp_colour(off, on, 1, 0, 2), off);
     EXPECT_EQ(ramp_colour(off, on, 1, 1, 2), on);
+    // Half way rounds to the nearest shade, not down: step 3 of 6 is the middle one of 3.
+    EXPECT_EQ(ramp_colour(off, on, 6, 3, 3), (lcd_colour{35, 70, 105}));
 }
 
 // Every shade count at every ramp length the refresh rates give: the palette's ramp starts at

@@ -1,6 +1,7 @@
 // The two-level and afterglow renderers, drawing into a real surface of the dummy driver.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -246,6 +247,15 @@ class Afterglow : public Render {
         settings.refresh = 60;
         palette_rebuild(m.lcd);
         ASSERT_EQ(video.grey_levels, 7);
+        ASSERT_EQ(frames, 30) << "half a second";
+    }
+    // The ring: half a second of frames, at 60 frames a second.
+    const int frames = afterglow_frames(60);
+    // The step of a dot lit through `lit` frames of the ring: the nearest seventh.
+    int step_of(int lit) const { return (2 * lit * 7 + frames) / (2 * frames); }
+    // Enough runs for every frame of the ring to hold the picture as it is now.
+    void settle() {
+        for (int frame = 0; frame < frames; ++frame) render_afterglow(m.lcd);
     }
 };
 
@@ -260,17 +270,19 @@ TEST_F(Afterglow, NothingChangedStillUpdates) {
 TEST_F(Afterglow, ShadeCountsTheFramesInTheRing) {
     open(model_g850);
     vram(0, 0) = 0x01;
-    for (int frame = 1; frame <= 9; ++frame) {
+    for (int frame = 1; frame <= frames + 2; ++frame) {
         render_afterglow(m.lcd);
-        EXPECT_EQ(renderer.dot_counters[symbol_count], lcd_share_full * std::min(frame, 7))
+        EXPECT_EQ(renderer.dot_counters[symbol_count], lcd_share_full * std::min(frame, frames))
             << "frame " << frame;
-        EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(std::min(frame, 7)))) << "frame " << frame;
+        EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(step_of(std::min(frame, frames))))) << "frame " << frame;
     }
+    EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(7))) << "on, exactly";
     vram(0, 0) = 0x00;
-    for (int frame = 1; frame <= 8; ++frame) {
+    for (int frame = 1; frame <= frames + 1; ++frame) {
         render_afterglow(m.lcd);
-        EXPECT_EQ(renderer.dot_counters[symbol_count], lcd_share_full * std::max(7 - frame, 0))
+        EXPECT_EQ(renderer.dot_counters[symbol_count], lcd_share_full * std::max(frames - frame, 0))
             << "dark frame " << frame;
+        EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(step_of(std::max(frames - frame, 0))))) << "dark frame " << frame;
     }
     EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(0)));
 }
@@ -280,23 +292,29 @@ TEST_F(Afterglow, ALitFrameLastsAsLongAsTheRing) {
     vram(0, 0) = 0x01;
     render_afterglow(m.lcd);
     vram(0, 0) = 0x00;
-    for (int frame = 2; frame <= 7; ++frame) {
+    for (int frame = 2; frame <= frames; ++frame) {
         render_afterglow(m.lcd);
-        EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(1))) << "frame " << frame;
+        EXPECT_EQ(renderer.dot_counters[symbol_count], lcd_share_full) << "frame " << frame;
     }
     render_afterglow(m.lcd); // the lit frame leaves the ring
-    EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(0)));
+    EXPECT_EQ(renderer.dot_counters[symbol_count], 0);
 }
 
+// Lit every other frame, or every other two frames: half the ring's frames, at the nearest step
+// to half way (three and a half sevenths, rounded), in every frame once the ring is full.
 TEST_F(Afterglow, BlinkingDotSettlesHalfway) {
-    open(model_g850);
-    for (int frame = 0; frame < 40; ++frame) {
-        vram(0, 0) = frame % 2 ? 0x01 : 0x00;
-        render_afterglow(m.lcd);
-        if (frame >= 8) {
-            const int frames_lit = renderer.dot_counters[symbol_count] / lcd_share_full;
-            EXPECT_TRUE(frames_lit == 3 || frames_lit == 4) << "frame " << frame << ": " << frames_lit;
-            EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(frames_lit)));
+    for (const int period : {2, 4}) {
+        SCOPED_TRACE(testing::Message() << "period " << period);
+        open(model_g850);
+        for (int frame = 0; frame < 3 * frames; ++frame) {
+            vram(0, 0) = frame % period < period / 2 ? 0x01 : 0x00;
+            render_afterglow(m.lcd);
+            if (frame >= frames) {
+                const int frames_lit = renderer.dot_counters[symbol_count] / lcd_share_full;
+                EXPECT_LE(std::abs(2 * frames_lit - frames), period / 2) << "frame " << frame;
+                EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(step_of(frames_lit))));
+                EXPECT_TRUE(step_of(frames_lit) == 3 || step_of(frames_lit) == 4) << "frame " << frame;
+            }
         }
     }
 }
@@ -326,8 +344,8 @@ TEST_F(Afterglow, ColumnsMergeIntoRuns) {
 TEST_F(Afterglow, E200DrawsSevenLines) {
     open(model_e200);
     vram(0, 0) = 0xFF;
-    render_afterglow(m.lcd);
-    for (int line = 0; line < 7; ++line) EXPECT_TRUE(dot_is(0, line, test::shade_pixel(1))) << line;
+    settle();
+    for (int line = 0; line < 7; ++line) EXPECT_TRUE(dot_is(0, line, test::shade_pixel(7))) << line;
     EXPECT_TRUE(dot_is(0, 7, test::background_pixel()));
 }
 
@@ -336,9 +354,9 @@ TEST_F(Afterglow, FollowsTheStartLine) {
     m.lcd.lcd_start_line = 1;
     vram(0, 0) = 0x02; // memory line 1
     vram(6, 0) = 0x01; // memory line 48: the screen's last line
-    render_afterglow(m.lcd);
-    EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(1)));
-    EXPECT_TRUE(dot_is(0, 47, test::shade_pixel(1)));
+    settle();
+    EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(7)));
+    EXPECT_TRUE(dot_is(0, 47, test::shade_pixel(7)));
     EXPECT_TRUE(dot_is(0, 1, test::shade_pixel(0)));
 }
 
@@ -357,7 +375,7 @@ TEST_F(Afterglow, ShadeAveragesTheFramesShares) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << ", memory row " << c.row);
         open(model_g850);
         m.lcd.lcd_start_line = uint8_t(c.start);
-        for (int frame = 0; frame < 8; ++frame) {
+        for (int frame = 0; frame < frames; ++frame) {
             for (int k = 0; k <= 7; ++k) { // column + k lit from 255 k T-states before the end
                 if (k == 0) continue;
                 g850_write_at(m.lcd, c.row, c.column + k, 0x00, 0);
@@ -377,7 +395,7 @@ TEST_F(Afterglow, SymbolsShadeBySharesToo) {
     open(model_g850);
     constexpr int32_t length = 7 * 255;
     m.lcd.lcd_start_line = 8; // symbol 4 reads the status byte of memory row 3
-    for (int frame = 0; frame < 7; ++frame) {
+    for (int frame = 0; frame < frames; ++frame) {
         g850_write_at(m.lcd, 3, 144, 0x01, 0);
         g850_write_at(m.lcd, 3, 144, 0x00, 3 * 255); // three sevenths of every frame
         lcd_frame_finish(m.lcd, length);
@@ -389,9 +407,9 @@ TEST_F(Afterglow, SymbolsShadeBySharesToo) {
 TEST_F(Afterglow, SymbolsShadeWithTheirCounter) {
     open(model_g850);
     status(2) = 0x01; // symbol 4
-    for (int frame = 1; frame <= 8; ++frame) {
+    for (int frame = 1; frame <= frames + 1; ++frame) {
         render_afterglow(m.lcd);
-        EXPECT_EQ(symbol_step_shown(4), std::min(frame, 7)) << "frame " << frame;
+        EXPECT_EQ(symbol_step_shown(4), step_of(std::min(frame, frames))) << "frame " << frame;
     }
     EXPECT_EQ(afterglow_rects().size(), 0u) << "settled: nothing left to draw";
 }
