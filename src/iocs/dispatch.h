@@ -14,6 +14,10 @@ struct machine;
 // frame. The service works on the registers in cpu (the CPU record running on m) and on the
 // rest of m.
 int iocs_dispatch(machine& m, z80_state* cpu, uint16_t target);
+// Whether a transfer to address is performed natively whatever the registers hold, and no ROM
+// code is there to be seen: every address of the ROM windows while services run without a ROM
+// (the routines of the tables, and the missing ROM's other routines, which return at once).
+bool iocs_native_window(const machine& m, uint16_t address);
 // The same, in the form the CPU's bus calls it: the context is the machine the CPU belongs to.
 inline int bus_iocs_dispatch(void* context, z80_state* cpu, uint16_t target) {
     return iocs_dispatch(*static_cast<machine*>(context), cpu, target);

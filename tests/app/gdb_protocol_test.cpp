@@ -27,10 +27,17 @@ class GdbProtocol : public testing::Test {
         gdb_begin(s);
     }
 
-    // Bytes in, what is sent back.
+    // Bytes in, the writes sent back; none holds more than one packet.
+    gdb_writes writes(std::string_view bytes) {
+        gdb_writes out;
+        gdb_receive(s, *m, bytes, out);
+        for (const std::string& w : out) EXPECT_LE(std::count(w.begin(), w.end(), '$'), 1) << w;
+        return out;
+    }
+    // Bytes in, what is sent back, the writes one after another.
     std::string feed(std::string_view bytes) {
         std::string out;
-        gdb_receive(s, *m, bytes, out);
+        for (const std::string& w : writes(bytes)) out += w;
         return out;
     }
     // One packet, the reply's payload (the '+' and the framing taken off).
@@ -44,12 +51,14 @@ class GdbProtocol : public testing::Test {
     std::string run_until_stop(const char* resume) {
         EXPECT_EQ(feed(gdb_frame(resume)), "+");
         std::string out;
-        for (int frame = 0; frame < 100 && out.empty(); ++frame) {
-            m->cpu.debug = gdb_cpu_debug(s);
+        gdb_writes stop;
+        for (int frame = 0; frame < 100 && stop.empty(); ++frame) {
+            m->cpu.debug = gdb_cpu_debug(s, *m);
             m->cpu.cycles_left = 1000;
             z80_run(&m->cpu);
-            gdb_after_frame(s, *m, out);
+            gdb_after_frame(s, *m, stop);
         }
+        for (const std::string& w : stop) out += w;
         return out;
     }
 
@@ -81,27 +90,30 @@ TEST_F(GdbProtocol, AnswersEveryPacketOfAClientThatNeverAcknowledges) {
     for (const char c : packets) apart += feed(std::string(1, c));
     EXPECT_EQ(together, apart);
     EXPECT_EQ(together, acked("PacketSize=4000;qXfer:features:read+;swbreak+;hwbreak+;QStartNoAckMode+") +
-                            acked("ffffffffffffffffffffffffffffffffffffffffffff0000") + acked("0000"));
+                            acked("ffffffffffffffffffffffffffffffffffffffffffff00000000") + acked("0000"));
 }
 
 TEST_F(GdbProtocol, RepliesToEachPacket) {
     m->cpu.set_af(0x1234), m->cpu.set_bc(0x5678), m->cpu.IX = 0x7C05, m->cpu.SP = 0x7FF6, m->cpu.PC = 0x0100;
-    m->memory[0x0100] = 0x3E, m->memory[0x0101] = 0x05, m->memory[0xFFFF] = 0xAB;
+    m->cpu.I = 0x3F, m->cpu.R = 0x15;
+    m->memory[0x0100] = 0x3E, m->memory[0x0101] = 0x05, m->memory[0xFFFF] = 0xAB, m->memory[0] = 0xCD;
     struct reply_case {
         const char* packet;
         const char* reply;
     };
     const reply_case cases[] = {
-        {"g", "34127856ffffffffffffffffffffffff057cfffff67f0001"},
+        {"g", "34127856ffffffffffffffffffffffff057cfffff67f0001153f"},
         {"p0", "3412"},
         {"pb", "0001"},
         {"pa", "f67f"},
-        {"pc", "E01"}, // there are twelve registers
+        {"pc", "153f"}, // ir: I high, R low
+        {"pd", "E01"},  // there are thirteen registers
         {"p", "E01"},
         {"m100,2", "3e05"},
         {"mffff,1", "ab"},
         {"m100,0", ""},
-        {"mffff,2", "E01"}, // past FFFF
+        {"mffff,2", "abcd"}, // past FFFF, wrapped as the CPU's addresses do
+        {"mfffe,0", ""},
         {"m10000,1", "E01"},
         {"m0,2001", "E01"}, // longer than a packet carries
         {"m0,123456789", "E01"},
@@ -111,10 +123,16 @@ TEST_F(GdbProtocol, RepliesToEachPacket) {
         {"M200,2:12", "E01"}, // fewer bytes than said
         {"X200,0:", "OK"},
         {"G00", "E01"},
-        {"P0c=0000", "E01"},
+        {"P0d=0000", "E01"},
         {"Z0,10000,1", "E01"},
         {"Z2,ffff,2", "E01"},
         {"Z2,100,0", "E01"},
+        {"Z2,ffff,ffffffff", "E01"}, // ranges that wrapped in 32 bits
+        {"Z3,1,ffffffff", "E01"},
+        {"Z4,8000,ffff8001", "E01"},
+        {"Z2,0,10001", "E01"},
+        {"z2,ffff,ffffffff", "E01"},
+        {"Z2,100,1,", "E01"},
         {"Z5,100,1", ""},
         {"Z0,100", "E01"},
         {"qAttached", "1"},
@@ -138,8 +156,12 @@ TEST_F(GdbProtocol, RepliesToEachPacket) {
 }
 
 TEST_F(GdbProtocol, WritesRegistersAndMemory) {
-    // af bc de hl af' bc' de' hl' ix iy sp pc
+    // af bc de hl af' bc' de' hl' ix iy sp pc ir; MAME's twelve without ir too
+    EXPECT_EQ(ask("G34127856bc9af0de0101020203030404057c037cf67f0001223f"), "OK");
+    EXPECT_EQ(m->cpu.I, 0x3F);
+    EXPECT_EQ(m->cpu.R, 0x22);
     EXPECT_EQ(ask("G34127856bc9af0de0101020203030404057c037cf67f0001"), "OK");
+    EXPECT_EQ(m->cpu.I, 0x3F) << "left as it was";
     EXPECT_EQ(m->cpu.A, 0x12);
     EXPECT_EQ(m->cpu.F, 0x34);
     EXPECT_EQ(m->cpu.hl(), 0xDEF0);
@@ -148,10 +170,18 @@ TEST_F(GdbProtocol, WritesRegistersAndMemory) {
     EXPECT_EQ(m->cpu.PC, 0x0100);
     EXPECT_EQ(ask("P3=3412"), "OK");
     EXPECT_EQ(m->cpu.hl(), 0x1234);
+    EXPECT_EQ(ask("Pc=0180"), "OK");
+    EXPECT_EQ(m->cpu.I, 0x80);
+    EXPECT_EQ(m->cpu.R, 0x01);
 
     EXPECT_EQ(ask("M7ffe,3:a1b2c3"), "OK");
     EXPECT_EQ(m->memory[0x7FFE], 0xA1);
     EXPECT_EQ(m->memory[0x8000], 0xC3) << "the debugger writes the ROM windows as the tools do";
+    // A write past FFFF wraps to 0000, as a read does.
+    EXPECT_EQ(ask("Mffff,3:010203"), "OK");
+    EXPECT_EQ(m->memory[0xFFFF], 0x01);
+    EXPECT_EQ(m->memory[0x0001], 0x03);
+    EXPECT_EQ(ask("mffff,3"), "010203");
     // Binary data with the framing characters escaped.
     std::string sent = "X300,4:\x01}\x03}\x04}\x0a"; // 01 # $ *
     uint8_t sum = 0;
@@ -184,7 +214,8 @@ TEST_F(GdbProtocol, TheTargetDescriptionReadsInPieces) {
         const std::size_t begin = xml.find('"', at) + 1;
         names += xml.substr(begin, xml.find('"', begin) - begin) + " ";
     }
-    EXPECT_EQ(names, "af bc de hl af' bc' de' hl' ix iy sp pc ");
+    // MAME's order, which DeZog reads by offset, and ir, without which gdb takes none of them.
+    EXPECT_EQ(names, "af bc de hl af' bc' de' hl' ix iy sp pc ir ");
 }
 
 // The machine runs only as far as the debugger lets it; its stops come back with the reason.
@@ -193,15 +224,15 @@ TEST_F(GdbProtocol, ReportsBreakpointsStepsAndWatchpoints) {
     const uint8_t code[] = {0x21, 0x00, 0x70, 0x77, 0x3A, 0x01, 0x70, 0x34, 0x18, 0xF6};
     std::copy(std::begin(code), std::end(code), m->memory.begin() + 0x100);
     m->cpu.PC = 0x0100;
-    EXPECT_EQ(gdb_cpu_debug(s), nullptr) << "nothing set: the plain loop";
+    EXPECT_EQ(gdb_cpu_debug(s, *m), nullptr) << "nothing set: the plain loop";
 
     EXPECT_EQ(ask("Z0,104,1"), "OK");
-    EXPECT_NE(gdb_cpu_debug(s), nullptr);
+    EXPECT_NE(gdb_cpu_debug(s, *m), nullptr);
     EXPECT_EQ(run_until_stop("c"), gdb_frame("T05swbreak:;0a:ffff;0b:0401;"));
     EXPECT_EQ(run_until_stop("s"), gdb_frame("T050a:ffff;0b:0701;"));
     EXPECT_EQ(run_until_stop("vCont;c:1"), gdb_frame("T05swbreak:;0a:ffff;0b:0401;")) << "once round the loop";
     EXPECT_EQ(ask("z0,104,1"), "OK");
-    EXPECT_EQ(gdb_cpu_debug(s), nullptr);
+    EXPECT_EQ(gdb_cpu_debug(s, *m), nullptr);
 
     struct watch_case {
         const char* insert;
@@ -222,7 +253,7 @@ TEST_F(GdbProtocol, ReportsBreakpointsStepsAndWatchpoints) {
         std::string removal = w.insert;
         removal[0] = 'z';
         EXPECT_EQ(ask(removal), "OK");
-        EXPECT_EQ(gdb_cpu_debug(s), nullptr);
+        EXPECT_EQ(gdb_cpu_debug(s, *m), nullptr);
     }
 
     // Two watchpoints over one address: removing one leaves the other.
@@ -249,19 +280,20 @@ TEST_F(GdbProtocol, RefusesAnOverlongPacketAndGoesOn) {
     EXPECT_EQ(ask("qAttached"), "1");
 }
 
-// D lets the machine run and ends the connection; k ends it too but leaves the machine stopped;
-// a client that just goes lets it run. Either way the next client begins with nothing set.
+// D lets the machine run and ends the connection; k ends the connection and the run (the host
+// ends it once the client has gone); a client that just goes lets it run. Either way the next
+// client begins with nothing set.
 TEST_F(GdbProtocol, LeavingDetachesOrKeepsTheMachineStopped) {
     struct leave_case {
         const char* name;
         std::string bytes;
         std::string reply;
-        gdb_run after;
+        bool kill;
     };
     const leave_case cases[] = {
-        {"detach", gdb_frame("D"), acked("OK"), gdb_run::running},
-        {"kill", gdb_frame("k"), "+", gdb_run::stopped},
-        {"gone", "", "", gdb_run::running},
+        {"detach", gdb_frame("D"), acked("OK"), false},
+        {"kill", gdb_frame("k"), "+", true},
+        {"gone", "", "", false},
     };
     for (const leave_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,9 +301,10 @@ TEST_F(GdbProtocol, LeavingDetachesOrKeepsTheMachineStopped) {
         EXPECT_EQ(ask("Z0,100,1"), "OK");
         EXPECT_EQ(feed(c.bytes), c.reply);
         EXPECT_EQ(s.leaving, !c.bytes.empty());
+        EXPECT_EQ(s.kill, c.kill);
         gdb_end(s);
-        EXPECT_EQ(s.run, c.after);
-        EXPECT_EQ(gdb_cpu_debug(s), nullptr);
+        EXPECT_EQ(s.run, gdb_run::running);
+        EXPECT_EQ(gdb_cpu_debug(s, *m), nullptr);
         gdb_begin(s);
         EXPECT_EQ(s.run, gdb_run::stopped) << "a client that connects stops the machine";
     }
