@@ -1,8 +1,9 @@
 // The debugger server's sockets: a listening one on the loopback address and at most one client,
 // both non-blocking. What the client says goes to the session (app/gdb_protocol.h); its replies
 // leave one write at a time, with TCP_NODELAY so that a small reply is not held back. A write
-// that follows another of the same answer waits a moment, so that the client reads the two
-// apart: DeZog takes one packet from each read, as MAME's stub sends them.
+// waits a moment after the one before, unless the client has asked something since, so that the
+// client reads the two apart: DeZog takes one packet from each read (a stop reply right behind
+// the '+' of its continue, or behind the reply that came with its pause, would be lost to it).
 #include "host/gdb_server.h"
 
 #include <arpa/inet.h>
@@ -34,7 +35,7 @@ namespace {
 
 // A client that takes none of what it is sent is let go before its replies fill the memory.
 constexpr std::size_t output_limit = 16u << 20;
-// Between two writes of one answer: time enough for a client to read the first alone.
+// Between two writes the client has not asked for in between: time enough to read the first alone.
 constexpr uint64_t write_gap_ns = 10'000'000;
 // Read in pieces of this size, and for at most half a frame between two looks at the host
 // (its stop signals, its window), whatever the client sends.
@@ -99,9 +100,8 @@ void flush() {
             server.output_bytes -= first.size();
             server.output.pop_front();
             server.first_sent = 0;
-            // The gap comes between the writes of one answer only: a reply to the client's next
-            // request goes at once.
-            server.next_write_ns = server.output.empty() ? 0 : now + write_gap_ns;
+            // The next write waits, unless the client asks something first.
+            server.next_write_ns = now + write_gap_ns;
             continue;
         }
         if (sent < 0 && errno == EINTR) continue;
@@ -141,6 +141,8 @@ void read_client(machine& m) {
         if (pace.clock.now_ns() - begin > 500'000ull * static_cast<uint64_t>(frame_ms())) return;
         const ssize_t got = recv(server.client, buffer, sizeof buffer, 0);
         if (got > 0) {
+            // The client has read what came before it asked again: its reply need not wait.
+            if (server.first_sent == 0) server.next_write_ns = 0;
             gdb_receive(server.session, m, std::string_view(buffer, static_cast<std::size_t>(got)), replies);
             queue(replies);
             continue;
