@@ -8,6 +8,7 @@
 
 #include "app/gdb_protocol.h"
 #include "app/machine.h"
+#include "iocs/dispatch.h"
 
 namespace vexo {
 namespace {
@@ -308,6 +309,165 @@ TEST_F(GdbProtocol, LeavingDetachesOrKeepsTheMachineStopped) {
         gdb_begin(s);
         EXPECT_EQ(s.run, gdb_run::stopped) << "a client that connects stops the machine";
     }
+}
+
+} // namespace
+} // namespace vexo
+
+namespace vexo {
+namespace {
+
+// Upstream gdb for the Z80 (13.1) debugging the program below, its packets as it sent them (its
+// stack scans, tens of thousands of two-byte reads, cut to the reads at their ends), and each
+// reply read as gdb reads it: registers at the places the target description gives them, the
+// stop's registers by their numbers there.
+class GdbSession : public GdbProtocol {
+  protected:
+    // gdb's names of the Z80's registers; it refuses a description without every one of them.
+    static constexpr std::string_view gdb_names[] = {"af",  "bc",  "de",  "hl",  "sp",  "pc", "ix",
+                                                     "iy",  "af'", "bc'", "de'", "hl'", "ir"};
+
+    void load_program() {
+        // 0100 ld hl,7000h; ld a,5; ld (hl),a; call 0120h; ld a,'*'; ld b,3; ld de,0
+        // 0110 call 0BFEEh; ld a,0AAh; ld (7001h),a; ret
+        // 0120 inc a; ld (7002h),a; ret
+        const uint8_t code[] = {0x21, 0x00, 0x70, 0x3E, 0x05, 0x77, 0xCD, 0x20, 0x01, 0x3E, 0x2A, 0x06, 0x03,
+                                0x11, 0x00, 0x00, 0xCD, 0xEE, 0xBF, 0x3E, 0xAA, 0x32, 0x01, 0x70, 0xC9};
+        const uint8_t add_one[] = {0x3C, 0x32, 0x02, 0x70, 0xC9};
+        std::copy(std::begin(code), std::end(code), m->memory.begin() + 0x100);
+        std::copy(std::begin(add_one), std::end(add_one), m->memory.begin() + 0x120);
+        bind_machine_bus(m->cpu); // the native services, BFEE among them
+        m->cpu.iocs_on = 1;
+        m->cpu.PC = 0x0100, m->cpu.SP = 0x7FF6;
+    }
+
+    // The description's registers in order: a register's number, and its place in a g reply.
+    void read_description(const std::string& xml) {
+        names.clear();
+        for (std::size_t at = xml.find("<reg name=\""); at != std::string::npos; at = xml.find("<reg name=\"", at + 1)) {
+            const std::size_t begin = at + 11;
+            names.emplace_back(xml.substr(begin, xml.find('"', begin) - begin));
+            EXPECT_NE(xml.find("bitsize=\"16\"", at), std::string::npos);
+        }
+    }
+    int number(std::string_view name) const {
+        const auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+    }
+    // A register of a g reply, by the description.
+    int reg(const std::string& g, std::string_view name) const {
+        const int n = number(name);
+        if (n < 0 || g.size() != names.size() * 4) return -1;
+        return std::stoi(g.substr(4 * n + 2, 2) + g.substr(4 * n, 2), nullptr, 16);
+    }
+    // A register of a stop reply, by its number there.
+    int stop_reg(const std::string& stop, std::string_view name) const {
+        char key[8];
+        std::snprintf(key, sizeof key, ";%02x:", number(name));
+        const std::size_t at = stop.find(key);
+        if (stop.substr(0, 1) != "$" || at == std::string::npos) return -1;
+        return std::stoi(stop.substr(at + 6, 2) + stop.substr(at + 4, 2), nullptr, 16);
+    }
+    // After QStartNoAckMode: the reply alone.
+    std::string quiet(std::string_view payload) {
+        const std::string out = feed(gdb_frame(payload));
+        EXPECT_EQ(out.substr(0, 1), "$") << payload;
+        return out.size() >= 4 ? out.substr(1, out.size() - 4) : "(" + out + ")";
+    }
+    std::string run(const char* resume) {
+        const std::string before = feed(gdb_frame(resume));
+        EXPECT_EQ(before, "") << "no reply until the stop";
+        std::string out;
+        for (int frame = 0; frame < 100 && out.empty(); ++frame) {
+            gdb_writes stop;
+            m->cpu.debug = gdb_cpu_debug(s, *m);
+            m->cpu.cycles_left = 1000;
+            z80_run(&m->cpu);
+            gdb_after_frame(s, *m, stop);
+            for (const std::string& w : stop) out += w;
+        }
+        return out;
+    }
+
+    std::vector<std::string> names;
+};
+
+TEST_F(GdbSession, GdbsPacketsGetRepliesAsGdbReadsThem) {
+    load_program();
+    const std::string supported = ask(
+        "qSupported:multiprocess+;swbreak+;hwbreak+;qRelocInsn+;fork-events+;vfork-events+;exec-events+;"
+        "vContSupported+;QThreadEvents+;no-resumed+;memory-tagging+");
+    EXPECT_NE(supported.find("PacketSize=4000"), std::string::npos);
+    EXPECT_NE(supported.find("qXfer:features:read+"), std::string::npos);
+    EXPECT_EQ(ask("vMustReplyEmpty"), "");
+    EXPECT_EQ(ask("QStartNoAckMode"), "OK");
+    EXPECT_EQ(quiet("Hg0"), "OK");
+    const std::string xml = quiet("qXfer:features:read:target.xml:0,1000");
+    ASSERT_EQ(xml.substr(0, 1), "l") << "whole in one piece";
+    read_description(xml.substr(1));
+    EXPECT_NE(xml.find("<architecture>z80</architecture>"), std::string::npos);
+    EXPECT_NE(xml.find("<feature name=\"org.gnu.gdb.z80.cpu\">"), std::string::npos);
+    for (const std::string_view name : gdb_names) EXPECT_GE(number(name), 0) << name;
+    EXPECT_EQ(names.size(), std::size(gdb_names));
+    for (const char* empty : {"qTStatus", "qfThreadInfo", "qL1200000000000000000", "qC"})
+        EXPECT_EQ(quiet(empty), "") << empty;
+    EXPECT_EQ(quiet("Hc-1"), "OK");
+    EXPECT_EQ(quiet("qAttached"), "1");
+    const std::string first_stop = feed(gdb_frame("?"));
+    EXPECT_EQ(stop_reg(first_stop, "pc"), 0x0100) << first_stop;
+    std::string g = quiet("g");
+    EXPECT_EQ(reg(g, "pc"), 0x0100) << g;
+    EXPECT_EQ(reg(g, "sp"), 0x7FF6) << g;
+
+    // break *0x0110, continue
+    EXPECT_EQ(quiet("m110,1"), "cd");
+    EXPECT_EQ(quiet("Z0,110,8"), "OK");
+    EXPECT_EQ(quiet("vCont?"), "vCont;c;C;s;S");
+    std::string stop = run("vCont;c");
+    EXPECT_EQ(stop_reg(stop, "pc"), 0x0110) << stop;
+    EXPECT_NE(stop.find("T05swbreak:;"), std::string::npos) << stop;
+    g = quiet("g");
+    EXPECT_EQ(reg(g, "hl"), 0x7000) << g;
+    EXPECT_EQ(reg(g, "af") >> 8, '*') << g;
+    // The ends of its stack scan: up to FFFF, and on past it.
+    EXPECT_EQ(quiet("m7fff,2"), "00c9");
+    EXPECT_EQ(quiet("mfffd,3"), "c9c9c9");
+    EXPECT_EQ(quiet("mffff,2"), "c900");
+    EXPECT_EQ(quiet("z0,110,8"), "OK");
+
+    // stepi at the call of BFEE: a breakpoint at the call's target, and one behind it.
+    EXPECT_EQ(quiet("m110,8"), "cdeebf3eaa320170");
+    EXPECT_EQ(quiet("mbfee,1"), "c9");
+    EXPECT_EQ(quiet("Z0,bfee,8"), "OK");
+    stop = run("vCont;c");
+    EXPECT_EQ(stop_reg(stop, "pc"), 0xBFEE) << stop;
+    EXPECT_EQ(stop_reg(stop, "sp"), 0x7FF4) << stop;
+    EXPECT_EQ(m->cpu.native_entry, 0xBFEE);
+    EXPECT_EQ(quiet("z0,bfee,8"), "OK");
+    // stepi at BFEE: its RET returns to the address on the stack.
+    EXPECT_EQ(quiet("mbfee,8"), "c9c9c9c9c9c9c9c9");
+    EXPECT_EQ(quiet("m7ff4,2"), "1301");
+    EXPECT_EQ(quiet("m113,1"), "3e");
+    EXPECT_EQ(quiet("Z0,113,8"), "OK");
+    stop = run("vCont;c");
+    EXPECT_EQ(stop_reg(stop, "pc"), 0x0113) << stop;
+    g = quiet("g");
+    EXPECT_EQ(reg(g, "bc") >> 8, 0) << "the routine counted B down: " << g;
+    EXPECT_EQ(reg(g, "sp"), 0x7FF6) << g;
+    EXPECT_EQ(quiet("z0,113,8"), "OK");
+
+    // set $hl = 0x1234; watch *(char *)0x7001; continue
+    EXPECT_EQ(quiet("P3=3412"), "OK");
+    EXPECT_EQ(reg(quiet("g"), "hl"), 0x1234);
+    EXPECT_EQ(quiet("m7001,1"), "00");
+    EXPECT_EQ(quiet("Z2,7001,1"), "OK");
+    stop = run("vCont;c");
+    EXPECT_NE(stop.find("T05watch:7001;"), std::string::npos) << stop;
+    EXPECT_EQ(stop_reg(stop, "pc"), 0x0118) << stop;
+    EXPECT_EQ(quiet("m7001,1"), "aa");
+    EXPECT_EQ(quiet("z2,7001,1"), "OK");
+    EXPECT_EQ(quiet("D"), "OK");
+    EXPECT_TRUE(s.leaving);
 }
 
 } // namespace
