@@ -44,6 +44,7 @@ class gdb_client {
         buffer_.clear();
     }
     void send_raw(std::string_view bytes) const { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    int fd() const { return fd_; }
     void send(std::string_view payload) const {
         uint8_t sum = 0;
         for (const char c : payload) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
@@ -355,6 +356,55 @@ TEST(Gdb, DeZogsSessionReadsOnePacketAPiece) {
     EXPECT_EQ(failure, "");
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7011], 0x2A) << "the store the watchpoint stopped after";
+}
+
+// A client that sends watchpoints over the whole memory as fast as it can, and asks for every
+// '-' to be answered again, keeps neither the signal from ending the run nor the RAM image from
+// being written: the server reads a bounded amount between two looks at the host.
+TEST(Gdb, AStopSignalEndsTheRunWhateverTheClientSends) {
+    VEXO_E2E_WORKSPACE(w);
+    w.write("prog.hex", program_hex);
+    std::string failure;
+    bool closed = false;
+    const run_result r = w.run(
+        {"-headless=yes", "-pace=no", "-gdb_port=0", "-ram_path=ram.txt", "prog.hex", "100"}, {},
+        [&](pid_t pid) {
+            const int port = listening_port(w);
+            gdb_client gdb;
+            if (port == 0 || !gdb.connect(port)) {
+                failure = "no server";
+                return;
+            }
+            EXPECT_EQ(gdb.ask("M7020,1:a5"), "OK");
+            const int fd = gdb.fd();
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+            std::string flood;
+            for (int i = 0; i < 64; ++i) flood += "$Z2,0,10000#05$z2,0,10000#25-";
+            const auto begin = std::chrono::steady_clock::now();
+            bool signalled = false;
+            while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(20)) {
+                if (!signalled && std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(300)) {
+                    kill(pid, SIGTERM);
+                    signalled = true;
+                }
+                const ssize_t sent = ::send(fd, flood.data(), flood.size(), MSG_NOSIGNAL);
+                if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                    closed = true;
+                    break;
+                }
+                char bytes[65536];
+                const ssize_t got = recv(fd, bytes, sizeof bytes, 0);
+                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    closed = true;
+                    break;
+                }
+            }
+        },
+        60);
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(closed) << "the run went on under the flood";
+    EXPECT_EQ(r.status, 128 + SIGTERM) << describe(r);
+    EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7020], 0xA5);
 }
 
 TEST(Gdb, APortInUseIsRefused) {
