@@ -12,7 +12,7 @@ DESTDIR    ?=
 CONFIGURE   = cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 
 .PHONY: all setup setup-test setup-examples setup-install run test test-release test-san fuzz bench \
-        examples install uninstall clean web setup-web test-web setup-test-web
+        examples install uninstall clean web setup-web test-web setup-test-web test-gdb
 # The set-up must finish before anything builds; the builds themselves run in parallel inside.
 .NOTPARALLEL:
 
@@ -59,6 +59,14 @@ fuzz:
 	       -DVEXO_FUZZ=ON -DVEXO_TESTS=OFF -DVEXO_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_FUZZ) --target vexo_fuzzers -j $(JOBS)
 	./tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
+# Optional, not part of make test: upstream GDB for the Z80, built once from Debian's gdb source
+# package into $(BUILD)/gdb-z80 (a few minutes), debugs a program in vexo with a scripted session.
+test-gdb:
+	@./scripts/setup.sh gdb
+	@$(CONFIGURE) -DVEXO_TESTS=ON -DVEXO_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vexo
+	@JOBS=$(JOBS) ./tests/gdb/run.sh $(BUILD)
 
 bench: setup
 	@$(CONFIGURE) -DVEXO_BENCH=ON >/dev/null

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages vexo builds with, but only those that are missing.
-#     scripts/setup.sh [test|examples|install|fuzz|web|test-web]
+#     scripts/setup.sh [test|examples|install|fuzz|web|test-web|gdb]
 # Without a word: what the program alone is built with (make, make run).
 set -e
 packages="cmake ninja-build g++ pkg-config libsdl1.2-compat-dev libpng-dev"
@@ -16,13 +16,15 @@ examples) packages="$packages pasmo sdcc" ;;
 install) packages="$packages help2man" ;;
 # make fuzz: clang and its libFuzzer.
 fuzz) packages="$packages clang libclang-rt-14-dev" ;;
+# make test-gdb: what Debian's gdb source package builds with, and the assembler of its program.
+gdb) packages="$packages pasmo dpkg-dev bison flex texinfo libgmp-dev libmpfr-dev libexpat1-dev libncurses-dev libreadline-dev zlib1g-dev" ;;
 # make web: emscripten alone, which brings its own SDL and node; none of the native libraries.
 web) packages="cmake ninja-build emscripten" ;;
 # make test-web: and Chromium, run headless, with npm for the test's puppeteer-core (a node
 # from elsewhere may bring its own npm, which Debian's package would conflict with).
 test-web) packages="cmake ninja-build emscripten chromium" ;;
 *)
-    echo "usage: setup.sh [test|examples|install|fuzz|web|test-web]" >&2
+    echo "usage: setup.sh [test|examples|install|fuzz|web|test-web|gdb]" >&2
     exit 2
     ;;
 esac

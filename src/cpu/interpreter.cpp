@@ -162,6 +162,11 @@ inline uint8_t bit_page_result(unsigned op, unsigned v, uint8_t& f) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
 #endif
+#if defined(__GNUC__)
+// The plain and trace loops never jump to the labels of the debugger's natively performed entry.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-label"
+#endif
 
 template <loop_kind Kind, bool Count>
 slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
@@ -173,6 +178,8 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     int64_t bias = 0;
     slice_end end = slice_end::budget;
     int64_t own = 0; // T-states of a control transfer offered to the dispatcher
+    // The debugger's loop: this instruction is a natively performed routine left at its entry.
+    [[maybe_unused]] bool at_entry = false;
     uint8_t op = 0;
     uint8_t* const mem = cpu->mem;
 
@@ -295,13 +302,22 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
                 goto done;                                                                                    \
             }                                                                                                 \
             debug_->pass = -1;                                                                                \
+            if (cpu->native_entry >= 0) {                                                                     \
+                at_entry = cpu->native_entry == PC;                                                           \
+                cpu->native_entry = -1;                                                                       \
+            }                                                                                                 \
         }                                                                                                     \
         if (Kind == loop_kind::trace || (DEBUG_LOOP && cpu->trace_on)) {                                      \
             SAVE();                                                                                           \
             cpu->bus.trace(cpu->bus.context, cpu);                                                            \
         }                                                                                                     \
         if constexpr (Count) ++executed;                                                                      \
-        op = mem[PC];                                                                                  \
+        op = mem[PC];                                                                                         \
+        if constexpr (DEBUG_LOOP)                                                                             \
+            if (at_entry) {                                                                                   \
+                own = 0;                                                                                      \
+                goto native;                                                                                  \
+            }                                                                                                 \
     } while (0)
 
     // Dispatch. With GNU C++ every handler ends in its own indirect jump through a table of label
@@ -415,11 +431,15 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
                                                     ROW(C), ROW(D), ROW(E), ROW(F)};
 #undef ROW
     DISPATCH();
+    // The instruction fetched, when the routine left at its entry was not performed after all.
+execute:
+    goto* plain_handlers[op];
     {
         {
 #else
     for (;;) {
         FETCH();
+    execute:
         switch (op) {
 #endif
         // 0X
@@ -932,9 +952,26 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
     transfer:
         // A taken JP, CALL or RST: PC holds the target, own its T-states.
         if (cpu->iocs_on) {
+            if constexpr (DEBUG_LOOP) {
+                // A breakpoint at the target, or a step, stops the CPU at the entry first, as at
+                // a routine of the program's own; the fetch there performs it.
+                if (cpu->debug->step || (cpu->debug->marks[PC] & (z80_mark_break | z80_mark_hw_break))) {
+                    cpu->native_entry = PC;
+                    cyc -= own;
+                    FINISH();
+                }
+            }
+        native:
             SAVE();
             int result = cpu->bus.iocs_dispatch(cpu->bus.context, cpu, PC);
             LOAD();
+            if constexpr (DEBUG_LOOP) {
+                if (at_entry) {
+                    at_entry = false;
+                    // Not performed at its entry: the instruction there runs as the CPU finds it.
+                    if (result < 0) goto execute;
+                }
+            }
             if (result == z80_service_waits) {
                 cyc -= own;
                 end = slice_end::service_wait;
@@ -1018,6 +1055,9 @@ done:
 #undef XADDR
 }
 
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 #if VEXO_THREADED_DISPATCH
 #pragma GCC diagnostic pop
 #endif

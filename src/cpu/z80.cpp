@@ -17,6 +17,7 @@ int z80_reset(z80_state* cpu) {
     cpu->halted = 0;
     cpu->cycles_left = 0;
     cpu->cycle_clock = 0;
+    cpu->native_entry = -1;
     return 1;
 }
 

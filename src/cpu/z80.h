@@ -14,7 +14,9 @@ struct z80_state;
 
 // Breakpoints and watchpoints as a debugger sets them, and what stopped the CPU for it. The CPU
 // looks at them only while its record points here (z80_state::debug): a run without a debugger,
-// or with nothing set, goes through the plain loop and never tests for them.
+// or with nothing set, goes through the plain loop and never tests for them. To the debugger's
+// loop a routine the services perform natively is one instruction at its entry: a breakpoint
+// there, or a step into the call, stops the CPU before it is performed.
 inline constexpr uint8_t z80_mark_break = 0x01;    // a software breakpoint
 inline constexpr uint8_t z80_mark_hw_break = 0x02; // a hardware breakpoint (the same to the CPU)
 inline constexpr uint8_t z80_mark_write = 0x04;    // a watchpoint on writes
@@ -94,6 +96,10 @@ struct z80_state {
     // A debugger's breakpoints and watchpoints while any is set (or a step is asked for);
     // null otherwise. Owned by the debugger, which sets it before each frame.
     z80_debug* debug = nullptr;
+    // The entry of a natively performed routine that a transfer reached without performing it,
+    // because a debugger's breakpoint or step stopped the CPU there first: the debugger's loop
+    // performs it as the instruction there. -1: none.
+    int32_t native_entry = -1;
 
     uint16_t af() const { return static_cast<uint16_t>(A << 8 | F); }
     uint16_t bc() const { return static_cast<uint16_t>(B << 8 | C); }

@@ -126,6 +126,10 @@ int iocs_dispatch(iocs_machine& m, z80_state* cpu, uint16_t target) {
     return target >= 0x8000 && !m.config.rom_present ? missing_rom_cost : -1;
 }
 
+bool iocs_native_window(const iocs_machine& m, uint16_t address) {
+    return m.cpu.iocs_on != 0 && !m.config.rom_present && address >= 0x8000;
+}
+
 uint8_t key_scan(const iocs_machine& m) {
     if (m.ports.on_key != 0) return key_on;
     const auto& matrix = m.ports.key_matrix;

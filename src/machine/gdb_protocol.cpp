@@ -7,6 +7,7 @@
 
 #include "base/hex_digit.h"
 #include "machine/machine.h"
+#include "iocs/dispatch.h"
 
 namespace vexo {
 
@@ -29,11 +30,13 @@ constexpr std::string_view target_xml = "<?xml version=\"1.0\"?>\n"
                                         "<reg name=\"iy\" bitsize=\"16\" type=\"int\"/>\n"
                                         "<reg name=\"sp\" bitsize=\"16\" type=\"data_ptr\"/>\n"
                                         "<reg name=\"pc\" bitsize=\"16\" type=\"code_ptr\"/>\n"
+                                        "<reg name=\"ir\" bitsize=\"16\" type=\"int\"/>\n"
                                         "</feature>\n"
                                         "</target>\n";
 
 constexpr int sp_register = 10;
 constexpr int pc_register = 11;
+constexpr int ir_register = 12;
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
@@ -101,7 +104,8 @@ uint16_t read_register(const z80_state& cpu, int n) {
     case 8: return cpu.IX;
     case 9: return cpu.IY;
     case 10: return cpu.SP;
-    default: return cpu.PC;
+    case 11: return cpu.PC;
+    default: return static_cast<uint16_t>(cpu.I << 8 | cpu.R);
     }
 }
 
@@ -118,60 +122,70 @@ void write_register(z80_state& cpu, int n, uint16_t v) {
     case 8: cpu.IX = v; break;
     case 9: cpu.IY = v; break;
     case 10: cpu.SP = v; break;
-    default: cpu.PC = v; break;
+    case 11: cpu.PC = v; break;
+    default:
+        cpu.I = static_cast<uint8_t>(v >> 8);
+        cpu.R = static_cast<uint8_t>(v);
+        break;
     }
 }
 
-// "addr,length" of a memory access, refused when it leaves 0000-FFFF or is longer than a packet
-// carries.
+// "addr,length" of a memory access, refused when the address is not in 0000-FFFF or the length
+// is longer than a packet carries; the range wraps past FFFF to 0000, as the CPU's addresses do.
 bool take_range(std::string_view& text, uint16_t* address, uint32_t* length) {
     uint32_t a = 0, n = 0;
     if (!take_number(text, &a) || !take_char(text, ',') || !take_number(text, &n)) return false;
-    if (a > 0xFFFF || n > gdb_memory_limit || a + n > z80_memory_size) return false;
+    if (a > 0xFFFF || n > gdb_memory_limit) return false;
     *address = static_cast<uint16_t>(a);
     *length = n;
     return true;
 }
 
-// The watchpoints' marks again from the list, so that one going leaves the others' addresses
-// marked.
-void mark_points(gdb_session& s) {
-    constexpr uint8_t watch_marks = z80_mark_write | z80_mark_read;
-    for (uint8_t& mark : s.debug.marks) mark &= static_cast<uint8_t>(~watch_marks);
-    for (const gdb_watch& w : s.watches) {
-        const uint8_t marks = w.type == 2 ? z80_mark_write : w.type == 3 ? z80_mark_read : watch_marks;
-        for (uint32_t i = 0; i < w.length; ++i) s.debug.marks[w.address + i] |= marks;
+// One watchpoint's addresses counted in (by 1) or out (by -1) of a list of counts, each address
+// marked while its count is not 0.
+void count_watch(std::vector<uint32_t>& counts, z80_debug& debug, uint8_t mark, const gdb_watch& w, int by) {
+    for (uint32_t i = 0; i < w.length; ++i) {
+        const uint32_t at = w.address + i;
+        counts[at] = static_cast<uint32_t>(static_cast<int64_t>(counts[at]) + by);
+        debug.marks[at] = static_cast<uint8_t>(counts[at] != 0 ? debug.marks[at] | mark : debug.marks[at] & ~mark);
     }
-    s.points_set = std::any_of(s.debug.marks.begin(), s.debug.marks.end(), [](uint8_t m) { return m != 0; });
+}
+
+void count_watch(gdb_session& s, const gdb_watch& w, int by) {
+    if (w.type != 3) count_watch(s.write_watches, s.debug, z80_mark_write, w, by);
+    if (w.type != 2) count_watch(s.read_watches, s.debug, z80_mark_read, w, by);
 }
 
 // Z and z: type 0 software and 1 hardware breakpoints (the kind after the address is the
-// instruction's size, which does not matter here), 2, 3 and 4 watchpoints.
+// instruction's size, which does not matter here), 2, 3 and 4 watchpoints. A watchpoint's range
+// must end by FFFF; setting one costs its length, however many are set.
 std::string point(gdb_session& s, std::string_view text, bool insert) {
     uint32_t type = 0, address = 0, length = 0;
     if (!take_number(text, &type) || !take_char(text, ',') || !take_number(text, &address) ||
-        !take_char(text, ',') || !take_number(text, &length))
+        !take_char(text, ',') || !take_number(text, &length) || !text.empty())
         return "E01";
     if (type > 4) return ""; // a kind of point this target does not have
     if (address > 0xFFFF) return "E01";
     if (type <= 1) {
+        constexpr uint8_t breaks = z80_mark_break | z80_mark_hw_break;
         const uint8_t mark = type == 0 ? z80_mark_break : z80_mark_hw_break;
         uint8_t& at = s.debug.marks[address];
+        const bool before = (at & breaks) != 0;
         at = static_cast<uint8_t>(insert ? at | mark : at & ~mark);
-        mark_points(s);
+        const bool after = (at & breaks) != 0;
+        if (before != after) s.break_addresses = after ? s.break_addresses + 1 : s.break_addresses - 1;
         return "OK";
     }
-    if (length == 0 || address + length > z80_memory_size) return "E01";
+    if (length == 0 || uint64_t{address} + length > z80_memory_size) return "E01";
     const gdb_watch w{static_cast<int>(type), static_cast<uint16_t>(address), length};
-    const auto same = [&w](const gdb_watch& o) {
-        return o.type == w.type && o.address == w.address && o.length == w.length;
-    };
     if (insert) {
-        if (std::none_of(s.watches.begin(), s.watches.end(), same)) s.watches.push_back(w);
-    } else {
-        std::erase_if(s.watches, same);
+        if (s.watches.contains(w)) return "OK";
+        if (s.watches.size() >= gdb_watch_limit) return "E01";
+        s.watches.insert(w);
+        count_watch(s, w, 1);
+    } else if (s.watches.erase(w) != 0) {
+        count_watch(s, w, -1);
     }
-    mark_points(s);
     return "OK";
 }
 
@@ -181,7 +195,7 @@ std::string read_memory(const machine& m, std::string_view text) {
     if (!take_range(text, &address, &length) || !text.empty()) return "E01";
     std::string out;
     out.reserve(length * 2);
-    for (uint32_t i = 0; i < length; ++i) put_byte(out, m.memory[address + i]);
+    for (uint32_t i = 0; i < length; ++i) put_byte(out, gdb_memory_byte(m, static_cast<uint16_t>(address + i)));
     return out;
 }
 
@@ -197,7 +211,7 @@ std::string write_memory(machine& m, std::string_view text, bool binary) {
     else if (!hex_bytes(text, &data))
         return "E01";
     if (data.size() != length) return "E01";
-    std::copy(data.begin(), data.end(), m.memory.begin() + address);
+    for (uint32_t i = 0; i < length; ++i) m.memory[static_cast<uint16_t>(address + i)] = static_cast<uint8_t>(data[i]);
     return "OK";
 }
 
@@ -213,7 +227,18 @@ std::string features(std::string_view text) {
     return (offset + n == target_xml.size() ? "l" : "m") + std::string(target_xml.substr(offset, n));
 }
 
-void resume(gdb_session& s, machine& m, gdb_run how) {
+void send(gdb_session& s, std::string_view payload, gdb_writes& out, std::string_view acks = {});
+
+// A pause's stop reply that waited for the replies to the packets that came with it.
+void send_due_stop(gdb_session& s, const machine& m, gdb_writes& out) {
+    if (!s.stop_due) return;
+    s.stop_due = false;
+    send(s, gdb_stop_reply(s, m), out);
+}
+
+void resume(gdb_session& s, machine& m, gdb_run how, gdb_writes& out) {
+    // A pause not yet reported is, before the machine goes on.
+    send_due_stop(s, m, out);
     s.run = how;
     s.debug.stop = z80_stop::none;
     s.debug.step = how == gdb_run::stepping;
@@ -222,7 +247,7 @@ void resume(gdb_session& s, machine& m, gdb_run how) {
 }
 
 // c, s, C and S, with the address to go on from where one is given; no reply until the stop.
-std::string go(gdb_session& s, machine& m, std::string_view text, gdb_run how, bool with_signal) {
+std::string go(gdb_session& s, machine& m, std::string_view text, gdb_run how, bool with_signal, gdb_writes& out) {
     uint32_t value = 0;
     if (with_signal && !text.empty()) {
         if (!take_number(text, &value)) return "E01";
@@ -232,38 +257,43 @@ std::string go(gdb_session& s, machine& m, std::string_view text, gdb_run how, b
         if (!take_number(text, &value) || value > 0xFFFF || !text.empty()) return "E01";
         m.cpu.PC = static_cast<uint16_t>(value);
     }
-    resume(s, m, how);
+    resume(s, m, how, out);
     return {};
 }
 
 // vCont;action[:thread][;action...]: the machine has one thread, so the first action is the one.
-std::string v_cont(gdb_session& s, machine& m, std::string_view text) {
+std::string v_cont(gdb_session& s, machine& m, std::string_view text, gdb_writes& out) {
     if (text == "?") return "vCont;c;C;s;S";
     if (!take_char(text, ';') || text.empty()) return "E01";
     const char action = text.front();
-    if (action == 'c' || action == 'C') return go(s, m, {}, gdb_run::running, false);
-    if (action == 's' || action == 'S') return go(s, m, {}, gdb_run::stepping, false);
+    if (action == 'c' || action == 'C') return go(s, m, {}, gdb_run::running, false, out);
+    if (action == 's' || action == 'S') return go(s, m, {}, gdb_run::stepping, false, out);
     return "E01";
 }
 
 // The reply to one packet; *reply_due false for the packets that have none (c and s until the
-// stop, k).
-std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_due) {
+// stop, k). A resume may send a pause's stop reply to out first.
+std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_due, gdb_writes& out) {
     *reply_due = true;
     if (p.empty()) return {};
     const char command = p.front();
     std::string_view rest = p.substr(1);
     switch (command) {
-    case '?': return gdb_stop_reply(s, m);
+    case '?':
+        s.stop_due = false; // this is the stop's report
+        return gdb_stop_reply(s, m);
     case 'g': {
         std::string out;
         for (int n = 0; n < gdb_register_count; ++n) put_register(out, read_register(m.cpu, n));
         return out;
     }
     case 'G': {
+        // All thirteen, or MAME's twelve without ir.
         std::string bytes;
-        if (!hex_bytes(rest, &bytes) || bytes.size() != gdb_register_count * 2) return "E01";
-        for (int n = 0; n < gdb_register_count; ++n) {
+        if (!hex_bytes(rest, &bytes) || (bytes.size() != gdb_register_count * 2 && bytes.size() != ir_register * 2))
+            return "E01";
+        const int count = static_cast<int>(bytes.size() / 2);
+        for (int n = 0; n < count; ++n) {
             const auto low = static_cast<uint8_t>(bytes[static_cast<std::size_t>(2 * n)]);
             const auto high = static_cast<uint8_t>(bytes[static_cast<std::size_t>(2 * n + 1)]);
             write_register(m.cpu, n, static_cast<uint16_t>(high << 8 | low));
@@ -295,7 +325,7 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
     case 'C':
     case 'S': {
         const gdb_run how = command == 'c' || command == 'C' ? gdb_run::running : gdb_run::stepping;
-        std::string error = go(s, m, rest, how, command == 'C' || command == 'S');
+        std::string error = go(s, m, rest, how, command == 'C' || command == 'S', out);
         *reply_due = !error.empty();
         return error;
     }
@@ -304,10 +334,14 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
     case 'H': return "OK";
     case 'D':
         s.leaving = true;
-        resume(s, m, gdb_run::running);
+        s.stop_due = false;
+        resume(s, m, gdb_run::running, out);
         return "OK";
     case 'k':
+        // The run ends, as MAME ends on it: nothing is awaited.
         s.leaving = true;
+        s.kill = true;
+        s.stop_due = false;
         s.run = gdb_run::stopped;
         *reply_due = false;
         return {};
@@ -319,7 +353,7 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
     if (p == "qAttached") return "1";
     if (p == "QStartNoAckMode") return "OK";
     if (p.rfind("vCont", 0) == 0) {
-        std::string reply = v_cont(s, m, p.substr(5));
+        std::string reply = v_cont(s, m, p.substr(5), out);
         // An action has no reply until the stop; a refused one has its error.
         if (p != "vCont?") *reply_due = !reply.empty();
         return reply;
@@ -327,35 +361,50 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
     return {};
 }
 
-void send(gdb_session& s, std::string_view payload, std::string& out) {
+// One write: the acknowledgement, if any, then the packet.
+void send(gdb_session& s, std::string_view payload, gdb_writes& out, std::string_view acks) {
     s.last_reply = gdb_frame(payload);
-    out += s.last_reply;
+    out.push_back(std::string(acks) + s.last_reply);
 }
 
 // A whole packet came in, its checksum right or not.
-void packet_done(gdb_session& s, machine& m, bool intact, std::string& out) {
+void packet_done(gdb_session& s, machine& m, bool intact, gdb_writes& out) {
     if (!intact) {
-        if (s.acks) out += '-';
+        if (s.acks) out.emplace_back("-");
         return;
     }
-    if (s.acks) out += '+';
+    const std::string_view ack = s.acks ? "+" : "";
     if (s.overlong) {
-        send(s, "E01", out);
+        send(s, "E01", out, ack);
         return;
     }
     bool reply_due = true;
-    const std::string reply = answer(s, m, s.payload, &reply_due);
+    gdb_writes before; // a pause's stop reply that a resume sends first, after the '+'
+    const std::string reply = answer(s, m, s.payload, &reply_due, before);
     if (s.payload == "QStartNoAckMode") s.acks = false;
-    if (reply_due) send(s, reply, out);
+    if (reply_due) {
+        if (!before.empty()) {
+            if (!ack.empty()) out.emplace_back(ack);
+            out.insert(out.end(), before.begin(), before.end());
+            send(s, reply, out);
+        } else {
+            send(s, reply, out, ack);
+        }
+    } else {
+        if (!ack.empty()) out.emplace_back(ack);
+        out.insert(out.end(), before.begin(), before.end());
+    }
 }
 
-void pause(gdb_session& s, std::string& out, const machine& m) {
+// \x03: the machine stops at once; its stop reply waits for the replies to what came with it,
+// as MAME's stub answers them before its debugger loop reports the stop.
+void pause(gdb_session& s) {
     if (s.run == gdb_run::stopped) return;
     s.run = gdb_run::stopped;
     s.signal = 2;
     s.debug.stop = z80_stop::none;
     s.debug.step = false;
-    send(s, gdb_stop_reply(s, m), out);
+    s.stop_due = true;
 }
 
 } // namespace
@@ -413,12 +462,11 @@ std::string gdb_stop_reply(const gdb_session& s, const machine& m) {
 void gdb_begin(gdb_session& s) { s = gdb_session{}; }
 
 void gdb_end(gdb_session& s) {
-    const bool stay = s.leaving && s.run == gdb_run::stopped;
     s = gdb_session{};
-    s.run = stay ? gdb_run::stopped : gdb_run::running;
+    s.run = gdb_run::running;
 }
 
-void gdb_receive(gdb_session& s, machine& m, std::string_view bytes, std::string& out) {
+void gdb_receive(gdb_session& s, machine& m, std::string_view bytes, gdb_writes& out) {
     using receive = gdb_session::receive;
     for (const char c : bytes) {
         const auto byte = static_cast<uint8_t>(c);
@@ -430,9 +478,9 @@ void gdb_receive(gdb_session& s, machine& m, std::string_view bytes, std::string
                 s.overlong = false;
                 s.sum = 0;
             } else if (byte == 0x03) {
-                pause(s, out, m);
+                pause(s);
             } else if (c == '-' && s.acks && !s.last_reply.empty()) {
-                out += s.last_reply;
+                out.push_back(s.last_reply);
             }
             // '+' and anything else between packets: nothing to do.
             break;
@@ -473,14 +521,25 @@ void gdb_receive(gdb_session& s, machine& m, std::string_view bytes, std::string
         }
         }
     }
+    send_due_stop(s, m, out);
 }
 
-z80_debug* gdb_cpu_debug(gdb_session& s) {
-    return s.points_set || s.run == gdb_run::stepping ? &s.debug : nullptr;
+z80_debug* gdb_cpu_debug(gdb_session& s, const machine& m) {
+    const bool looks = s.break_addresses != 0 || !s.watches.empty() || s.run == gdb_run::stepping;
+    // A routine left at its entry by a stop there is performed by the debugger's loop, even once
+    // nothing is set any more (or the debugger has gone).
+    return looks || m.cpu.native_entry >= 0 ? &s.debug : nullptr;
 }
 
-void gdb_after_frame(gdb_session& s, const machine& m, std::string& out) {
+uint8_t gdb_memory_byte(const machine& m, uint16_t address) {
+    return iocs_native_window(m, address) ? 0xC9 : m.memory[address];
+}
+
+void gdb_after_frame(gdb_session& s, const machine& m, gdb_writes& out) {
     if (s.run == gdb_run::stopped || s.debug.stop == z80_stop::none) return;
+    // A routine that waits (for a key) is one instruction still running: its step ends when it
+    // has returned.
+    if (m.service_wait.kind != service_kind::none) return;
     s.run = gdb_run::stopped;
     s.signal = 5;
     s.debug.step = false;

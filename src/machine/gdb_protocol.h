@@ -4,11 +4,17 @@
 // CPU reads (cpu/z80.h, z80_debug). No sockets here: the host's server (frontends/sdl/gdb_server.h)
 // carries the bytes, so this part can be tested and fuzzed without a network.
 //
-// The registers are those of the Z80 stub that DeZog's "mame" remote and a Z80 gdb expect: af bc
-// de hl af' bc' de' hl' ix iy sp pc, 16 bits each, low byte first, in that order.
+// The registers, 16 bits each and low byte first: af bc de hl af' bc' de' hl' ix iy sp pc in the
+// order of MAME's Z80 stub, which DeZog's "mame" remote reads by offset, then ir (I high, R low),
+// the thirteenth that a Z80 gdb needs before it takes the target description.
+//
+// What goes back leaves as a list of socket writes, each with at most one packet (and the '+'
+// of the packet it answers in front): DeZog takes one packet from each read, and a second one in
+// the same read would be taken as the reply to its next request.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +28,12 @@ struct machine;
 // half of it (two hexadecimal digits a byte).
 inline constexpr std::size_t gdb_packet_size = 0x4000;
 inline constexpr std::size_t gdb_memory_limit = gdb_packet_size / 2;
-inline constexpr int gdb_register_count = 12;
+inline constexpr int gdb_register_count = 13;
+// Watchpoints at most, so that a client's flood of them is refused rather than kept.
+inline constexpr std::size_t gdb_watch_limit = 4096;
+
+// The socket writes to send, in order.
+using gdb_writes = std::vector<std::string>;
 
 // What the debugger has asked of the machine.
 enum class gdb_run : uint8_t { stopped, running, stepping };
@@ -32,6 +43,7 @@ struct gdb_watch {
     int type = 2;
     uint16_t address = 0;
     uint32_t length = 1;
+    auto operator<=>(const gdb_watch&) const = default;
 };
 
 struct gdb_session {
@@ -46,31 +58,42 @@ struct gdb_session {
     std::string last_reply; // the last packet sent, whole, sent again on a '-'
 
     z80_debug debug;
-    std::vector<gdb_watch> watches;
-    bool points_set = false; // any breakpoint or watchpoint
+    std::set<gdb_watch> watches;
+    // The watchpoints on writes and on reads covering each address: an address is marked while
+    // its count is not 0, so that setting or removing one costs its length alone.
+    std::vector<uint32_t> write_watches = std::vector<uint32_t>(z80_memory_size);
+    std::vector<uint32_t> read_watches = std::vector<uint32_t>(z80_memory_size);
+    uint32_t break_addresses = 0; // addresses with a breakpoint
 
     gdb_run run = gdb_run::stopped;
     int signal = 5; // of the last stop: 5 a trap (breakpoint, step, watchpoint, attach), 2 a pause
-    // The client said D (detach: the machine runs on) or k (kill: it stays stopped); the host
-    // closes the connection once the reply is out.
+    // A pause's stop reply, sent after the replies to the packets that came with the \x03.
+    bool stop_due = false;
+    // The client said D (detach: the machine runs on) or k (kill: the run ends); the host
+    // closes the connection once the replies are out, and after k ends the run.
     bool leaving = false;
+    bool kill = false;
 };
 
 // A client connected: fresh framing and acknowledgements, no breakpoints or watchpoints, and the
 // machine stopped (between two frames).
 void gdb_begin(gdb_session& s);
-// The client went without D or k: its breakpoints go and the machine runs on. After k it stays
-// stopped until the next client.
+// The client went, or said D: its breakpoints go and the machine runs on.
 void gdb_end(gdb_session& s);
 
-// Takes bytes from the client and appends to out whatever is to be sent back.
-void gdb_receive(gdb_session& s, machine& m, std::string_view bytes, std::string& out);
+// Takes bytes from the client and appends to out the writes that are to be sent back.
+void gdb_receive(gdb_session& s, machine& m, std::string_view bytes, gdb_writes& out);
 
-// The CPU's view of the session before a frame: null while nothing needs it to look.
-z80_debug* gdb_cpu_debug(gdb_session& s);
+// The CPU's view of the session before a frame: null while nothing needs it to look (nothing
+// set, no step, no natively performed routine waiting at its entry to be performed).
+z80_debug* gdb_cpu_debug(gdb_session& s, const machine& m);
 // After a frame that ran while the machine was running or stepping: when the CPU stopped for
 // the debugger, the session is stopped and out gets the stop reply.
-void gdb_after_frame(gdb_session& s, const machine& m, std::string& out);
+void gdb_after_frame(gdb_session& s, const machine& m, gdb_writes& out);
+
+// A byte of memory as the debugger reads it: where no ROM is mapped, a routine the services
+// perform natively reads as RET (C9), the one instruction it is to a debugger.
+uint8_t gdb_memory_byte(const machine& m, uint16_t address);
 
 // The parts, for tests: one framed packet, the target description, a stop reply.
 std::string gdb_frame(std::string_view payload);

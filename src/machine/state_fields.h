@@ -26,6 +26,7 @@ VEXO_STATE_FIELDS(z80_state) {
     v(s.cycles_left), v(s.stack_limit), v(s.cycle_clock), v(s.trace_on), v(s.iocs_on);
     v(s.r_register_seed), v(s.trace_clock_hz);
     v.skip(s.debug); // the debugger's breakpoints, which it sets again before each frame
+    v.skip(s.native_entry); // a debugger's stop, not the machine's state
 }
 
 VEXO_STATE_FIELDS(port_state) {

@@ -150,12 +150,17 @@ TEST_F(DebugLoop, AResumeAtABreakpointPassesItOnce) {
     }
 }
 
-// A step over a call the dispatcher performs ends behind the call, the routine done; a step
-// that spends the slice still stops, rather than let the frame's interrupts move PC.
-TEST_F(DebugLoop, AStepPerformsANativeRoutineAndStopsAtTheSlicesEnd) {
+// A routine the dispatcher performs is one instruction at its entry: a step into the call stops
+// there, before it is performed; the next step performs it and stops behind the call, the
+// routine's results in the registers. A step that spends the slice still stops, rather than let
+// the frame's interrupts move PC.
+TEST_F(DebugLoop, AStepStopsAtANativeRoutinesEntryAndThenPerformsIt) {
     poke(0x1000, {0xCD, 0x00, 0xBE, 0x00}); // call 0BE00h; nop
     cpu_state.iocs_on = 1;
-    bus.dispatch = [](z80_state* cpu, uint16_t) {
+    int performed = 0;
+    bus.dispatch = [&performed](z80_state* cpu, uint16_t target) {
+        if (target != 0xBE00) return -1;
+        ++performed;
         cpu->A = 0x42;
         return 100;
     };
@@ -165,11 +170,71 @@ TEST_F(DebugLoop, AStepPerformsANativeRoutineAndStopsAtTheSlicesEnd) {
     cpu_state.debug = &debug;
     cpu_state.cycles_left = 1;
     EXPECT_EQ(z80_run(&cpu_state), z80_result::debug_stopped);
+    EXPECT_EQ(cpu_state.PC, 0xBE00);
+    EXPECT_EQ(cpu_state.SP, 0x6FFE);
+    EXPECT_EQ(performed, 0);
+    EXPECT_EQ(cpu_state.native_entry, 0xBE00);
+    EXPECT_EQ(cpu_state.cycles_left, 1 - 17);
+
+    debug.stop = z80_stop::none;
+    debug.pass = cpu_state.PC;
+    cpu_state.cycles_left = 1000;
+    EXPECT_EQ(z80_run(&cpu_state), z80_result::debug_stopped);
     EXPECT_EQ(cpu_state.PC, 0x1003);
     EXPECT_EQ(cpu_state.SP, 0x7000);
     EXPECT_EQ(cpu_state.A, 0x42);
+    EXPECT_EQ(performed, 1);
     EXPECT_EQ(debug.stop, z80_stop::step);
-    EXPECT_EQ(cpu_state.cycles_left, 1 - 117);
+    EXPECT_EQ(cpu_state.native_entry, -1);
+    EXPECT_EQ(cpu_state.cycles_left, 1000 - 100);
+}
+
+// A breakpoint at a natively performed routine fires with PC at its entry; the run that goes on
+// from there performs it once. A breakpoint at a routine of the program's own, whose call the
+// dispatcher declines, stops there once and then runs its instructions as they are.
+TEST_F(DebugLoop, ABreakpointAtARoutinesEntryFiresBeforeItRuns) {
+    struct entry_case {
+        const char* name;
+        uint16_t target;
+        int performed;
+        uint16_t pc_after; // where the run after the stop ends (HALT, one past it)
+    };
+    const entry_case cases[] = {
+        {"native", 0xBE00, 1, 0x1004},
+        {"own", 0x2000, 0, 0x2001},
+    };
+    for (const entry_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clean_machine();
+        const uint8_t low = static_cast<uint8_t>(c.target), high = static_cast<uint8_t>(c.target >> 8);
+        poke(0x1000, {0xC3, low, high, 0x76}); // jp target; halt
+        poke(0x2000, {0x76});                  // halt
+        cpu_state.SP = 0x7000;
+        z80_memory[0x7000] = 0x03, z80_memory[0x7001] = 0x10; // the jump's routine returns to the halt
+        cpu_state.iocs_on = 1;
+        int performed = 0;
+        bus.dispatch = [&performed](z80_state*, uint16_t target) {
+            if (target < 0x8000) return -1;
+            ++performed;
+            return 50;
+        };
+        cpu_state.PC = 0x1000;
+        z80_debug debug;
+        debug.marks[c.target] = z80_mark_hw_break;
+        cpu_state.debug = &debug;
+        cpu_state.cycles_left = 1000;
+        EXPECT_EQ(z80_run(&cpu_state), z80_result::debug_stopped);
+        EXPECT_EQ(debug.stop, z80_stop::breakpoint);
+        EXPECT_EQ(cpu_state.PC, c.target);
+        EXPECT_EQ(performed, 0);
+
+        debug.stop = z80_stop::none;
+        debug.pass = cpu_state.PC;
+        cpu_state.cycles_left = 1000;
+        EXPECT_EQ(z80_run(&cpu_state), z80_result::halted) << "halted";
+        EXPECT_EQ(performed, c.performed);
+        EXPECT_EQ(cpu_state.PC, c.pc_after);
+    }
 }
 
 } // namespace

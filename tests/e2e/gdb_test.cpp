@@ -44,6 +44,7 @@ class gdb_client {
         buffer_.clear();
     }
     void send_raw(std::string_view bytes) const { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    int fd() const { return fd_; }
     void send(std::string_view payload) const {
         uint8_t sum = 0;
         for (const char c : payload) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
@@ -173,13 +174,13 @@ TEST(Gdb, AClientDebugsAProgramAndDetaches) {
 }
 
 // Junk, damaged and overlong packets and a client that goes mid-packet leave the server as it
-// was; k leaves the machine stopped for the next client, who finds it where it was.
+// was for the next client; k ends the run as a power-off does, the RAM image written.
 TEST(Gdb, BadInputAndKillLeaveTheServerForTheNextClient) {
     VEXO_E2E_WORKSPACE(w);
     w.write("prog.hex", program_hex);
     std::string failure;
     const run_result r = w.run(
-        {"-headless=yes", "-pace=no", "-gdb_port=0", "prog.hex", "100"}, {},
+        {"-headless=yes", "-pace=no", "-gdb_port=0", "-ram_path=ram.txt", "prog.hex", "100"}, {},
         [&](pid_t) {
             const int port = listening_port(w);
             gdb_client gdb;
@@ -207,20 +208,203 @@ TEST(Gdb, BadInputAndKillLeaveTheServerForTheNextClient) {
             // once); this one stopped it.
             const int stopped_at = reg(gdb.ask("g"), pc);
             EXPECT_TRUE(stopped_at == 0x0103 || (stopped_at >= 0x010A && stopped_at <= 0x010E)) << stopped_at;
+            EXPECT_EQ(gdb.ask("M7020,1:5a"), "OK");
             gdb.send("k");
             EXPECT_EQ(gdb.reply(), "(closed)");
-
-            if (!gdb.connect(port)) {
-                failure = "no third client";
-                return;
-            }
-            EXPECT_EQ(reg(gdb.ask("g"), pc), stopped_at) << "held since the k";
-            EXPECT_EQ(gdb.ask("M7010,1:01"), "OK");
-            EXPECT_EQ(gdb.ask("D"), "OK");
         },
         60);
     EXPECT_EQ(failure, "");
     EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7020], 0x5A) << "written at the k";
+}
+
+// DeZog's side of a session, its "mame" remote: it takes one packet from each read of the socket
+// (after at most one leading '+'), and leaves the rest of the read in its buffer until more
+// comes, so a second packet in one write would be taken as the reply to its next request.
+class dezog_client {
+  public:
+    ~dezog_client() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool connect(int port) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    // A packet as DeZog frames it: upper-case checksum digits.
+    static std::string packet(std::string_view payload) {
+        uint8_t sum = 0;
+        for (const char c : payload) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+        char check[4];
+        std::snprintf(check, sizeof check, "#%02X", sum);
+        return "$" + std::string(payload) + check;
+    }
+    void send_raw(std::string_view bytes) const { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // What one data event gives DeZog: "+" for a lone acknowledgement, else the payload of the one
+    // packet it takes; "(none)" when nothing comes, "(closed)" at the end.
+    std::string event(int timeout_ms = 10000) {
+        for (;;) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, timeout_ms) <= 0) return "(none)";
+            char bytes[65536];
+            const ssize_t got = recv(fd_, bytes, sizeof bytes, 0);
+            if (got <= 0) return "(closed)";
+            buffer_.append(bytes, static_cast<std::size_t>(got));
+            if (buffer_[0] == '+') {
+                buffer_.erase(0, 1);
+                if (buffer_.empty()) return "+";
+            }
+            const std::size_t end = buffer_.find('#');
+            if (buffer_[0] != '$' || end == std::string::npos || end + 2 >= buffer_.size()) continue; // more to come
+            const std::string payload = buffer_.substr(1, end - 1);
+            buffer_.erase(0, end + 3);
+            return payload;
+        }
+    }
+    std::string ask(std::string_view payload) {
+        send_raw(packet(payload));
+        return event();
+    }
+    // What is left in the buffer: nothing, in a session that went as it should.
+    const std::string& left() const { return buffer_; }
+
+  private:
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+// 0100 LD A,'*'; LD B,3; LD DE,0; CALL 0BFEEh  (three stars on the LCD, performed without ROM)
+// 010A wait: LD A,(7010h); OR A; JR Z,wait     (until the debugger writes a flag)
+// 0110 LD (7011h),A; RET
+constexpr const char* dezog_program = "3e2a0603110000cdeebf3a1070b728fa321170c9";
+
+// The packets DeZog sends, in its order, and every reply as its parser takes it: the set-up, the
+// program's load and start, a breakpoint, a step into the call of BFEE (a breakpoint at the
+// call's target) and out of it (one at the return address, read off the stack), a pause while
+// the program waits, a watchpoint and the end of the session.
+TEST(Gdb, DeZogsSessionReadsOnePacketAPiece) {
+    VEXO_E2E_WORKSPACE(w);
+    w.write("idle.hex", ":010100007688\n:00000001FF\n"); // halt: DeZog loads the program itself
+    std::string failure;
+    const run_result r = w.run(
+        {"-headless=yes", "-pace=no", "-gdb_port=0", "-ram_path=ram.txt", "idle.hex", "100"}, {},
+        [&](pid_t) {
+            const int port = listening_port(w);
+            dezog_client dz;
+            if (port == 0 || !dz.connect(port)) {
+                failure = "no server";
+                return;
+            }
+            EXPECT_NE(dz.ask("qXfer:features:read:target.xml:00,FFFF").find("<architecture>z80</architecture>"),
+                      std::string::npos);
+            EXPECT_EQ(dz.ask(std::string("M100,14:") + dezog_program), "OK");
+            EXPECT_EQ(dz.ask("P0b=0001"), "OK");
+            EXPECT_EQ(dz.ask("P0a=f67f"), "OK");
+            // Registers by DeZog's offsets: SP at 40, PC at 44, four digits each, low byte first.
+            std::string g = dz.ask("g");
+            EXPECT_EQ(g.substr(40, 4), "f67f") << g;
+            EXPECT_EQ(g.substr(44, 4), "0001") << g;
+
+            // Step into the call: the call's bytes, a breakpoint at its target, a continue.
+            EXPECT_EQ(dz.ask("Z1,107,0"), "OK");
+            EXPECT_EQ(dz.ask("c"), "+");
+            EXPECT_EQ(dz.event(), "T05hwbreak:;0a:f67f;0b:0701;");
+            EXPECT_EQ(dz.ask("z1,107,0"), "OK");
+            EXPECT_EQ(dz.ask("m107,4"), "cdeebf3a");
+            EXPECT_EQ(dz.ask("Z1,bfee,0"), "OK");
+            EXPECT_EQ(dz.ask("c"), "+");
+            EXPECT_EQ(dz.event(), "T05hwbreak:;0a:f47f;0b:eebf;") << "stopped at the routine's entry";
+            EXPECT_EQ(dz.ask("z1,bfee,0"), "OK");
+            // The call stack as DeZog reads it, and the routine's one instruction: RET.
+            EXPECT_EQ(dz.ask("m7ff4,2"), "0a01");
+            EXPECT_EQ(dz.ask("m107,3"), "cdeebf");
+            EXPECT_EQ(dz.ask("mbfee,4"), "c9c9c9c9");
+            EXPECT_EQ(dz.ask("Z1,10a,0"), "OK");
+            EXPECT_EQ(dz.ask("c"), "+");
+            EXPECT_EQ(dz.event(), "T05hwbreak:;0a:f67f;0b:0a01;") << "the routine performed";
+            EXPECT_EQ(dz.ask("z1,10a,0"), "OK");
+            g = dz.ask("g");
+            EXPECT_EQ(g.substr(4, 4), "0000") << "B counted down by the routine: " << g;
+
+            // A pause while the program waits: the reply to the p0b that came with the \x03
+            // first, then the stop, each in a read of its own.
+            EXPECT_EQ(dz.ask("c"), "+");
+            EXPECT_EQ(dz.event(300), "(none)") << "running";
+            dz.send_raw("\x03" + dezog_client::packet("p0b"));
+            const std::string pc_reply = dz.event();
+            ASSERT_EQ(pc_reply.size(), 4u) << pc_reply;
+            const int paused_pc = std::stoi(pc_reply.substr(2, 2) + pc_reply.substr(0, 2), nullptr, 16);
+            EXPECT_GE(paused_pc, 0x010A);
+            EXPECT_LE(paused_pc, 0x010F);
+            EXPECT_EQ(dz.event(), "T020a:f67f;0b:" + pc_reply + ";");
+
+            // A watchpoint on the store the flag lets through.
+            EXPECT_EQ(dz.ask("M7010,1:2a"), "OK");
+            EXPECT_EQ(dz.ask("Z2,7011,1"), "OK");
+            EXPECT_EQ(dz.ask("c"), "+");
+            EXPECT_EQ(dz.event(), "T05watch:7011;0a:f67f;0b:1301;");
+            EXPECT_EQ(dz.ask("z2,7011,1"), "OK");
+            EXPECT_EQ(dz.left(), "") << "nothing came that DeZog did not take";
+            dz.send_raw(dezog_client::packet("k"));
+            EXPECT_EQ(dz.event(), "+");
+            EXPECT_EQ(dz.event(), "(closed)");
+        },
+        60);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7011], 0x2A) << "the store the watchpoint stopped after";
+}
+
+// A client that sends watchpoints over the whole memory as fast as it can, and asks for every
+// '-' to be answered again, keeps neither the signal from ending the run nor the RAM image from
+// being written: the server reads a bounded amount between two looks at the host.
+TEST(Gdb, AStopSignalEndsTheRunWhateverTheClientSends) {
+    VEXO_E2E_WORKSPACE(w);
+    w.write("prog.hex", program_hex);
+    std::string failure;
+    bool closed = false;
+    const run_result r = w.run(
+        {"-headless=yes", "-pace=no", "-gdb_port=0", "-ram_path=ram.txt", "prog.hex", "100"}, {},
+        [&](pid_t pid) {
+            const int port = listening_port(w);
+            gdb_client gdb;
+            if (port == 0 || !gdb.connect(port)) {
+                failure = "no server";
+                return;
+            }
+            EXPECT_EQ(gdb.ask("M7020,1:a5"), "OK");
+            const int fd = gdb.fd();
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+            std::string flood;
+            for (int i = 0; i < 64; ++i) flood += "$Z2,0,10000#05$z2,0,10000#25-";
+            const auto begin = std::chrono::steady_clock::now();
+            bool signalled = false;
+            while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(20)) {
+                if (!signalled && std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(300)) {
+                    kill(pid, SIGTERM);
+                    signalled = true;
+                }
+                const ssize_t sent = ::send(fd, flood.data(), flood.size(), MSG_NOSIGNAL);
+                if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                    closed = true;
+                    break;
+                }
+                char bytes[65536];
+                const ssize_t got = recv(fd, bytes, sizeof bytes, 0);
+                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    closed = true;
+                    break;
+                }
+            }
+        },
+        60);
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(closed) << "the run went on under the flood";
+    EXPECT_EQ(r.status, 128 + SIGTERM) << describe(r);
+    EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7020], 0xA5);
 }
 
 TEST(Gdb, APortInUseIsRefused) {

@@ -8,6 +8,7 @@
 
 #include "machine/gdb_protocol.h"
 #include "machine/machine.h"
+#include "iocs/dispatch.h"
 
 namespace vexo {
 namespace {
@@ -27,10 +28,17 @@ class GdbProtocol : public testing::Test {
         gdb_begin(s);
     }
 
-    // Bytes in, what is sent back.
+    // Bytes in, the writes sent back; none holds more than one packet.
+    gdb_writes writes(std::string_view bytes) {
+        gdb_writes out;
+        gdb_receive(s, *m, bytes, out);
+        for (const std::string& w : out) EXPECT_LE(std::count(w.begin(), w.end(), '$'), 1) << w;
+        return out;
+    }
+    // Bytes in, what is sent back, the writes one after another.
     std::string feed(std::string_view bytes) {
         std::string out;
-        gdb_receive(s, *m, bytes, out);
+        for (const std::string& w : writes(bytes)) out += w;
         return out;
     }
     // One packet, the reply's payload (the '+' and the framing taken off).
@@ -44,12 +52,14 @@ class GdbProtocol : public testing::Test {
     std::string run_until_stop(const char* resume) {
         EXPECT_EQ(feed(gdb_frame(resume)), "+");
         std::string out;
-        for (int frame = 0; frame < 100 && out.empty(); ++frame) {
-            m->cpu.debug = gdb_cpu_debug(s);
+        gdb_writes stop;
+        for (int frame = 0; frame < 100 && stop.empty(); ++frame) {
+            m->cpu.debug = gdb_cpu_debug(s, *m);
             m->cpu.cycles_left = 1000;
             z80_run(&m->cpu);
-            gdb_after_frame(s, *m, out);
+            gdb_after_frame(s, *m, stop);
         }
+        for (const std::string& w : stop) out += w;
         return out;
     }
 
@@ -81,27 +91,30 @@ TEST_F(GdbProtocol, AnswersEveryPacketOfAClientThatNeverAcknowledges) {
     for (const char c : packets) apart += feed(std::string(1, c));
     EXPECT_EQ(together, apart);
     EXPECT_EQ(together, acked("PacketSize=4000;qXfer:features:read+;swbreak+;hwbreak+;QStartNoAckMode+") +
-                            acked("ffffffffffffffffffffffffffffffffffffffffffff0000") + acked("0000"));
+                            acked("ffffffffffffffffffffffffffffffffffffffffffff00000000") + acked("0000"));
 }
 
 TEST_F(GdbProtocol, RepliesToEachPacket) {
     m->cpu.set_af(0x1234), m->cpu.set_bc(0x5678), m->cpu.IX = 0x7C05, m->cpu.SP = 0x7FF6, m->cpu.PC = 0x0100;
-    m->memory[0x0100] = 0x3E, m->memory[0x0101] = 0x05, m->memory[0xFFFF] = 0xAB;
+    m->cpu.I = 0x3F, m->cpu.R = 0x15;
+    m->memory[0x0100] = 0x3E, m->memory[0x0101] = 0x05, m->memory[0xFFFF] = 0xAB, m->memory[0] = 0xCD;
     struct reply_case {
         const char* packet;
         const char* reply;
     };
     const reply_case cases[] = {
-        {"g", "34127856ffffffffffffffffffffffff057cfffff67f0001"},
+        {"g", "34127856ffffffffffffffffffffffff057cfffff67f0001153f"},
         {"p0", "3412"},
         {"pb", "0001"},
         {"pa", "f67f"},
-        {"pc", "E01"}, // there are twelve registers
+        {"pc", "153f"}, // ir: I high, R low
+        {"pd", "E01"},  // there are thirteen registers
         {"p", "E01"},
         {"m100,2", "3e05"},
         {"mffff,1", "ab"},
         {"m100,0", ""},
-        {"mffff,2", "E01"}, // past FFFF
+        {"mffff,2", "abcd"}, // past FFFF, wrapped as the CPU's addresses do
+        {"mfffe,0", ""},
         {"m10000,1", "E01"},
         {"m0,2001", "E01"}, // longer than a packet carries
         {"m0,123456789", "E01"},
@@ -111,10 +124,16 @@ TEST_F(GdbProtocol, RepliesToEachPacket) {
         {"M200,2:12", "E01"}, // fewer bytes than said
         {"X200,0:", "OK"},
         {"G00", "E01"},
-        {"P0c=0000", "E01"},
+        {"P0d=0000", "E01"},
         {"Z0,10000,1", "E01"},
         {"Z2,ffff,2", "E01"},
         {"Z2,100,0", "E01"},
+        {"Z2,ffff,ffffffff", "E01"}, // ranges that wrapped in 32 bits
+        {"Z3,1,ffffffff", "E01"},
+        {"Z4,8000,ffff8001", "E01"},
+        {"Z2,0,10001", "E01"},
+        {"z2,ffff,ffffffff", "E01"},
+        {"Z2,100,1,", "E01"},
         {"Z5,100,1", ""},
         {"Z0,100", "E01"},
         {"qAttached", "1"},
@@ -138,8 +157,12 @@ TEST_F(GdbProtocol, RepliesToEachPacket) {
 }
 
 TEST_F(GdbProtocol, WritesRegistersAndMemory) {
-    // af bc de hl af' bc' de' hl' ix iy sp pc
+    // af bc de hl af' bc' de' hl' ix iy sp pc ir; MAME's twelve without ir too
+    EXPECT_EQ(ask("G34127856bc9af0de0101020203030404057c037cf67f0001223f"), "OK");
+    EXPECT_EQ(m->cpu.I, 0x3F);
+    EXPECT_EQ(m->cpu.R, 0x22);
     EXPECT_EQ(ask("G34127856bc9af0de0101020203030404057c037cf67f0001"), "OK");
+    EXPECT_EQ(m->cpu.I, 0x3F) << "left as it was";
     EXPECT_EQ(m->cpu.A, 0x12);
     EXPECT_EQ(m->cpu.F, 0x34);
     EXPECT_EQ(m->cpu.hl(), 0xDEF0);
@@ -148,10 +171,18 @@ TEST_F(GdbProtocol, WritesRegistersAndMemory) {
     EXPECT_EQ(m->cpu.PC, 0x0100);
     EXPECT_EQ(ask("P3=3412"), "OK");
     EXPECT_EQ(m->cpu.hl(), 0x1234);
+    EXPECT_EQ(ask("Pc=0180"), "OK");
+    EXPECT_EQ(m->cpu.I, 0x80);
+    EXPECT_EQ(m->cpu.R, 0x01);
 
     EXPECT_EQ(ask("M7ffe,3:a1b2c3"), "OK");
     EXPECT_EQ(m->memory[0x7FFE], 0xA1);
     EXPECT_EQ(m->memory[0x8000], 0xC3) << "the debugger writes the ROM windows as the tools do";
+    // A write past FFFF wraps to 0000, as a read does.
+    EXPECT_EQ(ask("Mffff,3:010203"), "OK");
+    EXPECT_EQ(m->memory[0xFFFF], 0x01);
+    EXPECT_EQ(m->memory[0x0001], 0x03);
+    EXPECT_EQ(ask("mffff,3"), "010203");
     // Binary data with the framing characters escaped.
     std::string sent = "X300,4:\x01}\x03}\x04}\x0a"; // 01 # $ *
     uint8_t sum = 0;
@@ -184,7 +215,8 @@ TEST_F(GdbProtocol, TheTargetDescriptionReadsInPieces) {
         const std::size_t begin = xml.find('"', at) + 1;
         names += xml.substr(begin, xml.find('"', begin) - begin) + " ";
     }
-    EXPECT_EQ(names, "af bc de hl af' bc' de' hl' ix iy sp pc ");
+    // MAME's order, which DeZog reads by offset, and ir, without which gdb takes none of them.
+    EXPECT_EQ(names, "af bc de hl af' bc' de' hl' ix iy sp pc ir ");
 }
 
 // The machine runs only as far as the debugger lets it; its stops come back with the reason.
@@ -193,15 +225,15 @@ TEST_F(GdbProtocol, ReportsBreakpointsStepsAndWatchpoints) {
     const uint8_t code[] = {0x21, 0x00, 0x70, 0x77, 0x3A, 0x01, 0x70, 0x34, 0x18, 0xF6};
     std::copy(std::begin(code), std::end(code), m->memory.begin() + 0x100);
     m->cpu.PC = 0x0100;
-    EXPECT_EQ(gdb_cpu_debug(s), nullptr) << "nothing set: the plain loop";
+    EXPECT_EQ(gdb_cpu_debug(s, *m), nullptr) << "nothing set: the plain loop";
 
     EXPECT_EQ(ask("Z0,104,1"), "OK");
-    EXPECT_NE(gdb_cpu_debug(s), nullptr);
+    EXPECT_NE(gdb_cpu_debug(s, *m), nullptr);
     EXPECT_EQ(run_until_stop("c"), gdb_frame("T05swbreak:;0a:ffff;0b:0401;"));
     EXPECT_EQ(run_until_stop("s"), gdb_frame("T050a:ffff;0b:0701;"));
     EXPECT_EQ(run_until_stop("vCont;c:1"), gdb_frame("T05swbreak:;0a:ffff;0b:0401;")) << "once round the loop";
     EXPECT_EQ(ask("z0,104,1"), "OK");
-    EXPECT_EQ(gdb_cpu_debug(s), nullptr);
+    EXPECT_EQ(gdb_cpu_debug(s, *m), nullptr);
 
     struct watch_case {
         const char* insert;
@@ -222,7 +254,7 @@ TEST_F(GdbProtocol, ReportsBreakpointsStepsAndWatchpoints) {
         std::string removal = w.insert;
         removal[0] = 'z';
         EXPECT_EQ(ask(removal), "OK");
-        EXPECT_EQ(gdb_cpu_debug(s), nullptr);
+        EXPECT_EQ(gdb_cpu_debug(s, *m), nullptr);
     }
 
     // Two watchpoints over one address: removing one leaves the other.
@@ -249,19 +281,20 @@ TEST_F(GdbProtocol, RefusesAnOverlongPacketAndGoesOn) {
     EXPECT_EQ(ask("qAttached"), "1");
 }
 
-// D lets the machine run and ends the connection; k ends it too but leaves the machine stopped;
-// a client that just goes lets it run. Either way the next client begins with nothing set.
+// D lets the machine run and ends the connection; k ends the connection and the run (the host
+// ends it once the client has gone); a client that just goes lets it run. Either way the next
+// client begins with nothing set.
 TEST_F(GdbProtocol, LeavingDetachesOrKeepsTheMachineStopped) {
     struct leave_case {
         const char* name;
         std::string bytes;
         std::string reply;
-        gdb_run after;
+        bool kill;
     };
     const leave_case cases[] = {
-        {"detach", gdb_frame("D"), acked("OK"), gdb_run::running},
-        {"kill", gdb_frame("k"), "+", gdb_run::stopped},
-        {"gone", "", "", gdb_run::running},
+        {"detach", gdb_frame("D"), acked("OK"), false},
+        {"kill", gdb_frame("k"), "+", true},
+        {"gone", "", "", false},
     };
     for (const leave_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,12 +302,171 @@ TEST_F(GdbProtocol, LeavingDetachesOrKeepsTheMachineStopped) {
         EXPECT_EQ(ask("Z0,100,1"), "OK");
         EXPECT_EQ(feed(c.bytes), c.reply);
         EXPECT_EQ(s.leaving, !c.bytes.empty());
+        EXPECT_EQ(s.kill, c.kill);
         gdb_end(s);
-        EXPECT_EQ(s.run, c.after);
-        EXPECT_EQ(gdb_cpu_debug(s), nullptr);
+        EXPECT_EQ(s.run, gdb_run::running);
+        EXPECT_EQ(gdb_cpu_debug(s, *m), nullptr);
         gdb_begin(s);
         EXPECT_EQ(s.run, gdb_run::stopped) << "a client that connects stops the machine";
     }
+}
+
+} // namespace
+} // namespace vexo
+
+namespace vexo {
+namespace {
+
+// Upstream gdb for the Z80 (13.1) debugging the program below, its packets as it sent them (its
+// stack scans, tens of thousands of two-byte reads, cut to the reads at their ends), and each
+// reply read as gdb reads it: registers at the places the target description gives them, the
+// stop's registers by their numbers there.
+class GdbSession : public GdbProtocol {
+  protected:
+    // gdb's names of the Z80's registers; it refuses a description without every one of them.
+    static constexpr std::string_view gdb_names[] = {"af",  "bc",  "de",  "hl",  "sp",  "pc", "ix",
+                                                     "iy",  "af'", "bc'", "de'", "hl'", "ir"};
+
+    void load_program() {
+        // 0100 ld hl,7000h; ld a,5; ld (hl),a; call 0120h; ld a,'*'; ld b,3; ld de,0
+        // 0110 call 0BFEEh; ld a,0AAh; ld (7001h),a; ret
+        // 0120 inc a; ld (7002h),a; ret
+        const uint8_t code[] = {0x21, 0x00, 0x70, 0x3E, 0x05, 0x77, 0xCD, 0x20, 0x01, 0x3E, 0x2A, 0x06, 0x03,
+                                0x11, 0x00, 0x00, 0xCD, 0xEE, 0xBF, 0x3E, 0xAA, 0x32, 0x01, 0x70, 0xC9};
+        const uint8_t add_one[] = {0x3C, 0x32, 0x02, 0x70, 0xC9};
+        std::copy(std::begin(code), std::end(code), m->memory.begin() + 0x100);
+        std::copy(std::begin(add_one), std::end(add_one), m->memory.begin() + 0x120);
+        m->cpu.iocs_on = 1;
+        m->cpu.PC = 0x0100, m->cpu.SP = 0x7FF6;
+    }
+
+    // The description's registers in order: a register's number, and its place in a g reply.
+    void read_description(const std::string& xml) {
+        names.clear();
+        for (std::size_t at = xml.find("<reg name=\""); at != std::string::npos; at = xml.find("<reg name=\"", at + 1)) {
+            const std::size_t begin = at + 11;
+            names.emplace_back(xml.substr(begin, xml.find('"', begin) - begin));
+            EXPECT_NE(xml.find("bitsize=\"16\"", at), std::string::npos);
+        }
+    }
+    int number(std::string_view name) const {
+        const auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+    }
+    // A register of a g reply, by the description.
+    int reg(const std::string& g, std::string_view name) const {
+        const int n = number(name);
+        if (n < 0 || g.size() != names.size() * 4) return -1;
+        return std::stoi(g.substr(4 * n + 2, 2) + g.substr(4 * n, 2), nullptr, 16);
+    }
+    // A register of a stop reply, by its number there.
+    int stop_reg(const std::string& stop, std::string_view name) const {
+        char key[8];
+        std::snprintf(key, sizeof key, ";%02x:", number(name));
+        const std::size_t at = stop.find(key);
+        if (stop.substr(0, 1) != "$" || at == std::string::npos) return -1;
+        return std::stoi(stop.substr(at + 6, 2) + stop.substr(at + 4, 2), nullptr, 16);
+    }
+    // After QStartNoAckMode: the reply alone.
+    std::string quiet(std::string_view payload) {
+        const std::string out = feed(gdb_frame(payload));
+        EXPECT_EQ(out.substr(0, 1), "$") << payload;
+        return out.size() >= 4 ? out.substr(1, out.size() - 4) : "(" + out + ")";
+    }
+    std::string run(const char* resume) {
+        const std::string before = feed(gdb_frame(resume));
+        EXPECT_EQ(before, "") << "no reply until the stop";
+        std::string out;
+        for (int frame = 0; frame < 100 && out.empty(); ++frame) {
+            gdb_writes stop;
+            m->cpu.debug = gdb_cpu_debug(s, *m);
+            m->cpu.cycles_left = 1000;
+            z80_run(&m->cpu);
+            gdb_after_frame(s, *m, stop);
+            for (const std::string& w : stop) out += w;
+        }
+        return out;
+    }
+
+    std::vector<std::string> names;
+};
+
+TEST_F(GdbSession, GdbsPacketsGetRepliesAsGdbReadsThem) {
+    load_program();
+    const std::string supported = ask(
+        "qSupported:multiprocess+;swbreak+;hwbreak+;qRelocInsn+;fork-events+;vfork-events+;exec-events+;"
+        "vContSupported+;QThreadEvents+;no-resumed+;memory-tagging+");
+    EXPECT_NE(supported.find("PacketSize=4000"), std::string::npos);
+    EXPECT_NE(supported.find("qXfer:features:read+"), std::string::npos);
+    EXPECT_EQ(ask("vMustReplyEmpty"), "");
+    EXPECT_EQ(ask("QStartNoAckMode"), "OK");
+    EXPECT_EQ(quiet("Hg0"), "OK");
+    const std::string xml = quiet("qXfer:features:read:target.xml:0,1000");
+    ASSERT_EQ(xml.substr(0, 1), "l") << "whole in one piece";
+    read_description(xml.substr(1));
+    EXPECT_NE(xml.find("<architecture>z80</architecture>"), std::string::npos);
+    EXPECT_NE(xml.find("<feature name=\"org.gnu.gdb.z80.cpu\">"), std::string::npos);
+    for (const std::string_view name : gdb_names) EXPECT_GE(number(name), 0) << name;
+    EXPECT_EQ(names.size(), std::size(gdb_names));
+    for (const char* empty : {"qTStatus", "qfThreadInfo", "qL1200000000000000000", "qC"})
+        EXPECT_EQ(quiet(empty), "") << empty;
+    EXPECT_EQ(quiet("Hc-1"), "OK");
+    EXPECT_EQ(quiet("qAttached"), "1");
+    const std::string first_stop = feed(gdb_frame("?"));
+    EXPECT_EQ(stop_reg(first_stop, "pc"), 0x0100) << first_stop;
+    std::string g = quiet("g");
+    EXPECT_EQ(reg(g, "pc"), 0x0100) << g;
+    EXPECT_EQ(reg(g, "sp"), 0x7FF6) << g;
+
+    // break *0x0110, continue
+    EXPECT_EQ(quiet("m110,1"), "cd");
+    EXPECT_EQ(quiet("Z0,110,8"), "OK");
+    EXPECT_EQ(quiet("vCont?"), "vCont;c;C;s;S");
+    std::string stop = run("vCont;c");
+    EXPECT_EQ(stop_reg(stop, "pc"), 0x0110) << stop;
+    EXPECT_NE(stop.find("T05swbreak:;"), std::string::npos) << stop;
+    g = quiet("g");
+    EXPECT_EQ(reg(g, "hl"), 0x7000) << g;
+    EXPECT_EQ(reg(g, "af") >> 8, '*') << g;
+    // The ends of its stack scan: up to FFFF, and on past it.
+    EXPECT_EQ(quiet("m7fff,2"), "00c9");
+    EXPECT_EQ(quiet("mfffd,3"), "c9c9c9");
+    EXPECT_EQ(quiet("mffff,2"), "c900");
+    EXPECT_EQ(quiet("z0,110,8"), "OK");
+
+    // stepi at the call of BFEE: a breakpoint at the call's target, and one behind it.
+    EXPECT_EQ(quiet("m110,8"), "cdeebf3eaa320170");
+    EXPECT_EQ(quiet("mbfee,1"), "c9");
+    EXPECT_EQ(quiet("Z0,bfee,8"), "OK");
+    stop = run("vCont;c");
+    EXPECT_EQ(stop_reg(stop, "pc"), 0xBFEE) << stop;
+    EXPECT_EQ(stop_reg(stop, "sp"), 0x7FF4) << stop;
+    EXPECT_EQ(m->cpu.native_entry, 0xBFEE);
+    EXPECT_EQ(quiet("z0,bfee,8"), "OK");
+    // stepi at BFEE: its RET returns to the address on the stack.
+    EXPECT_EQ(quiet("mbfee,8"), "c9c9c9c9c9c9c9c9");
+    EXPECT_EQ(quiet("m7ff4,2"), "1301");
+    EXPECT_EQ(quiet("m113,1"), "3e");
+    EXPECT_EQ(quiet("Z0,113,8"), "OK");
+    stop = run("vCont;c");
+    EXPECT_EQ(stop_reg(stop, "pc"), 0x0113) << stop;
+    g = quiet("g");
+    EXPECT_EQ(reg(g, "bc") >> 8, 0) << "the routine counted B down: " << g;
+    EXPECT_EQ(reg(g, "sp"), 0x7FF6) << g;
+    EXPECT_EQ(quiet("z0,113,8"), "OK");
+
+    // set $hl = 0x1234; watch *(char *)0x7001; continue
+    EXPECT_EQ(quiet("P3=3412"), "OK");
+    EXPECT_EQ(reg(quiet("g"), "hl"), 0x1234);
+    EXPECT_EQ(quiet("m7001,1"), "00");
+    EXPECT_EQ(quiet("Z2,7001,1"), "OK");
+    stop = run("vCont;c");
+    EXPECT_NE(stop.find("T05watch:7001;"), std::string::npos) << stop;
+    EXPECT_EQ(stop_reg(stop, "pc"), 0x0118) << stop;
+    EXPECT_EQ(quiet("m7001,1"), "aa");
+    EXPECT_EQ(quiet("z2,7001,1"), "OK");
+    EXPECT_EQ(quiet("D"), "OK");
+    EXPECT_TRUE(s.leaving);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The debugger server's sockets: a listening one on the loopback address and at most one client,
-// both non-blocking. What the client says goes to the session (machine/gdb_protocol.h); what it
-// answers leaves in one write where the socket takes it, with TCP_NODELAY so that a small reply
-// is not held back.
+// both non-blocking. What the client says goes to the session (machine/gdb_protocol.h); its replies
+// leave one write at a time, with TCP_NODELAY so that a small reply is not held back. A write
+// waits a moment after the one before, unless the client has asked something since, so that the
+// client reads the two apart: DeZog takes one packet from each read (a stop reply right behind
+// the '+' of its continue, or behind the reply that came with its pause, would be lost to it).
 #include "frontends/sdl/gdb_server.h"
 
 #include <arpa/inet.h>
@@ -12,9 +14,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
 #include "machine/frame.h"
 #include "machine/gdb_protocol.h"
@@ -31,6 +35,11 @@ namespace {
 
 // A client that takes none of what it is sent is let go before its replies fill the memory.
 constexpr std::size_t output_limit = 16u << 20;
+// Between two writes the client has not asked for in between: time enough to read the first alone.
+constexpr uint64_t write_gap_ns = 10'000'000;
+// Read in pieces of this size, and for at most half a frame between two looks at the host
+// (its stop signals, its window), whatever the client sends.
+constexpr std::size_t read_piece = 2048;
 
 struct server_state {
     int listener = -1;
@@ -38,7 +47,10 @@ struct server_state {
     int port = 0;
     uint64_t last_stopped_frame_ns = 0;
     gdb_session session;
-    std::string output; // replies not yet taken by the socket
+    std::deque<std::string> output; // writes not yet taken by the socket, the first perhaps in part
+    std::size_t output_bytes = 0;
+    std::size_t first_sent = 0;     // of the first write
+    uint64_t next_write_ns = 0;     // when the next write may begin
 };
 
 server_state server;
@@ -48,31 +60,59 @@ bool non_blocking(int fd) {
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-void drop_client() {
-    if (server.client < 0) return;
-    close(server.client);
-    server.client = -1;
+void clear_output() {
     server.output.clear();
-    gdb_end(server.session);
+    server.output_bytes = 0;
+    server.first_sent = 0;
+    server.next_write_ns = 0;
 }
 
-// As much of the output as the socket takes now.
+// The connection ends; after k, so does the run, as a power-off ends it.
+void drop_client() {
+    if (server.client < 0) return;
+    const bool kill = server.session.kill;
+    close(server.client);
+    server.client = -1;
+    clear_output();
+    gdb_end(server.session);
+    if (kill) end_run();
+}
+
+void queue(gdb_writes& writes) {
+    for (std::string& w : writes) {
+        server.output_bytes += w.size();
+        server.output.push_back(std::move(w));
+    }
+    writes.clear();
+}
+
+// As much of the output as the socket takes now, one write at a time.
 void flush() {
     while (server.client >= 0 && !server.output.empty()) {
-        const ssize_t sent = send(server.client, server.output.data(), server.output.size(), MSG_NOSIGNAL);
+        const uint64_t now = pace.clock.now_ns();
+        if (server.first_sent == 0 && now < server.next_write_ns) return;
+        const std::string& first = server.output.front();
+        const ssize_t sent = send(server.client, first.data() + server.first_sent, first.size() - server.first_sent,
+                                  MSG_NOSIGNAL);
         if (sent > 0) {
-            server.output.erase(0, static_cast<std::size_t>(sent));
+            server.first_sent += static_cast<std::size_t>(sent);
+            if (server.first_sent < first.size()) continue;
+            server.output_bytes -= first.size();
+            server.output.pop_front();
+            server.first_sent = 0;
+            // The next write waits, unless the client asks something first.
+            server.next_write_ns = now + write_gap_ns;
             continue;
         }
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (server.output.size() > output_limit) drop_client();
+            if (server.output_bytes > output_limit) drop_client();
             return;
         }
         drop_client();
         return;
     }
-    // D and k end the connection once their reply is out.
+    // D and k end the connection once their replies are out.
     if (server.client >= 0 && server.output.empty() && server.session.leaving) drop_client();
 }
 
@@ -88,17 +128,23 @@ void accept_client() {
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         server.client = fd;
-        server.output.clear();
+        clear_output();
         gdb_begin(server.session); // a debugger that connects stops the machine
     }
 }
 
 void read_client(machine& m) {
-    char buffer[65536];
+    char buffer[read_piece];
+    const uint64_t begin = pace.clock.now_ns();
+    gdb_writes replies;
     while (server.client >= 0 && !server.session.leaving) {
+        if (pace.clock.now_ns() - begin > 500'000ull * static_cast<uint64_t>(frame_ms())) return;
         const ssize_t got = recv(server.client, buffer, sizeof buffer, 0);
         if (got > 0) {
-            gdb_receive(server.session, m, std::string_view(buffer, static_cast<std::size_t>(got)), server.output);
+            // The client has read what came before it asked again: its reply need not wait.
+            if (server.first_sent == 0) server.next_write_ns = 0;
+            gdb_receive(server.session, m, std::string_view(buffer, static_cast<std::size_t>(got)), replies);
+            queue(replies);
             continue;
         }
         if (got < 0 && errno == EINTR) continue;
@@ -108,10 +154,16 @@ void read_client(machine& m) {
     }
 }
 
-// Waits until the client or the listener has something, for at most ms.
+// Waits until the client or the listener has something, or the next write is due, for at most ms.
 void wait_for_sockets(int ms) {
     pollfd client{server.client, POLLIN, 0};
-    if (!server.output.empty()) client.events |= POLLOUT;
+    if (!server.output.empty()) {
+        const uint64_t now = pace.clock.now_ns();
+        if (server.first_sent != 0 || now >= server.next_write_ns)
+            client.events |= POLLOUT;
+        else
+            ms = std::min<int>(ms, static_cast<int>((server.next_write_ns - now + 999'999) / 1'000'000));
+    }
     pollfd listener{server.listener, POLLIN, 0};
     poll(server.client >= 0 ? &client : &listener, 1, ms);
 }
@@ -166,7 +218,7 @@ bool gdb_server_hold(machine& m) {
         flush();
     }
     if (!holds(m)) {
-        m.cpu.debug = gdb_cpu_debug(server.session);
+        m.cpu.debug = gdb_cpu_debug(server.session, m);
         return false;
     }
     m.cpu.debug = nullptr;
@@ -191,7 +243,9 @@ bool gdb_server_hold(machine& m) {
 
 void gdb_server_after_frame(machine& m) {
     if (server.listener < 0) return;
-    gdb_after_frame(server.session, m, server.output);
+    gdb_writes replies;
+    gdb_after_frame(server.session, m, replies);
+    queue(replies);
     flush();
 }
 
