@@ -757,6 +757,7 @@ int read_configuration(configuration& c, machine& m, int argc, const char* const
     check_file_entries(c);
     if (c.error.empty()) c.error = read_run_options(c, argc, argv);
     read_settings(c);
+    if (c.error.empty()) c.error = outputs_problem(c, m.boot.program_path);
     apply_key_bindings(c);
     // Every setting has been looked up now. No one is there to be told of a refused value
     // during a headless run, so it is refused as a whole, with nothing typed.
