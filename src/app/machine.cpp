@@ -2,9 +2,12 @@
 #include "app/machine.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "app/images.h"
+#include "app/input_file.h"
 #include "app/model.h"
 #include "cpu/z80.h"
 #include "hw/ports.h"
@@ -87,7 +90,8 @@ void prepare_program_start(machine& m, uint16_t address) {
     m.cpu.PC = address;
 }
 
-int load_program(machine& m, uint16_t* out_start, const char* path, std::string* why) {
+int load_program(machine& m, uint16_t* out_start, const char* path, std::string* why, std::string* warning) {
+    if (warning) warning->clear();
     if (path == nullptr || *path == '\0') return 0;
     auto refuse = [&](const std::string& fault) {
         if (why) *why = std::string(path) + ": " + fault;
@@ -98,13 +102,24 @@ int load_program(machine& m, uint16_t* out_start, const char* path, std::string*
         return refuse("the path is longer than " + std::to_string(program_path_limit) + " characters");
     uint16_t lowest = 0;
     hex_error error;
-    const int span = hex_read(path, m.memory.data(), &lowest, 0x8000, &error);
-    if (!error.fault.empty()) return refuse(error.text());
-    if (span <= 0) {
-        // Measured again to tell a file of only the end record from one whose data all lies
-        // in the ROM windows.
-        const bool above_ram = hex_read(path, nullptr, nullptr, 0x10000) > 0;
-        return refuse(above_ram ? "holds no data below address 8000" : "holds no data");
+    std::string problem;
+    const input_stream file = open_input_stream(path, &problem);
+    if (!file) return refuse(problem);
+    // Read whole into a copy of RAM first: a file cut short or damaged half way stores nothing.
+    std::array<uint8_t, 0x8000> scratch{};
+    std::copy(m.memory.begin(), m.memory.begin() + 0x8000, scratch.begin());
+    hex_past_limit past;
+    const int span = hex_read_stream(file.get(), scratch.data(), &lowest, 0x8000, &error, true, &past);
+    if (!error.fault.empty()) return refuse(error.fault == "no end record" ? "no end record: the file is cut short"
+                                                                           : error.text());
+    if (span <= 0) return refuse(past.first >= 0 ? "holds no data below address 8000" : "holds no data");
+    std::copy(scratch.begin(), scratch.end(), m.memory.begin());
+    if (warning && past.first >= 0) {
+        char range[16];
+        std::snprintf(range, sizeof range, "%04X-%04X", static_cast<unsigned>(past.first),
+                      static_cast<unsigned>(past.last));
+        *warning = std::string(path) + ": the bytes at " + range +
+                   " lie above RAM (0000-7FFF) and are not loaded";
     }
     if (out_start) *out_start = lowest;
     return span;

@@ -134,8 +134,9 @@ int vexo_main(int argc, char** argv) {
                 }
                 break;
             case 2:
-                if (std::string why; !m.boot.program_path.empty() &&
-                                     load_program(m, nullptr, m.boot.program_path.c_str(), &why) < 0) {
+                if (std::string why, warning;
+                    !m.boot.program_path.empty() &&
+                    load_program(m, nullptr, m.boot.program_path.c_str(), &why, &warning) < 0) {
                     // Said on stderr as well as on the LCD: a run without a window has no one to
                     // read the LCD, so it stops there, before anything runs or the RAM image is
                     // written.
@@ -146,6 +147,8 @@ int vexo_main(int argc, char** argv) {
                     }
                     show_message(m, "!", "CANNOT OPEN %s", m.boot.program_path.c_str());
                     m.boot.start_address = 0;
+                } else if (!warning.empty()) {
+                    std::fprintf(stderr, "vexo: %s\n", warning.c_str());
                 }
                 break;
             case 3:
