@@ -204,7 +204,19 @@ void apply_jiskey(std::array<uint16_t, host_key_count>& map) {
     map['['] = before['@'];
 }
 
-void open_serial_files(machine& m, settings_state& s) {
+void open_serial_files(configuration& c, machine& m) {
+    settings_state& s = c.settings;
+    // A serial input too long to stream is refused: headless, the run as a whole (nothing would
+    // come through); with a window, it is said and the run goes on without it.
+    if (const std::string why = s.sio_in.empty() ? "" : sio_input_size_problem(s.sio_in.c_str()); !why.empty()) {
+        const std::string line = "sio_in " + quoted(s.sio_in) + " " + why;
+        if (c.run_options.headless) {
+            c.error = line;
+            return;
+        }
+        c.warnings.push_back(line + "; it is not streamed");
+        s.sio_in.clear();
+    }
     // Both share one mode: when both open, the input file is the one in force.
     if (!s.sio_out.empty() && sio_open_output(m.sio, s.sio_out.c_str()) == 0) s.sio_out.clear();
     if (!s.sio_in.empty() && sio_open_input(m.sio, s.sio_in.c_str()) == 0) s.sio_in.clear();
@@ -763,7 +775,8 @@ int read_configuration(configuration& c, machine& m, int argc, const char* const
     // during a headless run, so it is refused as a whole, with nothing typed.
     if (c.error.empty() && c.run_options.headless && !c.refused.empty()) c.error = c.refused.front().message;
     if (!c.error.empty()) c.script.clear();
-    if (c.error.empty()) open_serial_files(m, c.settings); // a refused run must not truncate an output file
+    if (c.error.empty()) open_serial_files(c, m); // a refused run must not truncate an output file
+    if (!c.error.empty()) c.script.clear();
     if (c.settings.jiskey) apply_jiskey(c.host_key_map);
     return count;
 }
