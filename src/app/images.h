@@ -54,9 +54,11 @@ int hex_read(const char* path, uint8_t* destination, uint16_t* out_lowest, int l
 // for A below lowest + length (destination holds length bytes).
 int hex_read_relocated(const char* path, uint8_t* destination, uint16_t* out_lowest, int length,
                        hex_error* error = nullptr);
-// The addresses of data bytes a read did not store because they lie at or above its limit.
+// What a read met besides its data: the addresses of the data bytes it did not store because
+// they lie at or above its limit, and whether the end record came.
 struct hex_past_limit {
     int first = -1, last = -1; // -1: none
+    bool ended = false;
 };
 // The same reader over a stream the caller opened. With end_required, a file that ends
 // without the end record (type 01) is a fault "no end record" (a RAM image cut short). past,

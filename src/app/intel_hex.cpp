@@ -173,6 +173,7 @@ struct reader {
             fail(0, std::string("cannot read: ") + std::strerror(errno));
             return 0;
         }
+        if (past) past->ended = ended;
         if (!ended && end_required) {
             fail(0, "no end record");
             return 0;

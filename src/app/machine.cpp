@@ -109,10 +109,10 @@ int load_program(machine& m, uint16_t* out_start, const char* path, std::string*
     std::array<uint8_t, 0x8000> scratch{};
     std::copy(m.memory.begin(), m.memory.begin() + 0x8000, scratch.begin());
     hex_past_limit past;
-    const int span = hex_read_stream(file.get(), scratch.data(), &lowest, 0x8000, &error, true, &past);
-    if (!error.fault.empty()) return refuse(error.fault == "no end record" ? "no end record: the file is cut short"
-                                                                           : error.text());
+    const int span = hex_read_stream(file.get(), scratch.data(), &lowest, 0x8000, &error, false, &past);
+    if (!error.fault.empty()) return refuse(error.text());
     if (span <= 0) return refuse(past.first >= 0 ? "holds no data below address 8000" : "holds no data");
+    if (!past.ended) return refuse("no end record: the file is cut short");
     std::copy(scratch.begin(), scratch.end(), m.memory.begin());
     if (warning && past.first >= 0) {
         char range[16];

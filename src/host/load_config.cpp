@@ -11,6 +11,7 @@
 #include "host/input.h"
 #include "host/video.h"
 #include "host/program.h"
+#include "platform/stop_signals.h"
 
 namespace vexo {
 
@@ -25,7 +26,10 @@ int load_config(machine& m, int argc, char** argv) {
     c.tilde_directory = directory_of(file);
     c.settings.pace = settings.pace;
     c.host_key_map = input.host_key_map;
+    c.stop_requested = [] { return stop_signal() != 0; };
     const int count = read_configuration(c, m, argc, argv, file);
+    // Asked to stop while the files were read: nothing has started, nothing is written.
+    if (const int number = stop_signal(); number != 0) std::exit(128 + number);
     if (!c.error.empty()) {
         std::fprintf(stderr, "vexo: %s\n", c.error.c_str());
         std::exit(2);
@@ -41,7 +45,11 @@ int load_config(machine& m, int argc, char** argv) {
     // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
     if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
     configure_machine(m, settings);
-    video_setup(m); // its palette is in the colours of the contrast set here
+    {
+        // The window's set-up may start SDL's threads; they leave the stop signals to this one.
+        const stop_signals_held held;
+        video_setup(m); // its palette is in the colours of the contrast set here
+    }
     return count > 0 ? 1 : 0;
 }
 

@@ -89,12 +89,8 @@ int vexo_main(int argc, char** argv) {
     std::atexit(save_unless_finished);
     // From here on SIGTERM, SIGINT and SIGHUP end the run as a power-off does, at the next frame.
     install_stop_signals();
-    int found = 0;
-    {
-        // The window's set-up may start SDL's threads; they leave the stop signals to this one.
-        const stop_signals_held held;
-        found = load_config(m, argc, argv);
-    }
+    // Reading the settings takes the stop signals; the window's set-up holds them back.
+    const int found = load_config(m, argc, argv);
     if (found == 0) show_message(m, "!", "CANNOT OPEN CONFIG FILE");
     for (const refused_setting& refused : config.refused)
         show_message(m, "!", "SETTING TOO LONG:\n%s", refused.name.c_str());
