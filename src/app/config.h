@@ -92,7 +92,7 @@ struct configuration {
 
 // The most of a configuration file read: far beyond any file of settings, so that a device or
 // an endless line (a link to /dev/zero) ends the reading instead of holding it for ever.
-inline constexpr std::size_t config_file_limit = 1u << 20;
+inline constexpr std::size_t config_file_limit = 16u << 20;
 
 // The directory part of a path ("." for a bare name).
 std::string directory_of(const std::string& path);

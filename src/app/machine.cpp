@@ -2,7 +2,6 @@
 #include "app/machine.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -105,15 +104,12 @@ int load_program(machine& m, uint16_t* out_start, const char* path, std::string*
     std::string problem;
     const input_stream file = open_input_stream(path, &problem);
     if (!file) return refuse(problem);
-    // Read whole into a copy of RAM first: a file cut short or damaged half way stores nothing.
-    std::array<uint8_t, 0x8000> scratch{};
-    std::copy(m.memory.begin(), m.memory.begin() + 0x8000, scratch.begin());
+    // As every HEX read: the bytes before a bad line stay stored.
     hex_past_limit past;
-    const int span = hex_read_stream(file.get(), scratch.data(), &lowest, 0x8000, &error, false, &past);
+    const int span = hex_read_stream(file.get(), m.memory.data(), &lowest, 0x8000, &error, false, &past);
     if (!error.fault.empty()) return refuse(error.text());
     if (span <= 0) return refuse(past.first >= 0 ? "holds no data below address 8000" : "holds no data");
     if (!past.ended) return refuse("no end record: the file is cut short");
-    std::copy(scratch.begin(), scratch.end(), m.memory.begin());
     if (warning && past.first >= 0) {
         char range[16];
         std::snprintf(range, sizeof range, "%04X-%04X", static_cast<unsigned>(past.first),

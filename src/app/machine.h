@@ -76,7 +76,7 @@ void power_on_ports_through(machine& m, int (*out)(machine& m, uint8_t port, uin
 // The registers a program started from the command line or the monitor begins with.
 void prepare_program_start(machine& m, uint16_t address);
 // 0 for no path, -1 for a file that cannot be opened, is empty, malformed or cut short (no end
-// record), else the span. A file that is refused stores nothing. When it returns -1, why (when
+// record), else the span. When it returns -1, why (when
 // given) holds the path and the fault: "prog.hex: line 3: ...". Bytes at 8000h and above are
 // not loaded; warning (when given) then names their range, else it is emptied.
 int load_program(machine& m, uint16_t* out_start, const char* path, std::string* why = nullptr,

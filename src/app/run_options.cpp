@@ -151,29 +151,33 @@ std::string outputs_problem(configuration& c, const std::string& program_path) {
         }
     }
 
+    // "-" is the standard output for the LCD text and the screenshot, a file named "-" for the rest.
+    std::vector<bool> standard(outputs.size());
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        standard[i] = outputs[i].path == "-" && (outputs[i].what == "lcd_text" || outputs[i].what == "screenshot");
     std::vector<file_identity> places(outputs.size());
     std::vector<bool> known(outputs.size());
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        known[i] = write_identity(outputs[i].path.c_str(), &places[i]);
+        const std::string path = outputs[i].path == "-" && !standard[i] ? "./-" : outputs[i].path;
+        known[i] = write_identity(path.c_str(), &places[i]);
         for (std::size_t j = 0; j < i; ++j) {
-            const bool both_standard = outputs[i].path == "-" && outputs[j].path == "-";
+            const bool both_standard = standard[i] && standard[j];
+            const bool to_standard = standard[i] || standard[j];
             // A device takes any number of writers (/dev/null twice); the standard output does not
             // take a picture and a text at once.
             const bool shared = known[i] && known[j] && places[i].same_as(places[j]) &&
-                                (!places[i].exists || !S_ISCHR(places[i].mode) || outputs[i].path == "-" ||
-                                 outputs[j].path == "-");
+                                (!places[i].exists || !S_ISCHR(places[i].mode) || to_standard);
             if (both_standard || shared)
                 return shown_file(outputs[j]) + " and " + shown_file(outputs[i]) +
-                       (both_standard || outputs[i].path == "-" || outputs[j].path == "-"
-                            ? " both go to the standard output: give one of them a file"
-                            : " are the same file: one would replace the other");
+                       (to_standard ? " both go to the standard output: give one of them a file"
+                                    : " are the same file: one would replace the other");
         }
     }
     for (const named_file& in : inputs) {
         file_identity read{};
         if (!read_identity(in.path, &read)) continue;
         for (std::size_t i = 0; i < outputs.size(); ++i) {
-            if (!known[i] || !places[i].same_as(read)) continue;
+            if (!known[i] || standard[i] || !places[i].same_as(read)) continue;
             if (outputs[i].what == in.what) continue; // the RAM image is read and written back
             // The monitor's W and R go through the two serial files: one file for both is a way
             // to save and load memory, and what the stream writes is what it would read.

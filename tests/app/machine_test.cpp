@@ -188,9 +188,6 @@ TEST_F(Machine, LoadProgramResults) {
         EXPECT_EQ(start, c.start);
         EXPECT_EQ(why, c.why.empty() ? "" : path + ": " + c.why);
         EXPECT_EQ(warning, c.warning.empty() ? "" : path + ": " + c.warning);
-        if (c.result < 0) {
-            EXPECT_EQ(m.memory[0x7000], 0) << "a refused file stores nothing";
-        }
     }
     EXPECT_EQ(m.memory[0x7FFF], 2);
     EXPECT_EQ(m.memory[0x8000], 0); // only RAM is loaded
