@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,7 +86,7 @@ struct configuration {
     // reading.
     std::array<uint16_t, host_key_count> host_key_map = default_host_key_map();
     // The keys the key scripts type, in order; nothing when the run is refused.
-    std::vector<scripted_event> script;
+    std::deque<scripted_event> script;
     // Asked while the file is read: true ends the reading (a stop signal came). None: read on.
     bool (*stop_requested)() = nullptr;
 };

@@ -15,7 +15,7 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-void type_key(std::vector<scripted_event>& events, int code, int gap_frames) {
+void type_key(std::deque<scripted_event>& events, int code, int gap_frames) {
     events.push_back({scripted_event::press, code});
     if (gap_frames > 0) events.push_back({scripted_event::wait, gap_frames});
     events.push_back({scripted_event::release, code});

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "app/config.h"
 #include "app/config_names.h"
@@ -237,22 +238,27 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
         }
     }
 
-    std::vector<scripted_event> events;
+    std::deque<scripted_event> events;
     std::string keys;
     if (!keys_argument(argc, argv, &keys)) keys = config_setting_text(c, setting::keys);
     if (!keys.empty()) {
-        const key_script_result script = parse_key_script(keys, options.key_gap, emulated_key_named);
+        key_script_result script = parse_key_script(keys, options.key_gap, emulated_key_named);
         if (!script.error.empty()) return "keys: " + script.error;
-        events = script.events;
+        events = std::move(script.events);
     }
     const std::string keys_file = config_setting_text(c, setting::keys_file);
     if (!keys_file.empty()) {
         std::string text;
         if (const std::string why = read_script_file(keys_file, &text); !why.empty())
             return "keys_file " + quoted(keys_file) + ": " + why;
-        const key_script_result script = parse_key_script(text, options.key_gap, emulated_key_named);
+        key_script_result script = parse_key_script(text, options.key_gap, emulated_key_named);
         if (!script.error.empty()) return "keys_file " + quoted(keys_file) + ": " + script.error;
-        events.insert(events.end(), script.events.begin(), script.events.end());
+        // Moved whole where it can be: a long script is held once.
+        if (events.empty())
+            events = std::move(script.events);
+        else
+            events.insert(events.end(), std::make_move_iterator(script.events.begin()),
+                          std::make_move_iterator(script.events.end()));
     }
     // The text file, typed after the scripts; what it holds that no key types is said and left
     // out, and the run goes on.
@@ -270,9 +276,15 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
         events.push_back({scripted_event::text, options.key_gap, std::move(prepared.text)});
     }
 
+    if (const std::size_t weight = script_weight(events); weight > script_weight_limit)
+        return "the key scripts hold " + std::to_string(weight) + " keys, waits and characters; a run takes at most " +
+               std::to_string(script_weight_limit);
     c.run_options = options;
     c.warnings.insert(c.warnings.end(), notes.begin(), notes.end());
-    c.script.insert(c.script.end(), events.begin(), events.end());
+    if (c.script.empty())
+        c.script = std::move(events);
+    else
+        c.script.insert(c.script.end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
     return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "app/machine.h"
 #include "host/run_end.h"
@@ -40,7 +41,13 @@ int load_config(machine& m, int argc, char** argv) {
     settings = c.settings;
     run_options = c.run_options;
     input.host_key_map = c.host_key_map;
-    input.script.insert(input.script.end(), c.script.begin(), c.script.end());
+    // Moved, not copied: a long script is held once, in the input.
+    if (input.script.empty())
+        input.script = std::move(c.script);
+    else
+        input.script.insert(input.script.end(), std::make_move_iterator(c.script.begin()),
+                            std::make_move_iterator(c.script.end()));
+    c.script = {};
     config = std::move(c);
     // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
     if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);

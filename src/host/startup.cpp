@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <deque>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "app/help.h"
 #include "app/images.h"
+#include "app/key_script.h"
 #include "host/load_config.h"
 #include "app/machine.h"
 #include "app/run_seed.h"
@@ -156,13 +158,33 @@ int vexo_main(int argc, char** argv) {
                 if (!run_options.state_load_path.empty()) {
                     // The run goes on from the state, its seeds, its run and its key script
                     // with it; the keys given to this run come after the state's.
-                    const std::deque<scripted_event> own_keys = input.script;
-                    const std::string why = program_state_load(m, run_options.state_load_path);
+                    std::deque<scripted_event> own_keys = std::move(input.script);
+                    input.script.clear();
+                    std::string why = program_state_load(m, run_options.state_load_path);
                     if (why.empty()) {
-                        input.script.insert(input.script.end(), own_keys.begin(), own_keys.end());
+                        // Within the bound a state file carries, so that the state this run
+                        // saves loads again: a script that would grow past it run after run is
+                        // refused rather than saved.
+                        if (const std::size_t weight = script_weight(input.script) + script_weight(own_keys);
+                            weight > script_weight_limit) {
+                            const std::string line = "the key script of the state " + run_options.state_load_path +
+                                                     " and this run's keys hold " + std::to_string(weight) +
+                                                     " keys, waits and characters; a run takes at most " +
+                                                     std::to_string(script_weight_limit);
+                            std::fprintf(stderr, "vexo: %s%s\n", line.c_str(),
+                                         run_options.headless ? "" : "; this run's keys are not typed");
+                            if (run_options.headless) {
+                                refused = 2;
+                                return false;
+                            }
+                            own_keys.clear();
+                        }
+                        input.script.insert(input.script.end(), std::make_move_iterator(own_keys.begin()),
+                                            std::make_move_iterator(own_keys.end()));
                         mark_run_started();
                         break;
                     }
+                    input.script = std::move(own_keys);
                     std::fprintf(stderr, "vexo: %s\n", why.c_str());
                     if (run_options.headless) {
                         refused = 2;
