@@ -312,6 +312,10 @@ std::string write_file(const char* path, std::string_view bytes, const file_writ
     const std::string why = resolve(path, &where);
     if (!why.empty()) return why;
     if (where.descriptor >= 0) return write_descriptor(where.descriptor, bytes, ops);
+    // A file the user may not write is not replaced, though its directory would let the rename
+    // through: the user's own shell refuses "echo x > file" there, and so does this program.
+    if (where.exists && S_ISREG(where.status.st_mode) && ::access(where.path.c_str(), W_OK) != 0)
+        return reason_of(errno);
     if (!where.exists || S_ISREG(where.status.st_mode)) return replace_regular(where, bytes, ops);
     if (S_ISDIR(where.status.st_mode)) return reason_of(EISDIR);
     return write_in_place(where, bytes, ops);
@@ -328,6 +332,30 @@ std::string write_descriptor(int fd, std::string_view bytes, const file_write_op
         why = write_all(fd, bytes, ops);
     }
     return why.empty() ? sync_in_place(fd, ops) : why;
+}
+
+bool write_identity(const char* path, file_identity* out) {
+    *out = {};
+    if (path == nullptr || *path == '\0') return false;
+    struct stat status {};
+    const auto from = [out](const struct stat& st) {
+        out->exists = true;
+        out->device = st.st_dev;
+        out->inode = st.st_ino;
+        out->mode = st.st_mode;
+        return true;
+    };
+    if (std::string_view(path) == "-") return ::fstat(STDOUT_FILENO, &status) == 0 && from(status);
+    target where;
+    if (!resolve(path, &where).empty()) return false;
+    if (where.descriptor >= 0) return ::fstat(where.descriptor, &status) == 0 && from(status);
+    if (where.exists) return from(where.status);
+    const std::size_t slash = where.path.rfind('/');
+    if (::stat(directory_of(where.path).c_str(), &status) != 0) return false;
+    out->device = status.st_dev;
+    out->inode = status.st_ino;
+    out->name = slash == std::string::npos ? where.path : where.path.substr(slash + 1);
+    return true;
 }
 
 std::string file_write_problem(const char* path) {

@@ -42,4 +42,19 @@ std::string write_descriptor(int fd, std::string_view bytes, const file_write_op
 // device or FIFO is open to writing), else why not, in the same words. Nothing is created.
 std::string file_write_problem(const char* path);
 
+// Where a write to a path lands, to be compared with the files a run reads and its other
+// outputs: the file it would replace or write into, links followed; for a file not there yet,
+// its directory and its name. "-" is the standard output.
+struct file_identity {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0; // of the file, or of its directory when it is not there
+    std::string name;                         // when it is not there: the name in that directory
+    unsigned mode = 0;                        // of the file, when it is there
+    bool same_as(const file_identity& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode && name == other.name;
+    }
+};
+// false when the path cannot be resolved (nothing can be said of it; the write says why).
+bool write_identity(const char* path, file_identity* out);
+
 } // namespace vexo

@@ -55,10 +55,17 @@ int hex_read(const char* path, uint8_t* destination, uint16_t* out_lowest, int l
 // for A below lowest + length (destination holds length bytes).
 int hex_read_relocated(const char* path, uint8_t* destination, uint16_t* out_lowest, int length,
                        hex_error* error = nullptr);
+// What a read met besides its data: the addresses of the data bytes it did not store because
+// they lie at or above its limit, and whether the end record came.
+struct hex_past_limit {
+    int first = -1, last = -1; // -1: none
+    bool ended = false;
+};
 // The same reader over a stream the caller opened. With end_required, a file that ends
-// without the end record (type 01) is a fault "no end record" (a RAM image cut short).
+// without the end record (type 01) is a fault "no end record" (a RAM image cut short). past,
+// when given, receives the range of the bytes at or above the limit.
 int hex_read_stream(std::FILE* file, uint8_t* destination, uint16_t* out_lowest, int limit, hex_error* error,
-                    bool end_required);
+                    bool end_required, hex_past_limit* past = nullptr);
 // A RAM image from the stream, all or nothing as load_ram_image; error says why it was refused.
 bool read_ram_image(machine& m, std::FILE* file, hex_error* error);
 // memory[start .. start + length - 1] as 16-byte records and the end record; memory must hold

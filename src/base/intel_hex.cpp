@@ -94,6 +94,7 @@ struct reader {
     int limit;     // addresses at or above it are not stored
     hex_error* error;
     bool end_required;
+    hex_past_limit* past = nullptr;
 
     int lowest = 0xFFFF;
     int highest_end = 0;
@@ -147,6 +148,11 @@ struct reader {
             if (base && address + i >= offset) base[address + i - offset] = data[i];
             ++stored;
         }
+        if (past && stored < count) {
+            const int from = address + stored, to = address + count - 1;
+            if (past->first < 0 || from < past->first) past->first = from;
+            if (to > past->last) past->last = to;
+        }
         const int size = base ? stored : count;
         if (address < lowest) lowest = address;
         if (address + size > highest_end) highest_end = address + size;
@@ -167,6 +173,7 @@ struct reader {
             fail(0, std::string("cannot read: ") + std::strerror(errno));
             return 0;
         }
+        if (past) past->ended = ended;
         if (!ended && end_required) {
             fail(0, "no end record");
             return 0;
@@ -207,13 +214,13 @@ int hex_read_relocated(const char* path, uint8_t* destination, uint16_t* out_low
 }
 
 int hex_read_stream(std::FILE* file, uint8_t* destination, uint16_t* out_lowest, int limit, hex_error* error,
-                    bool end_required) {
+                    bool end_required, hex_past_limit* past) {
     if (error) *error = {};
     if (file == nullptr) {
         if (error) *error = {0, "no file"};
         return 0;
     }
-    return reader{destination, 0, limit, error, end_required}.read(file, out_lowest);
+    return reader{destination, 0, limit, error, end_required, past}.read(file, out_lowest);
 }
 
 std::string hex_text(const uint8_t* memory, int start, int length) {

@@ -109,7 +109,8 @@ config_entry* add_entry(configuration& c, int line, std::string_view key, std::s
         bool& said = line < 0 ? c.arguments_dropped : c.file_dropped;
         if (!said) {
             said = true;
-            const std::string name(key.substr(0, 31));
+            std::string name = shown_name(key.substr(0, 31));
+            name = name.substr(1, name.size() - 2);
             c.warnings.push_back(
                 line < 0 ? "more than " + std::to_string(config_entry_limit) +
                                " settings on the command line; -" + name + " and the ones after it are not read"
@@ -204,7 +205,19 @@ void apply_jiskey(std::array<uint16_t, host_key_count>& map) {
     map['['] = before['@'];
 }
 
-void open_serial_files(machine& m, settings_state& s) {
+void open_serial_files(configuration& c, machine& m) {
+    settings_state& s = c.settings;
+    // A serial input too long to stream is refused: headless, the run as a whole (nothing would
+    // come through); with a window, it is said and the run goes on without it.
+    if (const std::string why = s.sio_in.empty() ? "" : sio_input_size_problem(s.sio_in.c_str()); !why.empty()) {
+        const std::string line = "sio_in " + quoted(s.sio_in) + " " + why;
+        if (c.run_options.headless) {
+            c.error = line;
+            return;
+        }
+        c.warnings.push_back(line + "; it is not streamed");
+        s.sio_in.clear();
+    }
     // Both share one mode: when both open, the input file is the one in force.
     if (!s.sio_out.empty() && sio_open_output(m.sio, s.sio_out.c_str()) == 0) s.sio_out.clear();
     if (!s.sio_in.empty() && sio_open_input(m.sio, s.sio_in.c_str()) == 0) s.sio_in.clear();
@@ -289,20 +302,60 @@ argument_form read_argument(std::string_view argument, std::string_view* name, s
     return equals == std::string_view::npos ? argument_form::no_value : argument_form::setting;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence that starts at text[at], or 0 when none does there.
+std::size_t utf8_sequence(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(at);
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    else return 0;
+    if (at + length > text.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    return length;
+}
+
+} // namespace
+
 std::string quoted(std::string_view text, bool ascii_only) {
+    // Longer than any value a setting takes: what is past it is not shown.
+    constexpr std::size_t shown_limit = 300;
+    const bool cut = text.size() > shown_limit;
+    if (cut) text = text.substr(0, shown_limit);
     std::string out(1, '"');
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || (ascii_only && byte >= 0x80)) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // Text in UTF-8 is shown as it is; any other byte that is no printable character is
+        // written \xNN, so that a file that is no text does not write its bytes to the terminal.
+        if (byte >= 0x80 && !ascii_only) {
+            if (const std::size_t length = utf8_sequence(text, i); length != 0) {
+                out.append(text.substr(i, length));
+                i += length - 1;
+                continue;
+            }
+        }
+        if (byte < 0x20 || byte >= 0x7F) {
             char escaped[5];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
             out += escaped;
         } else {
-            out += c;
+            out += text[i];
         }
     }
-    out += '"';
+    out += cut ? "...\"" : "\"";
     return out;
+}
+
+std::string shown_name(std::string_view name) {
+    constexpr std::size_t longest = 40; // longer than every name the program knows
+    return name.size() > longest ? quoted(name.substr(0, longest), true).insert(longest + 1, "...")
+                                 : quoted(name, true);
 }
 
 namespace {
@@ -438,11 +491,14 @@ std::string range_note(std::string_view name, std::string_view value) {
 // Names are said as they were written, but a byte that is no printable ASCII is escaped: every
 // known name is ASCII, and a file that is no text at all must not write its bytes to the terminal.
 std::string unknown_name_problem(std::string_view name) {
-    std::string text = "unknown setting " + vexo::quoted(name, true);
+    std::string text = "unknown setting " + shown_name(name);
     const std::string near = nearest_setting_name(name);
     return near.empty() ? text + " (vexo --help lists the settings)"
                         : text + "; did you mean " + vexo::quoted(near) + "?";
 }
+
+// The text of quoted, escaped as it is, without its quotes.
+std::string unquoted(const std::string& text) { return text.substr(1, text.size() - 2); }
 
 std::string no_value_problem(std::string_view argument, std::string_view name) {
     const std::string word(argument);
@@ -452,8 +508,8 @@ std::string no_value_problem(std::string_view argument, std::string_view name) {
         return vexo::quoted(word) + " is no setting; did you mean -" + near + "=VALUE?";
     return vexo::quoted(word) +
            " is no setting: settings are written -name=value, and a program file whose name "
-           "begins with \"-\" as ./" +
-           word;
+           "begins with \"-\" as " +
+           unquoted(quoted("./" + word));
 }
 
 // The first entry of its name is the one the lookups find.
@@ -558,7 +614,7 @@ void check_file_entries(configuration& c) {
         if (!known_name(name)) {
             const std::size_t equals = name.find('=');
             if (equals != std::string_view::npos && known_name(name.substr(0, equals)))
-                c.warnings.push_back(where + "unknown setting " + vexo::quoted(name, true) +
+                c.warnings.push_back(where + "unknown setting " + shown_name(name) +
                                      ": in this file a name and its value are separated by blanks");
             else
                 c.warnings.push_back(where + unknown_name_problem(name));
@@ -730,7 +786,11 @@ int collect_entries(configuration& c, int argc, const char* const* argv, const s
         // A line is kept up to a bound far beyond any setting, so a file of one endless line
         // cannot take the memory; the rest of such a line is passed over.
         constexpr std::size_t kept_limit = 65536;
+        constexpr std::size_t stop_check_every = 65536; // bytes between two looks for a stop signal
+        constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF"; // some editors begin a file with it
         std::string line;
+        std::size_t total = 0;
+        bool cut = false;
         for (int line_number = 1;; ++line_number) {
             line.clear();
             std::size_t length = 0;
@@ -739,11 +799,24 @@ int collect_entries(configuration& c, int argc, const char* const* argv, const s
                 ++length;
                 last = ch;
                 if (line.size() < kept_limit) line.push_back(static_cast<char>(ch));
+                if (++total % stop_check_every == 0 && c.stop_requested && c.stop_requested()) return 0;
+                if (total >= config_file_limit) {
+                    cut = true;
+                    break;
+                }
             }
             if (ch == EOF && length == 0) break;
             if (last == '\r' && line.size() == length) line.pop_back();
+            if (line_number == 1 && std::string_view(line).starts_with(byte_order_mark))
+                line.erase(0, byte_order_mark.size());
             collect_line(c, line_number, line.c_str());
+            if (cut) {
+                c.warnings.push_back(c.file_path + ", line " + std::to_string(line_number) + ": the file is larger than " +
+                                     std::to_string(config_file_limit >> 20) + " MB; what follows is not read");
+                break;
+            }
             if (ch == EOF || c.file_dropped) break;
+            ++total; // the line feed
         }
     }
     return static_cast<int>(c.entries.size());
@@ -757,12 +830,14 @@ int read_configuration(configuration& c, machine& m, int argc, const char* const
     check_file_entries(c);
     if (c.error.empty()) c.error = read_run_options(c, argc, argv);
     read_settings(c);
+    if (c.error.empty()) c.error = outputs_problem(c, m.boot.program_path);
     apply_key_bindings(c);
     // Every setting has been looked up now. No one is there to be told of a refused value
     // during a headless run, so it is refused as a whole, with nothing typed.
     if (c.error.empty() && c.run_options.headless && !c.refused.empty()) c.error = c.refused.front().message;
     if (!c.error.empty()) c.script.clear();
-    if (c.error.empty()) open_serial_files(m, c.settings); // a refused run must not truncate an output file
+    if (c.error.empty()) open_serial_files(c, m); // a refused run must not truncate an output file
+    if (!c.error.empty()) c.script.clear();
     if (c.settings.jiskey) apply_jiskey(c.host_key_map);
     return count;
 }

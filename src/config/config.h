@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,8 +86,14 @@ struct configuration {
     // reading.
     std::array<uint16_t, host_key_count> host_key_map = default_host_key_map();
     // The keys the key scripts type, in order; nothing when the run is refused.
-    std::vector<scripted_event> script;
+    std::deque<scripted_event> script;
+    // Asked while the file is read: true ends the reading (a stop signal came). None: read on.
+    bool (*stop_requested)() = nullptr;
 };
+
+// The most of a configuration file read: far beyond any file of settings, so that a device or
+// an endless line (a link to /dev/zero) ends the reading instead of holding it for ever.
+inline constexpr std::size_t config_file_limit = 16u << 20;
 
 // The directory part of a path ("." for a bare name).
 std::string directory_of(const std::string& path);
@@ -141,9 +148,13 @@ argument_form read_argument(std::string_view argument, std::string_view* name, s
 // empty when none is near enough to be what was meant.
 std::string nearest_setting_name(std::string_view name);
 
-// The text in double quotes for the user's messages, control characters (and with ascii_only
-// every byte that is not ASCII) written as \xNN.
+// The text in double quotes for the user's messages, control characters, bytes that are not
+// UTF-8 (and with ascii_only every byte that is not ASCII) written as \xNN; a text longer than
+// 300 bytes, more than any value a setting takes, is cut there with "...".
 std::string quoted(std::string_view text, bool ascii_only = false);
+// A name for a message: quoted, every byte that is not printable ASCII escaped, and cut after
+// 40 characters (with "..."), longer than any name the program knows.
+std::string shown_name(std::string_view name);
 
 // A screenshot value that names a host key binds the screenshot key; any other is the path of
 // the picture written at the end ("-", the standard output, among them).

@@ -15,7 +15,7 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-void type_key(std::vector<scripted_event>& events, int code, int gap_frames) {
+void type_key(std::deque<scripted_event>& events, int code, int gap_frames) {
     events.push_back({scripted_event::press, code});
     if (gap_frames > 0) events.push_back({scripted_event::wait, gap_frames});
     events.push_back({scripted_event::release, code});
@@ -43,6 +43,25 @@ std::string shown(char c) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", byte);
     return hex;
+}
+
+// What stands between braces, for a message: bytes that are not printable ASCII as \xNN, and
+// cut after 32 characters, more than any key's name.
+std::string shown_inner(std::string_view inner) {
+    constexpr std::size_t longest = 32;
+    std::string out;
+    for (const char c : inner.substr(0, longest)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            out += hex;
+        }
+    }
+    if (inner.size() > longest) out += "...";
+    return out;
 }
 
 // {text "..."} opened at i: a text event for the machine's typer, its escapes \" \\ \n (RETURN)
@@ -104,7 +123,7 @@ key_script_result parse_key_script(std::string_view text, int gap_frames,
             const std::string name = c == ' ' ? std::string("space") : lower(std::string_view(&c, 1));
             const int code = key_named(name);
             if (code <= 0) {
-                result.error = at(i, "no key types \"" + std::string(1, c) + "\"");
+                result.error = at(i, "no key types " + shown(c));
                 return result;
             }
             type_key(result.events, code, gap_frames);
@@ -140,7 +159,7 @@ key_script_result parse_key_script(std::string_view text, int gap_frames,
             }
             const int code = key_named(inner);
             if (code <= 0) {
-                result.error = at(i, "unknown key {" + inner + "}");
+                result.error = at(i, "unknown key {" + shown_inner(inner) + "}");
                 return result;
             }
             if (hold == '+') result.events.push_back({scripted_event::press, code});

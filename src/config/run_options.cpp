@@ -1,9 +1,12 @@
 // Settings of scripted and headless runs, the frame limit, and what a run leaves behind.
 #include "config/run_options.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "config/config.h"
 #include "config/config_names.h"
@@ -84,6 +87,109 @@ bool path_is_writable(const std::string& path) {
     return file_write_problem(path.c_str()).empty();
 }
 
+namespace {
+
+// A file the run reads or writes, as the user named it.
+struct named_file {
+    std::string what; // "lcd_text", "the program file"
+    std::string path;
+};
+
+// The identity of a file the run reads: only a regular file there can be lost by a write.
+bool read_identity(const std::string& path, file_identity* out) {
+    struct stat status {};
+    if (path.empty() || path == "-" || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    *out = {};
+    out->exists = true;
+    out->device = status.st_dev;
+    out->inode = status.st_ino;
+    out->mode = status.st_mode;
+    return true;
+}
+
+std::string shown_file(const named_file& f) { return f.what + " " + quoted(f.path); }
+
+} // namespace
+
+std::string outputs_problem(configuration& c, const std::string& program_path) {
+    const settings_state& s = c.settings;
+    std::vector<named_file> outputs;
+    const auto output = [&outputs](const char* what, const std::string& path) {
+        if (!path.empty()) outputs.push_back({what, path});
+    };
+    output("lcd_text", c.run_options.lcd_text_path);
+    output("screenshot", c.run_options.screenshot_path);
+    output("state_save", c.run_options.state_save_path);
+    output("ram_path", s.ram_path);
+    output("sio_out", s.sio_out);
+
+    std::vector<named_file> inputs;
+    const auto input = [&inputs](std::string what, const std::string& path) {
+        if (!path.empty()) inputs.push_back({std::move(what), path});
+    };
+    input("the program file", program_path);
+    input("the configuration file", c.file_path);
+    input("ram_path", s.ram_path);
+    input("state_load", c.run_options.state_load_path);
+    input("keys_file", config_setting_text(c, setting::keys_file));
+    input("type_file", config_setting_text(c, setting::type_file));
+    input("sio_in", s.sio_in);
+    if (s.rom_dir_set) {
+        // The ROM files the load counts, up to the first bank missing in both forms.
+        for (const char* name : {"base.bin", "base.txt"}) input("the ROM file", s.rom_dir + "/" + name);
+        for (int bank = 0; bank < 256; ++bank) {
+            char name[16];
+            bool any = false;
+            for (const char* form : {"bin", "txt"}) {
+                std::snprintf(name, sizeof name, "/rom%02x.%s", bank, form);
+                struct stat status {};
+                if (::stat((s.rom_dir + name).c_str(), &status) != 0) continue;
+                input("the ROM file", s.rom_dir + name);
+                any = true;
+            }
+            if (!any) break;
+        }
+    }
+
+    // "-" is the standard output for the LCD text and the screenshot, a file named "-" for the rest.
+    std::vector<bool> standard(outputs.size());
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        standard[i] = outputs[i].path == "-" && (outputs[i].what == "lcd_text" || outputs[i].what == "screenshot");
+    std::vector<file_identity> places(outputs.size());
+    std::vector<bool> known(outputs.size());
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string path = outputs[i].path == "-" && !standard[i] ? "./-" : outputs[i].path;
+        known[i] = write_identity(path.c_str(), &places[i]);
+        for (std::size_t j = 0; j < i; ++j) {
+            const bool both_standard = standard[i] && standard[j];
+            const bool to_standard = standard[i] || standard[j];
+            // A device takes any number of writers (/dev/null twice); the standard output does not
+            // take a picture and a text at once.
+            const bool shared = known[i] && known[j] && places[i].same_as(places[j]) &&
+                                (!places[i].exists || !S_ISCHR(places[i].mode) || to_standard);
+            if (both_standard || shared)
+                return shown_file(outputs[j]) + " and " + shown_file(outputs[i]) +
+                       (to_standard ? " both go to the standard output: give one of them a file"
+                                    : " are the same file: one would replace the other");
+        }
+    }
+    for (const named_file& in : inputs) {
+        file_identity read{};
+        if (!read_identity(in.path, &read)) continue;
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            if (!known[i] || standard[i] || !places[i].same_as(read)) continue;
+            if (outputs[i].what == in.what) continue; // the RAM image is read and written back
+            // The monitor's W and R go through the two serial files: one file for both is a way
+            // to save and load memory, and what the stream writes is what it would read.
+            if (outputs[i].what == "sio_out" && in.what == "sio_in") continue;
+            return shown_file(outputs[i]) + " is " + shown_file(in) +
+                   ": the run would write over a file it reads";
+        }
+    }
+    return {};
+}
+
 std::string read_run_options(configuration& c, int argc, const char* const* argv) {
     run_options_state options;
     options.headless = config_setting(c, setting::headless) != 0;
@@ -132,22 +238,27 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
         }
     }
 
-    std::vector<scripted_event> events;
+    std::deque<scripted_event> events;
     std::string keys;
     if (!keys_argument(argc, argv, &keys)) keys = config_setting_text(c, setting::keys);
     if (!keys.empty()) {
-        const key_script_result script = parse_key_script(keys, options.key_gap, emulated_key_named);
+        key_script_result script = parse_key_script(keys, options.key_gap, emulated_key_named);
         if (!script.error.empty()) return "keys: " + script.error;
-        events = script.events;
+        events = std::move(script.events);
     }
     const std::string keys_file = config_setting_text(c, setting::keys_file);
     if (!keys_file.empty()) {
         std::string text;
         if (const std::string why = read_script_file(keys_file, &text); !why.empty())
             return "keys_file " + quoted(keys_file) + ": " + why;
-        const key_script_result script = parse_key_script(text, options.key_gap, emulated_key_named);
+        key_script_result script = parse_key_script(text, options.key_gap, emulated_key_named);
         if (!script.error.empty()) return "keys_file " + quoted(keys_file) + ": " + script.error;
-        events.insert(events.end(), script.events.begin(), script.events.end());
+        // Moved whole where it can be: a long script is held once.
+        if (events.empty())
+            events = std::move(script.events);
+        else
+            events.insert(events.end(), std::make_move_iterator(script.events.begin()),
+                          std::make_move_iterator(script.events.end()));
     }
     // The text file, typed after the scripts; what it holds that no key types is said and left
     // out, and the run goes on.
@@ -165,9 +276,15 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
         events.push_back({scripted_event::text, options.key_gap, std::move(prepared.text)});
     }
 
+    if (const std::size_t weight = script_weight(events); weight > script_weight_limit)
+        return "the key scripts hold " + std::to_string(weight) + " keys, waits and characters; a run takes at most " +
+               std::to_string(script_weight_limit);
     c.run_options = options;
     c.warnings.insert(c.warnings.end(), notes.begin(), notes.end());
-    c.script.insert(c.script.end(), events.begin(), events.end());
+    if (c.script.empty())
+        c.script = std::move(events);
+    else
+        c.script.insert(c.script.end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
     return {};
 }
 

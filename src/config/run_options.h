@@ -41,6 +41,13 @@ struct run_options_state {
 // for the user when a setting is unusable; nothing is kept then.
 std::string read_run_options(configuration& c, int argc, const char* const* argv);
 
+// Why the run's outputs cannot be written as the settings name them (after read_run_options and
+// the settings are read): an output that is one of the files the run reads (the program file,
+// the configuration file, the RAM image, a state, key or text file, the serial input, a ROM
+// file), links followed, would destroy it; two outputs on one file (or both on the standard
+// output) would lose one of them. Empty when every output has a place of its own.
+std::string outputs_problem(configuration& c, const std::string& program_path);
+
 // The parts of read_run_options, for tests: the frame limit of a setting value, and whether a
 // file could be written at the path: "-" (the standard output), an existing device or FIFO open
 // to writing, or a regular file, links followed, whose directory exists and takes new files.

@@ -34,8 +34,11 @@ inline hw_machine& bus_machine(void* context) { return *static_cast<hw_machine*>
 
 
 inline constexpr std::size_t program_path_limit = 259; // characters; longer program paths are refused
-// 0 for no path, -1 for a file that cannot be opened, is empty or malformed, else the span.
-// When it returns -1, why (when given) holds the path and the fault: "prog.hex: line 3: ...".
-int load_program(hw_machine& m, uint16_t* out_start, const char* path, std::string* why = nullptr);
+// 0 for no path, -1 for a file that cannot be opened, is empty, malformed or cut short (no end
+// record), else the span. When it returns -1, why (when given) holds the path and the fault:
+// "prog.hex: line 3: ...". Bytes at 8000h and above are not loaded; warning (when given) then
+// names their range, else it is emptied.
+int load_program(hw_machine& m, uint16_t* out_start, const char* path, std::string* why = nullptr,
+                 std::string* warning = nullptr);
 
 } // namespace vexo

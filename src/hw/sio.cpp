@@ -7,8 +7,11 @@
 #include "hw/sio.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <bit>
 #include <cstdio>
 #include <string_view>
@@ -187,7 +190,6 @@ void sio_link_taken(sio_state& sio, std::size_t count) {
     sio_link_state& link = sio.link;
     link.outgoing.erase(link.outgoing.begin(), link.outgoing.begin() + static_cast<std::ptrdiff_t>(std::min(
                                                                            count, link.outgoing.size())));
-    if (link.outgoing.empty()) link.dropping = false;
 }
 
 uint8_t sio_link_take(sio_state& sio) {
@@ -264,6 +266,26 @@ void sio_native_send(sio_state& sio, uint8_t byte) {
     n.output_due = true;
 }
 
+std::string sio_input_size_problem(const char* path) {
+    const input_file in = open_input(path);
+    if (!in) return {};
+    const std::string limit = "; the serial input takes at most " + std::to_string(sio_buffer_size - 1) + " bytes";
+    if (S_ISREG(in.status().st_mode)) {
+        if (in.status().st_size < sio_buffer_size) return {};
+        return "is " + std::to_string(in.status().st_size) + " bytes" + limit;
+    }
+    // A device is measured by reading, as far as the limit.
+    std::array<char, 16384> scratch{};
+    long total = 0;
+    while (total < sio_buffer_size) {
+        const ssize_t got = ::read(in.fd(), scratch.data(), scratch.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return {};
+        total += got;
+    }
+    return "gives " + std::to_string(sio_buffer_size) + " bytes or more" + limit;
+}
+
 int sio_open_input(sio_state& sio, const char* path) {
     settle_output(sio);
     sio.native.input_open = false; // the native routines receive the new file from its start
@@ -271,6 +293,8 @@ int sio_open_input(sio_state& sio, const char* path) {
     sio.sio_length = read_input_file(sio, name);
     sio.sio_file_length = sio.sio_length;
     if (sio.sio_length == 0) {
+        if (const std::string why = sio_input_size_problem(name.c_str()); !why.empty())
+            std::fprintf(stderr, "vexo: the serial input %s %s; it is not streamed\n", name.c_str(), why.c_str());
         // A file that is missing, empty or too long stops streaming quietly; one that is there
         // but is not a file to read (a FIFO, a directory) is named, or nothing would say why.
         if (const std::string why = input_problem(name.c_str()); !why.empty())

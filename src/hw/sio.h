@@ -80,6 +80,10 @@ inline bool sio_streams_out(const sio_state& sio) {
 }
 inline bool sio_link_on(const sio_state& sio) { return sio.sio_mode == sio_mode_link; }
 
+// A file too long to stream is refused with its size and the limit (said on the standard error
+// when it is opened): "is 200000 bytes; the serial input takes at most 131071". Empty when the
+// file fits, and when it cannot be read at all (that is said on its own).
+std::string sio_input_size_problem(const char* path);
 int sio_open_input(sio_state& sio, const char* path);
 // The stream named name becomes the serial port in both directions (sio_mode 3); whatever
 // waits for the output file is written first. The files stay named, for the SIO screen.
@@ -91,7 +95,7 @@ std::size_t sio_link_room(const sio_state& sio);
 void sio_link_give(sio_state& sio, const uint8_t* bytes, std::size_t count);
 void sio_link_taken(sio_state& sio, std::size_t count);
 // One byte the machine sends on the stream. Past sio_link_keep bytes unread the oldest go,
-// said once until the host has read all that is kept.
+// said once a run.
 void sio_link_send(sio_state& sio, uint8_t byte);
 // The first waiting byte, taken whole by the native routines (incoming must not be empty): a
 // byte half clocked through the lines is taken too.

@@ -4,6 +4,7 @@
 #include "machine/frame.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "machine/machine.h"
 #include "machine/typing.h"
@@ -49,7 +50,9 @@ bool frame_budget(machine& m) {
     // A CPU that overran by more than a frame sits out whole frames until the debt is paid.
     const int32_t budget = cycle_budget(m);
     const int32_t before = m.cpu.cycles_left;
-    m.cpu.cycles_left = m.loop.carry + budget;
+    // In 64 bits, and kept within the 32 of the budget: a carry and a budget near their ends add up past them.
+    m.cpu.cycles_left = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{m.loop.carry} + budget, std::numeric_limits<int32_t>::max()));
     // The LCD's record reads its moments off cycles_left: its clock must not jump with it.
     lcd_clock_shift(m.lcd, int64_t{m.cpu.cycles_left} - before);
     strobe_mark_advance(m.ports, budget);
@@ -90,7 +93,7 @@ bool frame_finish(machine& m, int causes) {
         z80_irq_im1(&m.cpu);
     }
 
-    if (m.loop.countdown != 0) {
+    if (m.loop.countdown > 0) {
         --m.loop.countdown;
     } else {
         m.loop.countdown = m.loop.timer_period;

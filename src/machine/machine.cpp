@@ -2,10 +2,12 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/images.h"
 #include "base/model.h"
+#include "base/input_file.h"
 #include "cpu/z80.h"
 #include "hw/ports.h"
 #include "iocs/console.h"

@@ -49,6 +49,28 @@ std::string check_editor(const line_edit_state& e) {
     return {};
 }
 
+// The numbers the frame loop and the CPU count with, within what a run makes of them: the loop
+// adds a budget to the carry and takes interrupts' costs off the CPU's, so a carry or a budget
+// near the ends of its type would overflow (a run never owes a billion T-states), and the
+// timer's countdown runs from its period, at most 162 frames (360 frames a second), down to 0.
+std::string check_run(const machine& m) {
+    constexpr int32_t least_cycles = -(1 << 30);
+    constexpr int longest_timer = 360 * 45 / 100;
+    const frame_loop_state& loop = m.loop;
+    if (loop.carry < least_cycles || m.cpu.cycles_left < least_cycles)
+        return "the CPU owes more T-states than a run can";
+    if (loop.timer_period < 0 || loop.timer_period > longest_timer || loop.countdown < 0 ||
+        loop.countdown > longest_timer)
+        return "the timer counts frames outside its period";
+    if (loop.causes < 0 || loop.causes > 0xFF) return "the interrupt causes are not a set of causes";
+    const z80_state& cpu = m.cpu;
+    if (cpu.im > 2 || cpu.iff > 3 || cpu.halted > 1) return "the CPU's interrupt state is none a Z80 has";
+    if (cpu.trace_clock_hz < 0) return "the trace's clock is negative";
+    if (m.rom.rom_bank_count > 0 && m.rom.rom_bank >= m.rom.rom_bank_count)
+        return "the ROM bank shown is past the banks loaded";
+    return {};
+}
+
 // What the fields cannot say for themselves: counts and places within the buffers they count
 // in. A state that passes leaves every index the machine takes from it inside its buffer.
 std::string check_machine(const machine& m) {
@@ -74,6 +96,7 @@ std::string check_machine(const machine& m) {
                      [&c](int at) { return at >= 0 && static_cast<std::size_t>(at) < c.list.size(); }))
         return "the file list names a place past its names";
     if (m.typing.next > m.typing.text.size()) return "the text being typed is past its end";
+    if (std::string why = check_run(m); !why.empty()) return why;
     return {};
 }
 

@@ -225,7 +225,10 @@ class state_reader {
     // The model is this run's: a state of another is refused.
     template <class Model> void model(const Model* const& field) {
         const uint64_t index = number(1);
-        if (!failed() && index != static_cast<uint64_t>(field->index))
+        if (failed() || index == static_cast<uint64_t>(field->index)) return;
+        if (index > 2) // no model has that number: the file is not one of ours
+            fail("the model number " + std::to_string(index) + " is none of the three");
+        else
             refuse(std::string("made for the ") + model_name(static_cast<int>(index)) + ", this run is a " +
                    model_name(field->index));
     }

@@ -273,22 +273,31 @@ TEST(Catalogue, RamPathWhereNoFileCanBeWritten) {
     }
 }
 
-// The serial input buffer holds 131072 bytes; a file that fills it is taken to be too long and
-// streaming stays off, so the monitor's R command finds no input file.
+// The serial input buffer holds 131072 bytes; a file that fills it is too long to stream, and a
+// headless run is refused with its size and the limit.
 TEST(Catalogue, SerialInputFileOfExactlyTheBufferSize) {
     VEXO_E2E_WORKSPACE(w);
     const std::string records = ":04020000DEADBEEFC2\n:00000001FF\n";
     struct serial_case {
         std::size_t size;
-        const char* answer;
-    } cases[] = {{131071, "INFO:0200-0203"}, {131072, "READ ERROR"}, {131073, "READ ERROR"}};
+        const char* refusal; // empty: the run goes on, and R reads the file
+    } cases[] = {{131071, ""},
+                 {131072, "vexo: sio_in \"in.hex\" is 131072 bytes; the serial input takes at most 131071 bytes\n"},
+                 {131073, "vexo: sio_in \"in.hex\" is 131073 bytes; the serial input takes at most 131071 bytes\n"}};
     for (const serial_case& c : cases) {
         SCOPED_TRACE(c.size);
         // Lines after the end record are never read.
         w.write("in.hex", records + std::string(c.size - records.size(), '\n'));
+        std::filesystem::remove(w.file("screen.txt"));
         const run_result r = w.run_headless({"-frames=200", "-sio_in=in.hex", "-keys={capslock}R{return}"});
+        if (*c.refusal != '\0') {
+            EXPECT_EQ(r.status, 2) << describe(r);
+            EXPECT_EQ(r.err, c.refusal);
+            EXPECT_FALSE(w.exists("screen.txt"));
+            continue;
+        }
         EXPECT_CLEAN_RUN(r);
-        EXPECT_EQ(w.screen(), (lines{"MACHINE LANGUAGE MONITOR", "*R", c.answer, "*_", "", "", "CAPS"}));
+        EXPECT_EQ(w.screen(), (lines{"MACHINE LANGUAGE MONITOR", "*R", "INFO:0200-0203", "*_", "", "", "CAPS"}));
     }
 }
 

@@ -103,7 +103,7 @@ TEST_F(sio_link_test, unread_bytes_are_kept_up_to_the_limit_the_oldest_dropped_a
     sio_link_taken(sio, sio_link_keep);
     testing::internal::CaptureStderr();
     for (std::size_t i = 0; i < sio_link_keep + 1; ++i) sio_link_send(sio, 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr(), "") << "caught up, then behind again: said again";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "caught up, then behind again: said once a run";
 }
 
 // The machine's ports reach the stream in both directions at once.

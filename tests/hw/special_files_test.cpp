@@ -44,10 +44,12 @@ TEST_F(serial_special, an_input_that_is_not_a_file_is_refused_and_named) {
         EXPECT_EQ(said,
                   c.problem[0] ? "vexo: cannot read the serial input " + path + ": " + c.problem + "\n" : "");
     }
-    // A device that never ends is too long to stream, quietly too.
+    // A device that never ends is too long to stream: said with the limit.
     testing::internal::CaptureStderr();
     EXPECT_EQ(sio_open_input(m.sio, "/dev/zero"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vexo: the serial input /dev/zero gives 131072 bytes or more; the serial input takes at most "
+              "131071 bytes; it is not streamed\n");
 }
 
 TEST_F(serial_special, an_input_swapped_for_a_fifo_between_transfers_stops_streaming) {

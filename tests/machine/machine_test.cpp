@@ -164,6 +164,7 @@ TEST_F(Machine, LoadProgramResults) {
         int result;
         uint16_t start;
         std::string why; // after the path and ": "
+        std::string warning = {}; // after the path and ": "
     } cases[] = {
         {"program", ":03700000C9C9C932\n:0270100001027B\n" + end, 0x12, 0x7000, ""},
         {"only the end record", end, -1, 0xEEEE, "holds no data"},
@@ -172,17 +173,21 @@ TEST_F(Machine, LoadProgramResults) {
          "line 2: wrong checksum (read 7C, expected 7B)"},
         {"empty", "", -1, 0xEEEE, "holds no data"},
         {"past RAM", ":02900000C9C9DC\n" + end, -1, 0xEEEE, "holds no data below address 8000"},
-        {"across the end of RAM", ":047FFE000102030475\n" + end, 2, 0x7FFE, ""},
+        {"cut short: no end record", ":03700000C9C9C932\n:0270100001027B\n", -1, 0xEEEE,
+         "no end record: the file is cut short"},
+        {"across the end of RAM", ":047FFE000102030475\n" + end, 2, 0x7FFE, "",
+         "the bytes at 8000-8001 lie above RAM (0000-7FFF) and are not loaded"},
     };
     for (const program_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset();
         uint16_t start = 0xEEEE;
-        std::string why;
+        std::string why, warning;
         const std::string path = dir.write("prog.txt", c.text);
-        EXPECT_EQ(load_program(m, &start, path.c_str(), &why), c.result);
+        EXPECT_EQ(load_program(m, &start, path.c_str(), &why, &warning), c.result);
         EXPECT_EQ(start, c.start);
         EXPECT_EQ(why, c.why.empty() ? "" : path + ": " + c.why);
+        EXPECT_EQ(warning, c.warning.empty() ? "" : path + ": " + c.warning);
     }
     EXPECT_EQ(m.memory[0x7FFF], 2);
     EXPECT_EQ(m.memory[0x8000], 0); // only RAM is loaded
@@ -214,7 +219,7 @@ TEST_F(Machine, ProgramPathsLongerThan259CharactersAreRefused) {
 }
 
 TEST_F(Machine, ResetAfterLoadingOverwritesTheRestartArea) {
-    ASSERT_EQ(load_program(m, nullptr, dir.write("prog.txt", ":04003E001122334414\n").c_str()), 4);
+    ASSERT_EQ(load_program(m, nullptr, dir.write("prog.txt", ":04003E001122334414\n:00000001FF\n").c_str()), 4);
     machine_reset(m);
     EXPECT_EQ(m.memory[0x3E], 0x00);
     EXPECT_EQ(m.memory[0x38], 0xC9);

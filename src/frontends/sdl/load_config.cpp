@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "machine/machine.h"
 #include "frontends/sdl/run_end.h"
@@ -11,6 +12,7 @@
 #include "frontends/sdl/input.h"
 #include "frontends/sdl/video.h"
 #include "frontends/sdl/program.h"
+#include "platform/stop_signals.h"
 
 namespace vexo {
 
@@ -25,7 +27,10 @@ int load_config(machine& m, int argc, char** argv) {
     c.tilde_directory = directory_of(file);
     c.settings.pace = settings.pace;
     c.host_key_map = input.host_key_map;
+    c.stop_requested = [] { return stop_signal() != 0; };
     const int count = read_configuration(c, m, argc, argv, file);
+    // Asked to stop while the files were read: nothing has started, nothing is written.
+    if (const int number = stop_signal(); number != 0) std::exit(128 + number);
     if (!c.error.empty()) {
         std::fprintf(stderr, "vexo: %s\n", c.error.c_str());
         std::exit(2);
@@ -36,12 +41,22 @@ int load_config(machine& m, int argc, char** argv) {
     settings = c.settings;
     run_options = c.run_options;
     input.host_key_map = c.host_key_map;
-    input.script.insert(input.script.end(), c.script.begin(), c.script.end());
+    // Moved, not copied: a long script is held once, in the input.
+    if (input.script.empty())
+        input.script = std::move(c.script);
+    else
+        input.script.insert(input.script.end(), std::make_move_iterator(c.script.begin()),
+                            std::make_move_iterator(c.script.end()));
+    c.script = {};
     config = std::move(c);
     // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
     if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
     configure_machine(m, settings);
-    video_setup(m); // its palette is in the colours of the contrast set here
+    {
+        // The window's set-up may start SDL's threads; they leave the stop signals to this one.
+        const stop_signals_held held;
+        video_setup(m); // its palette is in the colours of the contrast set here
+    }
     return count > 0 ? 1 : 0;
 }
 

@@ -12,7 +12,9 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "base/file_write.h"
@@ -110,6 +112,47 @@ struct close_at_end {
 };
 const close_at_end closer{};
 
+void remember_read(const struct stat& held) {
+    ram_session.read_known = true;
+    ram_session.read_device = held.st_dev;
+    ram_session.read_inode = held.st_ino;
+    ram_session.read_size = held.st_size;
+    ram_session.read_mtime_s = held.st_mtim.tv_sec;
+    ram_session.read_mtime_ns = held.st_mtim.tv_nsec;
+}
+
+// Someone else's file is at the path now: not the one read (moved over it, or written there).
+// A path with nothing at it any more has nothing to lose.
+bool replaced_since_read() {
+    if (!ram_session.read_known) return false;
+    struct stat now {};
+    if (::stat(ram_session.path.c_str(), &now) != 0) return false;
+    return now.st_dev != ram_session.read_device || now.st_ino != ram_session.read_inode ||
+           now.st_size != ram_session.read_size || now.st_mtim.tv_sec != ram_session.read_mtime_s ||
+           now.st_mtim.tv_nsec != ram_session.read_mtime_ns;
+}
+
+// NAME.ram-YYYYMMDD-HHMMSS.hex beside the image NAME.EXT (-2, -3 ... when that is taken).
+std::string beside_name() {
+    const std::string& path = ram_session.path;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const std::string stem = has_extension ? path.substr(0, dot) : path;
+    char stamp[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    for (int n = 1;; ++n) {
+        std::string name = stem;
+        name.append(".ram-").append(stamp);
+        if (n > 1) name.append("-").append(std::to_string(n));
+        name.append(".hex");
+        struct stat there {};
+        if (::lstat(name.c_str(), &there) != 0 || n == 1000) return name;
+    }
+}
+
 } // namespace
 
 ram_open_status ram_session_open(machine& m, const std::string& path) {
@@ -163,6 +206,7 @@ ram_open_status ram_session_open(machine& m, const std::string& path) {
         }
         ram_session.lock_fd = fd;
         ram_session.created = created;
+        if (S_ISREG(held.st_mode)) remember_read(held);
         const ram_open_status status = read_image(m, fd);
         if (status == ram_open_status::damaged || status == ram_open_status::unusable)
             ram_session.save_at_end = false;
@@ -207,10 +251,29 @@ bool ram_session_keep_damaged(machine& m) {
 
 std::string ram_session_save(const machine& m) {
     if (ram_session.path.empty() || !ram_session.save_at_end) return {};
-    const std::string why =
-        write_file(ram_session.path.c_str(), hex_text(m.memory.data(), 0x0040, 0x7FC0), *m.sio.file_ops);
+    const std::string text = hex_text(m.memory.data(), 0x0040, 0x7FC0);
+    // Once the image was found replaced, every later save of the run goes to the same file beside it.
+    if (!ram_session.saved_beside.empty() || replaced_since_read()) {
+        const bool first = ram_session.saved_beside.empty();
+        const std::string beside = first ? beside_name() : ram_session.saved_beside;
+        if (const std::string why = write_file(beside.c_str(), text, *m.sio.file_ops); !why.empty())
+            return "the RAM image " + ram_session.path +
+                   " was replaced during the run, and this run's RAM cannot be saved as " + beside + ": " + why;
+        ram_session.saved_beside = beside;
+        if (first)
+            std::fprintf(stderr,
+                         "vexo: the RAM image %s was replaced during the run and stays as it is; this run's RAM "
+                         "is saved as %s\n",
+                         ram_session.path.c_str(), beside.c_str());
+        return {};
+    }
+    const std::string why = write_file(ram_session.path.c_str(), text, *m.sio.file_ops);
     if (why.empty()) {
         ram_session.created = false;
+        // The file is this run's own now: a later save of the run (the page saves as it runs)
+        // compares with it.
+        if (struct stat now {}; ::stat(ram_session.path.c_str(), &now) == 0 && S_ISREG(now.st_mode))
+            remember_read(now);
         return {};
     }
     return "cannot save the RAM image " + ram_session.path + ": " + why;

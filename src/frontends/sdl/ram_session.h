@@ -23,6 +23,11 @@ struct ram_session_state {
     bool save_at_end = true; // false when saving would lose or overwrite what is not ours
     std::string problem;     // why the image was not loaded ("line 1001: wrong checksum ...")
     std::string kept_as;     // where a damaged image was kept
+    // The file as it was read, to tell at the end whether someone put another in its place.
+    bool read_known = false;
+    unsigned long long read_device = 0, read_inode = 0;
+    long long read_size = 0, read_mtime_s = 0, read_mtime_ns = 0;
+    std::string saved_beside; // where the end of a run whose image was replaced put its RAM
 };
 
 extern ram_session_state ram_session;
@@ -35,7 +40,9 @@ ram_open_status ram_session_open(machine& m, const std::string& path);
 // could not be kept; the image is then not saved at the end either.
 bool ram_session_keep_damaged(machine& m);
 // Writes the image at the end of the run when it may be written. Empty on success (or when
-// nothing was to be written), else the line for the user.
+// nothing was to be written), else the line for the user. An image that was replaced while the
+// run went on (another inode, or another modification time or size) is kept: the run's RAM goes
+// beside it as NAME.ram-YYYYMMDD-HHMMSS.hex, and that is said on the standard error.
 std::string ram_session_save(const machine& m);
 // Drops the lock and, when this run made the file and never wrote it, the empty file.
 void ram_session_close();

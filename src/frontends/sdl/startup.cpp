@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <deque>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "config/help.h"
@@ -23,6 +24,7 @@
 #include "frontends/sdl/serial_pty.h"
 #include "frontends/sdl/state_slots.h"
 #include "config/settings.h"
+#include "config/key_script.h"
 #include "cpu/z80.h"
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
@@ -90,12 +92,8 @@ int vexo_main(int argc, char** argv) {
     std::atexit(save_unless_finished);
     // From here on SIGTERM, SIGINT and SIGHUP end the run as a power-off does, at the next frame.
     install_stop_signals();
-    int found = 0;
-    {
-        // The window's set-up may start SDL's threads; they leave the stop signals to this one.
-        const stop_signals_held held;
-        found = load_config(m, argc, argv);
-    }
+    // Reading the settings takes the stop signals; the window's set-up holds them back.
+    const int found = load_config(m, argc, argv);
     if (found == 0) show_message(m, "!", "CANNOT OPEN CONFIG FILE");
     for (const refused_setting& refused : config.refused)
         show_message(m, "!", "SETTING TOO LONG:\n%s", refused.name.c_str());
@@ -145,8 +143,9 @@ int vexo_main(int argc, char** argv) {
                 }
                 break;
             case 2:
-                if (std::string why; !m.boot.program_path.empty() &&
-                                     load_program(m, nullptr, m.boot.program_path.c_str(), &why) < 0) {
+                if (std::string why, warning;
+                    !m.boot.program_path.empty() &&
+                    load_program(m, nullptr, m.boot.program_path.c_str(), &why, &warning) < 0) {
                     // Said on stderr as well as on the LCD: a run without a window has no one to
                     // read the LCD, so it stops there, before anything runs or the RAM image is
                     // written.
@@ -157,6 +156,8 @@ int vexo_main(int argc, char** argv) {
                     }
                     show_message(m, "!", "CANNOT OPEN %s", m.boot.program_path.c_str());
                     m.boot.start_address = 0;
+                } else if (!warning.empty()) {
+                    std::fprintf(stderr, "vexo: %s\n", warning.c_str());
                 }
                 break;
             case 3:
@@ -167,13 +168,33 @@ int vexo_main(int argc, char** argv) {
                 if (!run_options.state_load_path.empty()) {
                     // The run goes on from the state, its seeds, its run and its key script
                     // with it; the keys given to this run come after the state's.
-                    const std::deque<scripted_event> own_keys = input.script;
-                    const std::string why = program_state_load(m, run_options.state_load_path);
+                    std::deque<scripted_event> own_keys = std::move(input.script);
+                    input.script.clear();
+                    std::string why = program_state_load(m, run_options.state_load_path);
                     if (why.empty()) {
-                        input.script.insert(input.script.end(), own_keys.begin(), own_keys.end());
+                        // Within the bound a state file carries, so that the state this run
+                        // saves loads again: a script that would grow past it run after run is
+                        // refused rather than saved.
+                        if (const std::size_t weight = script_weight(input.script) + script_weight(own_keys);
+                            weight > script_weight_limit) {
+                            const std::string line = "the key script of the state " + run_options.state_load_path +
+                                                     " and this run's keys hold " + std::to_string(weight) +
+                                                     " keys, waits and characters; a run takes at most " +
+                                                     std::to_string(script_weight_limit);
+                            std::fprintf(stderr, "vexo: %s%s\n", line.c_str(),
+                                         run_options.headless ? "" : "; this run's keys are not typed");
+                            if (run_options.headless) {
+                                refused = 2;
+                                return false;
+                            }
+                            own_keys.clear();
+                        }
+                        input.script.insert(input.script.end(), std::make_move_iterator(own_keys.begin()),
+                                            std::make_move_iterator(own_keys.end()));
                         mark_run_started();
                         break;
                     }
+                    input.script = std::move(own_keys);
                     std::fprintf(stderr, "vexo: %s\n", why.c_str());
                     if (run_options.headless) {
                         refused = 2;
