@@ -27,7 +27,7 @@ int load_config(machine& m, int argc, char** argv) {
     c.host_key_map = input.host_key_map;
     const int count = read_configuration(c, m, argc, argv, file);
     if (!c.error.empty()) {
-        std::fprintf(stderr, "vexo: %s\n", c.error.c_str());
+        for (const std::string& error : c.errors) std::fprintf(stderr, "vexo: %s\n", error.c_str());
         std::exit(2);
     }
     for (const std::string& warning : c.warnings) std::fprintf(stderr, "vexo: %s\n", warning.c_str());
