@@ -97,7 +97,7 @@ std::vector<std::string> read_run_options(configuration& c, int argc, const char
     const std::string gap = config_setting_text(c, setting::key_gap);
     if (!gap.empty() && !parse_key_gap(gap, &options.key_gap))
         problems.push_back("key_gap " + quoted(gap) + ": give the frames a typed key stays down, 0 to " +
-               std::to_string(max_key_gap));
+                           std::to_string(max_key_gap));
 
     // A host key's name there binds the screenshot key instead.
     if (!screenshot_binds_key(config_text(c, setting_of(setting::screenshot).name, "")))
@@ -113,7 +113,8 @@ std::vector<std::string> read_run_options(configuration& c, int argc, const char
         const auto [end, ec] = std::from_chars(gdb_port.data(), gdb_port.data() + gdb_port.size(), options.gdb_port);
         if (ec != std::errc() || end != gdb_port.data() + gdb_port.size() || options.gdb_port < 0 ||
             options.gdb_port > 65535)
-            problems.push_back("gdb_port " + quoted(gdb_port) + ": give a TCP port, 1 to 65535, or 0 for any free one");
+            problems.push_back("gdb_port " + quoted(gdb_port) +
+                               ": give a TCP port, 1 to 65535, or 0 for any free one");
     }
     if (const std::string seed = config_setting_text(c, setting::seed); !seed.empty()) {
         if (!parse_seed(seed, &options.seed))
@@ -152,7 +153,8 @@ std::vector<std::string> read_run_options(configuration& c, int argc, const char
             problems.push_back("keys_file " + quoted(keys_file) + ": " + why);
         } else {
             const key_script_result script = parse_key_script(text, options.key_gap, emulated_key_named);
-            if (!script.error.empty()) problems.push_back("keys_file " + quoted(keys_file) + ": " + script.error);
+            if (!script.error.empty())
+                problems.push_back("keys_file " + quoted(keys_file) + ": " + script.error);
             events.insert(events.end(), script.events.begin(), script.events.end());
         }
     }

@@ -1,14 +1,16 @@
 // The window surface on the page. The browser's SDL keeps a surface's pixels in a canvas: a lock
 // reads the whole canvas back into the program's memory and an unlock copies every pixel out
 // again and puts them all on the canvas, which at a large zoom costs more than the emulation
-// itself. Here the surface is locked once, so that its pixels stay in the program's memory
-// where the renderer draws them; the canvas is never read, and once a frame the part that
-// changed is put on it straight from that memory.
+// itself. Here the surface is never locked: its pixels are a buffer of the program's own, where
+// the renderer draws, the canvas is never read, and once a frame the part that changed is put
+// on it straight from that buffer.
 #include "web/screen_web.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "host/sdl_video.h"
 
@@ -23,6 +25,9 @@ struct changed_area {
 
 changed_area changed{};
 
+// The window surface's pixels, RGBA as the canvas takes them.
+std::vector<uint32_t> surface_pixels;
+
 void add_changed(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     if (changed.x0 >= changed.x1) {
@@ -35,6 +40,7 @@ void add_changed(int x, int y, int w, int h) {
 
 // An ImageData over the surface's pixels (RGBA, the surface's pitch is its width's), kept
 // while the memory and the surface stay where they are; the memory moves when it grows.
+// clang-format off
 EM_JS(void, put_surface_on_canvas, (const void* pixels, int width, int height, int x, int y, int w, int h), {
     var view = Module["vexoSurfaceView"];
     if (!view || view.buffer !== HEAPU8.buffer || view.pixels !== pixels || view.image.width !== width ||
@@ -47,15 +53,24 @@ EM_JS(void, put_surface_on_canvas, (const void* pixels, int width, int height, i
     }
     Module["canvas"].getContext("2d").putImageData(view.image, 0, 0, x, y, w, h);
 });
+// clang-format on
 
 } // namespace
 
 bool lock_screen() {
-    if (video.screen == nullptr || video.fail_lock) return false;
-    // The first lock gives the surface its pixels (the canvas as it starts, opaque black); it
-    // is never undone.
-    if (video.screen->pixels == nullptr && SDL_LockSurface(video.screen) != 0) return false;
-    return video.screen->pixels != nullptr;
+    SDL_Surface* screen = video.screen;
+    // The canvas takes rows of whole RGBA pixels, as the browser's SDL lays its surfaces out.
+    if (screen == nullptr || video.fail_lock || screen->w <= 0 || screen->h <= 0 ||
+        screen->pitch != screen->w * 4)
+        return false;
+    // A new surface (the browser's SDL gives one without pixels until a lock) gets the buffer,
+    // opaque black as a window starts.
+    const auto size = static_cast<std::size_t>(screen->w) * static_cast<std::size_t>(screen->h);
+    if (screen->pixels != surface_pixels.data() || surface_pixels.size() != size) {
+        surface_pixels.assign(size, SDL_MapRGB(screen->format, 0, 0, 0));
+        screen->pixels = surface_pixels.data();
+    }
+    return true;
 }
 
 void unlock_screen() {}
@@ -73,7 +88,7 @@ void update_whole_screen() {
 
 void web_screen_flush() {
     SDL_Surface* screen = video.screen;
-    if (screen == nullptr || screen->pixels == nullptr || screen->pitch != screen->w * 4) {
+    if (screen == nullptr || screen->pixels != surface_pixels.data() || screen->pitch != screen->w * 4) {
         changed = {};
         return;
     }

@@ -113,10 +113,11 @@ const settled = page => until(page, () => window.vexo.running() || document.getE
 // Every address the page asked for that was not there, whatever the page.
 const missing = [];
 
-async function open(query, context) {
+async function open(query, context, beforeLoad) {
   const page = await (context || browser).newPage();
   page.on("pageerror", error => console.log(`page error: ${error.message}`));
   page.on("response", response => { if (response.status() === 404) missing.push(response.url()); });
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.goto(`${origin}/vexo.html${query}`);
   await settled(page);
   return page;
@@ -198,6 +199,28 @@ await test("greeting", async () => {
   const again = await open("?machine=g850", context);
   check("greeting: RAM image kept between visits", await again.evaluate(ramHoldsGreeting));
   await context.close();
+});
+
+// The page never reads its canvas back: the LCD-heavy program draws every frame, and the
+// picture is put on the canvas from the program's memory without one read of the canvas.
+await test("no read-back", async () => {
+  const page = await open("?program=/lcd_heavy.hex&start=100", null, () => {
+    window.canvasReads = 0;
+    const read = CanvasRenderingContext2D.prototype.getImageData;
+    CanvasRenderingContext2D.prototype.getImageData = function (...args) {
+      window.canvasReads++;
+      return read.apply(this, args);
+    };
+  });
+  await page.evaluate(async () => {
+    for (let i = 0; i < 30; i++) await new Promise(resolve => requestAnimationFrame(resolve));
+  });
+  check("no read-back: running", await page.evaluate(running));
+  const reads = await page.evaluate(() => window.canvasReads);
+  check("no read-back: the canvas is never read", reads === 0, `${reads} reads`);
+  // The frame round the LCD drawn, where nothing else is.
+  check("no read-back: the picture is there", (await pixel(page, 5, 5)) === "cceebb", await pixel(page, 5, 5));
+  await page.close();
 });
 
 // A tab closed while the program still runs keeps the RAM image, as a closed window does.
