@@ -26,6 +26,9 @@ int load_config(machine& m, int argc, char** argv) {
     c.settings.pace = settings.pace;
     c.host_key_map = input.host_key_map;
     const int count = read_configuration(c, m, argc, argv, file);
+    // The bindings read are the run's even when it is refused: the page lists them beside the
+    // mistakes.
+    input.host_key_map = c.host_key_map;
     if (!c.error.empty()) {
         for (const std::string& error : c.errors) std::fprintf(stderr, "vexo: %s\n", error.c_str());
         std::exit(2);
@@ -35,7 +38,6 @@ int load_config(machine& m, int argc, char** argv) {
         std::fprintf(stderr, "vexo: %s\n", refused.message.c_str());
     settings = c.settings;
     run_options = c.run_options;
-    input.host_key_map = c.host_key_map;
     input.script.insert(input.script.end(), c.script.begin(), c.script.end());
     config = std::move(c);
     // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.

@@ -409,10 +409,14 @@ for (const c of badInput) {
                              [c.message].flat());
     check(`${c.name}: said on the page`, said, JSON.stringify(await page.evaluate(pageMessages)));
     check(`${c.name}: running ${c.running}`, (await page.evaluate(running)) === c.running);
-    // A run refused at the start-up is said to have stopped.
+    // A run refused at the start-up is said to have stopped; it has no monitor to tell of, and
+    // its keys are those it read.
     if (!c.running) {
       const state = await page.$eval("#state", e => e.textContent);
       check(`${c.name}: the page says it stopped`, state === "stopped", state);
+      check(`${c.name}: no monitor note`, await page.$eval("#no-rom", e => e.hidden));
+      const keys = await page.$eval("#key-table", e => e.textContent);
+      check(`${c.name}: the keys it read`, keys.includes("capslock") && keys.includes("save_state"), keys);
     }
     await page.close();
   });
