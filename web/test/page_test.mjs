@@ -319,7 +319,8 @@ await test("drop", async () => {
 // PC key does what (the run's own bindings, those of the address among them), and the program's
 // icon as the page's.
 await test("page", async () => {
-  const page = await open("?basic=f1");
+  // The model named as the program takes it too, which the picker replaces.
+  const page = await open("?basic=f1&MACHINE=g850");
   const heading = await page.$eval("h1", e => e.textContent);
   check("page: heading", heading === "vexo", heading);
   const about = await page.$eval("header p", e => e.textContent.replace(/\s+/g, " "));
@@ -362,7 +363,8 @@ await test("page", async () => {
   await afterRestart(page, () => page.select("#model", "g815"));
   let search = new URLSearchParams(await page.evaluate(() => location.search));
   let size = await page.$eval("#canvas", c => `${c.width}x${c.height}`);
-  check("page: a model picked runs", search.get("machine") === "g815" && size === "714x132", `${search} ${size}`);
+  check("page: a model picked runs", search.get("machine") === "g815" && !search.has("MACHINE") && size === "714x132",
+        `${search} ${size}`);
   check("page: the address's other settings kept", search.get("basic") === "f1", String(search));
   check("page: and the monitor is there",
         await until(page, () => window.vexo.lcdText().startsWith("MACHINE LANGUAGE MONITOR")));
