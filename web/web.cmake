@@ -19,10 +19,14 @@ endforeach()
 add_executable(vexo ${VEXO_WEB_SOURCES})
 target_include_directories(vexo PRIVATE src)
 target_compile_definitions(vexo PRIVATE VEXO_VERSION="${PROJECT_VERSION}" VEXO_DOC_FROM_BIN="../share/doc/vexo")
-set_target_properties(vexo PROPERTIES SUFFIX ".html" LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
+set_target_properties(vexo PROPERTIES SUFFIX ".html"
+                      LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html;${CMAKE_SOURCE_DIR}/data/vexoconfig.txt")
 target_link_options(vexo PRIVATE
   --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html
   -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
+  # The sample configuration is the page's, as it is a first start's on the desktop: the same
+  # key bindings as a window.
+  --embed-file ${CMAKE_SOURCE_DIR}/data/vexoconfig.txt@/vexoconfig.txt
   "-sEXPORTED_FUNCTIONS=['_main']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','ccall','UTF8ToString']"
   -lidbfs.js)
@@ -31,3 +35,11 @@ target_link_options(vexo PRIVATE
 add_custom_command(TARGET vexo POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/examples ${CMAKE_BINARY_DIR}/examples
   VERBATIM)
+
+# The page's icon: the window icon's picture as SVG.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/vexo-icon.svg
+  COMMAND ${CMAKE_COMMAND} -DPICTURE=${CMAKE_SOURCE_DIR}/src/frontends/sdl/icon_picture.cpp
+          -DOUT=${CMAKE_BINARY_DIR}/vexo-icon.svg -P ${CMAKE_SOURCE_DIR}/web/icon_svg.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/frontends/sdl/icon_picture.cpp ${CMAKE_SOURCE_DIR}/web/icon_svg.cmake
+  VERBATIM)
+add_custom_target(vexo_icon_svg ALL DEPENDS ${CMAKE_BINARY_DIR}/vexo-icon.svg)

@@ -212,6 +212,7 @@ void open_serial_files(configuration& c, machine& m) {
     if (const std::string why = s.sio_in.empty() ? "" : sio_input_size_problem(s.sio_in.c_str()); !why.empty()) {
         const std::string line = "sio_in " + quoted(s.sio_in) + " " + why;
         if (c.run_options.headless) {
+            c.errors.push_back(line);
             c.error = line;
             return;
         }
@@ -562,9 +563,9 @@ std::string start_address_note(const std::string& argument) {
     return "start address " + vexo::quoted(argument) + " is taken as " + taken;
 }
 
-// Every argument in order; the first mistake is the one returned.
-std::string check_arguments(configuration& c, int argc, const char* const* argv) {
-    std::string first;
+// Every argument in order; every mistake is returned, in that order.
+std::vector<std::string> check_arguments(configuration& c, int argc, const char* const* argv) {
+    std::vector<std::string> mistakes;
     int program_arguments = 0; // the program file, then start addresses
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i] ? argv[i] : "";
@@ -595,9 +596,9 @@ std::string check_arguments(configuration& c, int argc, const char* const* argv)
                                      first->key.data() + " " + vexo::quoted(first->value.data()) + ", is read");
             }
         }
-        if (first.empty()) first = std::move(problem);
+        if (!problem.empty()) mistakes.push_back(std::move(problem));
     }
-    return first;
+    return mistakes;
 }
 
 bool is_colour_setting(std::string_view name) {
@@ -826,15 +827,21 @@ int read_configuration(configuration& c, machine& m, int argc, const char* const
                        const std::string& file_path) {
     read_program_arguments(m, argc, argv);
     const int count = collect_entries(c, argc, argv, file_path);
-    c.error = check_arguments(c, argc, argv);
+    c.errors = check_arguments(c, argc, argv);
     check_file_entries(c);
-    if (c.error.empty()) c.error = read_run_options(c, argc, argv);
+    // The run settings are checked too when an argument is wrong, so that every mistake is said
+    // at once.
+    const std::vector<std::string> run_problems = read_run_options(c, argc, argv);
+    c.errors.insert(c.errors.end(), run_problems.begin(), run_problems.end());
     read_settings(c);
-    if (c.error.empty()) c.error = outputs_problem(c, m.boot.program_path);
+    if (c.errors.empty())
+        if (std::string why = outputs_problem(c, m.boot.program_path); !why.empty()) c.errors.push_back(std::move(why));
     apply_key_bindings(c);
     // Every setting has been looked up now. No one is there to be told of a refused value
     // during a headless run, so it is refused as a whole, with nothing typed.
-    if (c.error.empty() && c.run_options.headless && !c.refused.empty()) c.error = c.refused.front().message;
+    if (c.errors.empty() && c.run_options.headless && !c.refused.empty())
+        c.errors.push_back(c.refused.front().message);
+    c.error = c.errors.empty() ? std::string() : c.errors.front();
     if (!c.error.empty()) c.script.clear();
     if (c.error.empty()) open_serial_files(c, m); // a refused run must not truncate an output file
     if (!c.error.empty()) c.script.clear();

@@ -65,8 +65,9 @@ struct configuration {
     // Why the settings cannot be used (a mistake on the command line: an unknown name, an
     // argument without "=", a value not understood; or an unusable frame limit, key script or
     // output path from anywhere); empty when they can. load_config ends the program with status
-    // 2 on it. The first mistake is the one said.
+    // 2 on it. It is the first of errors, which holds every mistake found, in order.
     std::string error;
+    std::vector<std::string> errors;
     // What the user is told while the run goes on, each line without "vexo: ": mistakes in the
     // file (an unknown name, a value not understood), each naming the file and the line, and
     // values brought into their setting's range. At most config_warning_limit and one line

@@ -190,51 +190,57 @@ std::string outputs_problem(configuration& c, const std::string& program_path) {
     return {};
 }
 
-std::string read_run_options(configuration& c, int argc, const char* const* argv) {
+std::vector<std::string> read_run_options(configuration& c, int argc, const char* const* argv) {
     run_options_state options;
+    // Every unusable setting is said, not only the first.
+    std::vector<std::string> problems;
     options.headless = config_setting(c, setting::headless) != 0;
 
     const std::string frames = config_setting_text(c, setting::frames);
     if (!frames.empty() && !parse_frame_limit(frames, &options.frame_limit))
-        return "frames " + quoted(frames) + ": give the number of frames to run, 1 or more";
+        problems.push_back("frames " + quoted(frames) + ": give the number of frames to run, 1 or more");
 
     const std::string gap = config_setting_text(c, setting::key_gap);
     if (!gap.empty() && !parse_key_gap(gap, &options.key_gap))
-        return "key_gap " + quoted(gap) + ": give the frames a typed key stays down, 0 to " +
-               std::to_string(max_key_gap);
+        problems.push_back("key_gap " + quoted(gap) + ": give the frames a typed key stays down, 0 to " +
+                           std::to_string(max_key_gap));
 
     // A host key's name there binds the screenshot key instead.
     if (!screenshot_binds_key(config_text(c, setting_of(setting::screenshot).name, "")))
         options.screenshot_path = config_setting_text(c, setting::screenshot);
     if (!options.screenshot_path.empty() && !path_is_writable(options.screenshot_path))
-        return "screenshot " + quoted(options.screenshot_path) + ": cannot write a file there";
+        problems.push_back("screenshot " + quoted(options.screenshot_path) + ": cannot write a file there");
     options.lcd_text_path = config_setting_text(c, setting::lcd_text);
     if (!options.lcd_text_path.empty() && !path_is_writable(options.lcd_text_path))
-        return "lcd_text " + quoted(options.lcd_text_path) + ": cannot write a file there";
+        problems.push_back("lcd_text " + quoted(options.lcd_text_path) + ": cannot write a file there");
 
     const std::string gdb_port = config_setting_text(c, setting::gdb_port);
     if (!gdb_port.empty()) {
         const auto [end, ec] = std::from_chars(gdb_port.data(), gdb_port.data() + gdb_port.size(), options.gdb_port);
         if (ec != std::errc() || end != gdb_port.data() + gdb_port.size() || options.gdb_port < 0 ||
             options.gdb_port > 65535)
-            return "gdb_port " + quoted(gdb_port) + ": give a TCP port, 1 to 65535, or 0 for any free one";
+            problems.push_back("gdb_port " + quoted(gdb_port) +
+                               ": give a TCP port, 1 to 65535, or 0 for any free one");
     }
     if (const std::string seed = config_setting_text(c, setting::seed); !seed.empty()) {
         if (!parse_seed(seed, &options.seed))
-            return "seed " + quoted(seed) + ": give a whole number, 0 to 18446744073709551615";
+            problems.push_back("seed " + quoted(seed) + ": give a whole number, 0 to 18446744073709551615");
         options.seeded = true;
     }
     options.state_save_path = config_setting_text(c, setting::state_save);
     if (!options.state_save_path.empty() && !path_is_writable(options.state_save_path))
-        return "state_save " + quoted(options.state_save_path) + ": cannot write a file there";
+        problems.push_back("state_save " + quoted(options.state_save_path) + ": cannot write a file there");
     options.state_load_path = config_setting_text(c, setting::state_load);
     if (!options.state_load_path.empty()) {
         // The state is the whole machine: a program to load or start over it has no place.
         for (int i = 1; i < argc; ++i) {
             std::string_view name, value;
-            if (argv[i] && read_argument(argv[i], &name, &value) == argument_form::program)
-                return "state_load " + quoted(options.state_load_path) + ": a run from a state takes no program file or start address (" +
-                       quoted(argv[i]) + ")";
+            if (argv[i] && read_argument(argv[i], &name, &value) == argument_form::program) {
+                problems.push_back("state_load " + quoted(options.state_load_path) +
+                                   ": a run from a state takes no program file or start address (" +
+                                   quoted(argv[i]) + ")");
+                break;
+            }
         }
     }
 
@@ -243,22 +249,25 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
     if (!keys_argument(argc, argv, &keys)) keys = config_setting_text(c, setting::keys);
     if (!keys.empty()) {
         key_script_result script = parse_key_script(keys, options.key_gap, emulated_key_named);
-        if (!script.error.empty()) return "keys: " + script.error;
+        if (!script.error.empty()) problems.push_back("keys: " + script.error);
         events = std::move(script.events);
     }
     const std::string keys_file = config_setting_text(c, setting::keys_file);
     if (!keys_file.empty()) {
         std::string text;
-        if (const std::string why = read_script_file(keys_file, &text); !why.empty())
-            return "keys_file " + quoted(keys_file) + ": " + why;
-        key_script_result script = parse_key_script(text, options.key_gap, emulated_key_named);
-        if (!script.error.empty()) return "keys_file " + quoted(keys_file) + ": " + script.error;
-        // Moved whole where it can be: a long script is held once.
-        if (events.empty())
-            events = std::move(script.events);
-        else
-            events.insert(events.end(), std::make_move_iterator(script.events.begin()),
-                          std::make_move_iterator(script.events.end()));
+        if (const std::string why = read_script_file(keys_file, &text); !why.empty()) {
+            problems.push_back("keys_file " + quoted(keys_file) + ": " + why);
+        } else {
+            key_script_result script = parse_key_script(text, options.key_gap, emulated_key_named);
+            if (!script.error.empty())
+                problems.push_back("keys_file " + quoted(keys_file) + ": " + script.error);
+            // Moved whole where it can be: a long script is held once.
+            if (events.empty())
+                events = std::move(script.events);
+            else
+                events.insert(events.end(), std::make_move_iterator(script.events.begin()),
+                              std::make_move_iterator(script.events.end()));
+        }
     }
     // The text file, typed after the scripts; what it holds that no key types is said and left
     // out, and the run goes on.
@@ -268,17 +277,21 @@ std::string read_run_options(configuration& c, int argc, const char* const* argv
         const std::string source = "type_file " + quoted(type_file);
         std::string bytes;
         bool cut = false;
-        if (const std::string why = typing_read_file(type_file, &bytes, &cut); !why.empty())
-            return source + ": " + why;
-        if (cut) notes.push_back(source + ": larger than 1 MB; only its first 1 MB is typed");
-        typing_text prepared = typing_prepare(bytes, source);
-        notes.insert(notes.end(), prepared.notes.begin(), prepared.notes.end());
-        events.push_back({scripted_event::text, options.key_gap, std::move(prepared.text)});
+        if (const std::string why = typing_read_file(type_file, &bytes, &cut); !why.empty()) {
+            problems.push_back(source + ": " + why);
+        } else {
+            if (cut) notes.push_back(source + ": larger than 1 MB; only its first 1 MB is typed");
+            typing_text prepared = typing_prepare(bytes, source);
+            notes.insert(notes.end(), prepared.notes.begin(), prepared.notes.end());
+            events.push_back({scripted_event::text, options.key_gap, std::move(prepared.text)});
+        }
     }
 
     if (const std::size_t weight = script_weight(events); weight > script_weight_limit)
-        return "the key scripts hold " + std::to_string(weight) + " keys, waits and characters; a run takes at most " +
-               std::to_string(script_weight_limit);
+        problems.push_back("the key scripts hold " + std::to_string(weight) +
+                           " keys, waits and characters; a run takes at most " +
+                           std::to_string(script_weight_limit));
+    if (!problems.empty()) return problems;
     c.run_options = options;
     c.warnings.insert(c.warnings.end(), notes.begin(), notes.end());
     if (c.script.empty())

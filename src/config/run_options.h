@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/setting_catalogue.h"
 #include "base/keys.h" // key_screenshot and key_turbo, the emulated keys of our own
@@ -37,9 +38,9 @@ struct run_options_state {
 // Reads headless, frames, key_gap, keys, keys_file, type_file, screenshot, lcd_text and gdb_port
 // from the collected configuration entries (a -keys= argument is taken whole from argv, not cut
 // to the entry's length) into c.run_options, and adds the key scripts' keys and the text file to
-// c.script; what the text file holds that no key types goes to c.warnings. Returns the message
-// for the user when a setting is unusable; nothing is kept then.
-std::string read_run_options(configuration& c, int argc, const char* const* argv);
+// c.script; what the text file holds that no key types goes to c.warnings. Returns the messages
+// for the user, one for each unusable setting; nothing is kept then.
+std::vector<std::string> read_run_options(configuration& c, int argc, const char* const* argv);
 
 // Why the run's outputs cannot be written as the settings name them (after read_run_options and
 // the settings are read): an output that is one of the files the run reads (the program file,

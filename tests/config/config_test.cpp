@@ -593,6 +593,22 @@ TEST_F(Config, CommandLineMistakesRefuseTheRun) {
     }
 }
 
+// A user who got two settings wrong is told of both at once, the arguments' mistakes in their
+// order and then the run settings', the first being the one error.
+TEST_F(Config, EveryMistakeIsSaid) {
+    configure("", {"-zoom=abc", "-frame=5", "-frames", "-key_gap=2000", "-keys={nokey}", "-machine=g815"});
+    const std::vector<std::string> expected = {
+        "zoom \"abc\": give a whole number from 1 to 16",
+        "unknown setting \"frame\"; did you mean \"frames\"?",
+        "\"-frames\" has no value: write -frames=VALUE",
+        "key_gap \"2000\": give the frames a typed key stays down, 0 to 1000",
+        "keys: key script, character 1: unknown key {nokey}",
+    };
+    EXPECT_EQ(conf.errors, expected);
+    EXPECT_EQ(conf.error, expected.front());
+    EXPECT_TRUE(conf.script.empty());
+}
+
 TEST_F(Config, ValuesOfEveryKindAsTheyMayBeWritten) {
     configure("",
               {"--machine=G815", "-DEBUG=Yes", "-software_key=y", "-jiskey=0", "-close_as_off=N", "-zoom=+4",

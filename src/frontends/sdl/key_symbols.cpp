@@ -48,4 +48,13 @@ int web_host_symbol(int web_symbol) {
     return web_symbol > 0 && web_symbol < scan ? web_symbol : 0;
 }
 
+bool web_host_symbol_reachable(int sdl12) {
+    for (const symbol_pair& pair : symbol_pairs)
+        if (pair.sdl12 == sdl12) return true;
+    // The characters, and print, which the browser's SDL numbers as SDL 1.2 does; no browser
+    // reports help, break, power and the others above 255 that the table does not name.
+    constexpr int print = 316;
+    return (sdl12 > 0 && sdl12 < 128) || sdl12 == print;
+}
+
 } // namespace vexo

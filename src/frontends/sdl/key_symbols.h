@@ -9,4 +9,8 @@ namespace vexo {
 // symbol for.
 int web_host_symbol(int web_symbol);
 
+// Whether some key of the browser gives this SDL 1.2 key symbol: false for help, sysreq, break,
+// power and the others that a page never sees.
+bool web_host_symbol_reachable(int sdl12);
+
 } // namespace vexo

@@ -31,8 +31,11 @@ int load_config(machine& m, int argc, char** argv) {
     const int count = read_configuration(c, m, argc, argv, file);
     // Asked to stop while the files were read: nothing has started, nothing is written.
     if (const int number = stop_signal(); number != 0) std::exit(128 + number);
+    // The bindings read are the run's even when it is refused: the page lists them beside the
+    // mistakes.
+    input.host_key_map = c.host_key_map;
     if (!c.error.empty()) {
-        std::fprintf(stderr, "vexo: %s\n", c.error.c_str());
+        for (const std::string& error : c.errors) std::fprintf(stderr, "vexo: %s\n", error.c_str());
         std::exit(2);
     }
     for (const std::string& warning : c.warnings) std::fprintf(stderr, "vexo: %s\n", warning.c_str());
@@ -40,7 +43,6 @@ int load_config(machine& m, int argc, char** argv) {
         std::fprintf(stderr, "vexo: %s\n", refused.message.c_str());
     settings = c.settings;
     run_options = c.run_options;
-    input.host_key_map = c.host_key_map;
     // Moved, not copied: a long script is held once, in the input.
     if (input.script.empty())
         input.script = std::move(c.script);

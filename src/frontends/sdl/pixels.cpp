@@ -8,6 +8,7 @@ namespace vexo {
 
 host_video video{};
 
+#ifndef __EMSCRIPTEN__ // the page draws its canvas from the surface itself (web/screen_web.cpp)
 bool lock_screen() {
     if (video.screen == nullptr || video.fail_lock) return false;
     if (SDL_MUSTLOCK(video.screen)) return SDL_LockSurface(video.screen) == 0;
@@ -17,6 +18,7 @@ bool lock_screen() {
 void unlock_screen() {
     if (SDL_MUSTLOCK(video.screen)) SDL_UnlockSurface(video.screen);
 }
+#endif
 
 void fill_pixels(uint8_t* destination, uint32_t pixel, std::size_t byte_count) {
     const int bpp = video.bytes_per_pixel;
@@ -63,6 +65,7 @@ void render_glyph(uint8_t* image, int w, int h, int glyph_width, int glyph_rows,
                 fill_pixels(image + (static_cast<std::size_t>(r) * w + c) * bpp, foreground, bpp);
 }
 
+#ifndef __EMSCRIPTEN__
 void update_screen_rects(int count, SDL_Rect* rects) {
     ++video.update_calls;
     video.last_update_count = count;
@@ -73,5 +76,6 @@ void update_whole_screen() {
     ++video.full_updates;
     SDL_UpdateRect(video.screen, 0, 0, video.screen->w, video.screen->h);
 }
+#endif
 
 } // namespace vexo

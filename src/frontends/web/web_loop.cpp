@@ -13,6 +13,12 @@
 #include "frontends/sdl/run_end.h"
 #include "frontends/sdl/soft_keys.h"
 #include "frontends/sdl/window_messages.h"
+#include "config/config_names.h"
+#include "base/model.h"
+#include "config/settings.h"
+#include "frontends/sdl/input.h"
+#include "frontends/web/key_table.h"
+#include "frontends/web/screen_web.h"
 
 namespace vexo {
 
@@ -24,6 +30,8 @@ struct web_loop_state {
     bool running = false;
     std::string lcd_text; // the last answer to the page, kept while it reads it
     std::string menu;
+    std::string keys;
+    std::string facts;
 };
 
 web_loop_state web{};
@@ -32,8 +40,10 @@ web_loop_state web{};
 void no_sleep(uint64_t) {}
 
 void one_frame() {
+    const bool going = run_one_frame(*web.m, *web.before_frame);
+    web_screen_flush();
     // The run ends as in a window: the RAM image written, the page told.
-    if (!run_one_frame(*web.m, *web.before_frame)) end_run();
+    if (!going) end_run();
 }
 
 } // namespace
@@ -53,6 +63,7 @@ void web_run_frames(machine& m, const std::function<bool()>& before_frame) {
 }
 
 void web_run_ended(int status) {
+    web_screen_flush(); // what the end of the run drew
     web.running = false;
     emscripten_cancel_main_loop();
     EM_ASM(
@@ -90,6 +101,28 @@ EMSCRIPTEN_KEEPALIVE const char* vexo_web_menu() {
     out.clear();
     for (const vexo::menu_command& command : vexo::menu_commands)
         out += std::to_string(command.command) + "\t" + vexo::menu_item_label(command, true) + "\n";
+    return out.c_str();
+}
+
+// The PC keys and what they are bound to in this run (web/key_table.h).
+EMSCRIPTEN_KEEPALIVE const char* vexo_web_keys() {
+    vexo::web.keys = vexo::web_key_table(vexo::input.host_key_map);
+    return vexo::web.keys.c_str();
+}
+
+// What the page's controls show, one a line, a name and a tab before each value: the models
+// ("model", its setting value, its name), the one this run is ("machine"), the zoom and its
+// highest value, and whether ROM images are configured.
+EMSCRIPTEN_KEEPALIVE const char* vexo_web_facts() {
+    std::string& out = vexo::web.facts;
+    out.clear();
+    for (const vexo::config_name& model : vexo::machine_names) {
+        out += std::string("model\t") + model.name + "\t" + vexo::machine_model_get(model.value).name + "\n";
+        if (model.value == vexo::settings.model_index) out += std::string("machine\t") + model.name + "\n";
+    }
+    out += "zoom\t" + std::to_string(vexo::settings.zoom) + "\n";
+    out += "zoom_high\t" + std::to_string(vexo::zoom_high) + "\n";
+    out += std::string("rom\t") + (vexo::settings.rom_dir_set ? "1" : "0") + "\n";
     return out.c_str();
 }
 
