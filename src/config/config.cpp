@@ -210,7 +210,7 @@ void open_serial_files(configuration& c, machine& m) {
     // A serial input too long to stream is refused: headless, the run as a whole (nothing would
     // come through); with a window, it is said and the run goes on without it.
     if (const std::string why = s.sio_in.empty() ? "" : sio_input_size_problem(s.sio_in.c_str()); !why.empty()) {
-        const std::string line = "sio_in " + quoted(s.sio_in) + " " + why;
+        const std::string line = "sio_in " + vexo::quoted(s.sio_in) + " " + why;
         if (c.run_options.headless) {
             c.errors.push_back(line);
             c.error = line;
@@ -510,7 +510,7 @@ std::string no_value_problem(std::string_view argument, std::string_view name) {
     return vexo::quoted(word) +
            " is no setting: settings are written -name=value, and a program file whose name "
            "begins with \"-\" as " +
-           unquoted(quoted("./" + word));
+           unquoted(vexo::quoted("./" + word));
 }
 
 // The first entry of its name is the one the lookups find.
