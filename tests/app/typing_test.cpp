@@ -318,8 +318,9 @@ TEST(TypingCaps, NoCapsForTheCharacterWait) {
     EXPECT_EQ(r.got, "H AB!\r\rX");
     EXPECT_EQ(r.caps_presses, 0);
     ASSERT_EQ(r.m.typing.notes.size(), 4u);
-    EXPECT_EQ(r.m.typing.notes[0],
-              "typing: line 1: \"i\" left out: the program reads characters through BCC4, where no key types it");
+    EXPECT_EQ(
+        r.m.typing.notes[0],
+        "typing: line 1: \"i\" left out: the program reads characters through BCC4, where no key types it");
     EXPECT_EQ(r.m.typing.notes[3].substr(0, 22), "typing: line 2: \"k\" le");
 }
 
