@@ -248,8 +248,8 @@ int frame_figures() {
         }
         const char* const names[] = {"plain instructions", "every byte rewritten (controller)",
                                      "row 0 drawn by BFD0 (native)"};
-        std::printf("%-8s %-34s %10.4f %10.4f %8.2f\n", machine_model_get(2).name, names[kind], seconds[0], seconds[1],
-                    seconds[0] / seconds[1]);
+        std::printf("%-8s %-34s %10.4f %10.4f %8.2f\n", machine_model_get(2).name, names[kind], seconds[0],
+                    seconds[1], seconds[0] / seconds[1]);
     }
     std::printf(
         "(record on, off: ms/frame with the LCD's record of lit time kept, as the fading shading keeps it,\n"

@@ -21,7 +21,6 @@ struct rom_state {
     uint8_t ex_bank = 0;  // what the window at 0x8000 shows
 };
 
-
 // "base.bin"/"base.txt" and "romNN.bin"/"romNN.txt" from the directory: 1 on success or for an
 // empty directory text, 0 when the base image or bank 0 is missing or short. problem, when
 // given, names the file of the base image or of the bank that ended the count, with what is

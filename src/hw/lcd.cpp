@@ -55,8 +55,8 @@ uint8_t vram_load(const lcd_state& lcd, int index) {
 void lcd_store(lcd_state& lcd, int index, uint8_t value, int32_t now) { vram_store(lcd, index, value, now); }
 
 void lcd_fill(lcd_state& lcd, int index, int count, uint8_t value, int32_t now) {
-    const int end = std::min(index + std::max(count, 0), lcd_vram_size);
-    for (int i = std::max(index, 0); i < end; ++i) vram_store(lcd, i, value, now);
+    const auto end = std::min<int64_t>(int64_t{index} + std::max(count, 0), lcd_vram_size);
+    for (int64_t i = std::max(index, 0); i < end; ++i) vram_store(lcd, static_cast<int>(i), value, now);
 }
 
 void lcd_move(lcd_state& lcd, int to, int from, int count, int32_t now) {

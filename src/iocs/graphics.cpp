@@ -31,10 +31,7 @@ void plot(iocs_machine& m, int x, int y, uint8_t mode) {
     const int index = dot_index(m, x, y);
     const auto bit = static_cast<uint8_t>(1u << (y % 8));
     const uint8_t byte = vram_load(m.lcd, index);
-    vram_store(m, index,
-               mode == 0   ? static_cast<uint8_t>(byte & ~bit)
-               : mode == 1 ? byte | bit
-                           : byte ^ bit);
+    vram_store(m, index, mode == 0 ? static_cast<uint8_t>(byte & ~bit) : mode == 1 ? byte | bit : byte ^ bit);
 }
 
 int16_t read_word(const iocs_machine& m, uint16_t address) {

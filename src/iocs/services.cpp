@@ -240,7 +240,6 @@ int iocs_scroll(iocs_machine& m, z80_state* cpu) {
     cpu->B = 0;
     cpu->set_hl(iocs_random16(m));
     return 5000; // IX is kept: programs keep a pointer there across the scroll
-
 }
 
 int iocs_repeat_char(iocs_machine& m, z80_state* cpu) {

@@ -24,7 +24,9 @@ inline void vram_fill(iocs_machine& m, int index, int count, uint8_t value) {
 }
 
 // Copies as one block (overlap allowed); the part that would leave the memory is dropped.
-inline void vram_move(iocs_machine& m, int to, int from, int count) { lcd_move(m.lcd, to, from, count, vram_now(m)); }
+inline void vram_move(iocs_machine& m, int to, int from, int count) {
+    lcd_move(m.lcd, to, from, count, vram_now(m));
+}
 
 // A native routine's next write comes `offset` T-states after its call.
 inline void vram_routine_at(iocs_machine& m, int64_t offset) {

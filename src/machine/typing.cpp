@@ -127,7 +127,8 @@ void note_left_out(typing_state& t, char c) {
 // does not give; the case is read from the machine now, when the letter's turn has come.
 void type_next(machine& m, typing_state& t, frame_input& in) {
     const bool table = table_reader(m);
-    while (t.next < t.text.size() && table && !table_reader_gets(t.text[t.next])) note_left_out(t, t.text[t.next++]);
+    while (t.next < t.text.size() && table && !table_reader_gets(t.text[t.next]))
+        note_left_out(t, t.text[t.next++]);
     if (t.next >= t.text.size()) {
         typing_state done;
         done.gap = t.gap;

@@ -165,7 +165,8 @@ TEST(Catalogue, HexFilesWithABadRecordAfterGoodOnes) {
     w.write("rom/rom00.txt", bank + "hello\n:00000001FF\n");
     r = w.run_headless({"-frames=5", "-rom_dir=rom"});
     EXPECT_EQ(r.status, 2) << "a run without a window has no ROM to run: it stops";
-    EXPECT_EQ(r.err, "vexo: cannot open the ROM files in rom: rom/rom00.txt: line 1025: does not start with ':'\n");
+    EXPECT_EQ(r.err,
+              "vexo: cannot open the ROM files in rom: rom/rom00.txt: line 1025: does not start with ':'\n");
 }
 
 TEST(Catalogue, RomBanksOfTheWrongSize) {
@@ -174,18 +175,25 @@ TEST(Catalogue, RomBanksOfTheWrongSize) {
     struct rom_case {
         const char* name;
         std::map<std::string, std::size_t> files; // name in rom/, size (a ROM of zeros)
-        std::string said;                          // empty: loaded, and nothing said
+        std::string said;                         // empty: loaded, and nothing said
     } cases[] = {
-        {"bank 0 short", {{"base.bin", 64}, {"rom00.bin", 16000}}, refused + "rom/rom00.bin: 16000 bytes, a bank is 16384\n"},
+        {"bank 0 short",
+         {{"base.bin", 64}, {"rom00.bin", 16000}},
+         refused + "rom/rom00.bin: 16000 bytes, a bank is 16384\n"},
         {"bank 0 empty", {{"base.bin", 64}, {"rom00.bin", 0}}, refused + "rom/rom00.bin: empty\n"},
         {"bank 1 short: named, and the run stops",
          {{"base.bin", 64}, {"rom00.bin", 16384}, {"rom01.bin", 16000}},
-         "vexo: cannot read the ROM file rom/rom01.bin: 16000 bytes, a bank is 16384; banks 01 and after are not "
+         "vexo: cannot read the ROM file rom/rom01.bin: 16000 bytes, a bank is 16384; banks 01 and after are "
+         "not "
          "loaded\n"},
         {"bank 0 long: its first 16 KB", {{"base.bin", 64}, {"rom00.bin", 20000}}, ""},
-        {"base image short", {{"base.bin", 10}, {"rom00.bin", 16384}}, refused + "rom/base.bin: 10 bytes, the base image is 64\n"},
+        {"base image short",
+         {{"base.bin", 10}, {"rom00.bin", 16384}},
+         refused + "rom/base.bin: 10 bytes, the base image is 64\n"},
         {"base image long: its first 64 bytes", {{"base.bin", 100}, {"rom00.bin", 16384}}, ""},
-        {"two banks, then none: the banks end there", {{"base.bin", 64}, {"rom00.bin", 16384}, {"rom01.bin", 16384}}, ""},
+        {"two banks, then none: the banks end there",
+         {{"base.bin", 64}, {"rom00.bin", 16384}, {"rom01.bin", 16384}},
+         ""},
     };
     for (const rom_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,22 +226,25 @@ TEST(Catalogue, ADamagedLaterBankIsNamedOnTheLcd) {
         const int sum = (0x100 - 0x10 - (address >> 8) - (address & 0xFF)) & 0xFF;
         char record[64];
         // Line 12 has its checksum one off.
-        std::snprintf(record, sizeof record, ":10%04X00%032d%02X\n", address, 0, line == 12 ? (sum + 1) & 0xFF : sum);
+        std::snprintf(record, sizeof record, ":10%04X00%032d%02X\n", address, 0,
+                      line == 12 ? (sum + 1) & 0xFF : sum);
         bank += record;
     }
     w.write("rom/rom01.txt", bank + ":00000001FF\n");
-    const std::string said = "vexo: cannot read the ROM file rom/rom01.txt: line 12: wrong checksum (read 81, expected "
-                             "80); banks 01 and after are not loaded\n";
+    const std::string said =
+        "vexo: cannot read the ROM file rom/rom01.txt: line 12: wrong checksum (read 81, expected "
+        "80); banks 01 and after are not loaded\n";
 
     run_result r = w.run_headless({"-frames=5", "-rom_dir=rom"});
     EXPECT_EQ(r.status, 2) << describe(r);
     EXPECT_EQ(r.err, said);
 
-    r = w.run({"-pace=no", "-lcd_text=screen.txt", "-frames=5", "-rom_dir=rom"}, {{"SDL_VIDEODRIVER", "dummy"}});
+    r = w.run({"-pace=no", "-lcd_text=screen.txt", "-frames=5", "-rom_dir=rom"},
+              {{"SDL_VIDEODRIVER", "dummy"}});
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(r.err, said);
-    EXPECT_EQ(w.screen(), (lines{"!CANNOT READ ROM FILE", "rom/rom01.txt: line 12:", "wrong checksum (read 81,",
-                                 " expected 80)", "", "", ""}));
+    EXPECT_EQ(w.screen(), (lines{"!CANNOT READ ROM FILE", "rom/rom01.txt: line 12:",
+                                 "wrong checksum (read 81,", " expected 80)", "", "", ""}));
 }
 
 // The RAM image is written at the end of every run; where that cannot be done, the user is told

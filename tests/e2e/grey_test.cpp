@@ -206,10 +206,10 @@ std::vector<uint8_t> alternating_pictures_program() {
         const long start = c.t;
         for (int row = 0; row < 6; ++row) {
             picture_operands.push_back(c.bytes.size() + 1);
-            c.op({0x21, 0, 0}, 10);                             // LD HL,picture
-            c.op({0x11, 0x00, static_cast<uint8_t>(row)}, 10);   // LD DE,row 00h
-            c.op({0x06, 144}, 7);                               // LD B,144
-            c.op({0xCD, 0xD0, 0xBF}, 17 + 170 * 144 + 100);     // CALL BFD0h, and what the routine costs
+            c.op({0x21, 0, 0}, 10);                            // LD HL,picture
+            c.op({0x11, 0x00, static_cast<uint8_t>(row)}, 10); // LD DE,row 00h
+            c.op({0x06, 144}, 7);                              // LD B,144
+            c.op({0xCD, 0xD0, 0xBF}, 17 + 170 * 144 + 100);    // CALL BFD0h, and what the routine costs
         }
         c.wait_until(start + half_period - (picture == 1 ? 10 : 0));
     }
@@ -244,9 +244,9 @@ TEST(Grey, PicturesAlternatedByTheDotRoutineShowOneShadeAClassOnEveryRow) {
     constexpr int steps = 7;                               // of the ramp at 60 frames a second
     for (const int scales : {4, 8, 16}) {
         SCOPED_TRACE(testing::Message() << "lcd_scales " << scales);
-        const run_result r = w.run_headless({"-frames=150", "-lcd_scales=" + std::to_string(scales),
-                                             "-zoom=" + std::to_string(zoom), "-screenshot=shot.png",
-                                             "pictures.hex", "100"});
+        const run_result r =
+            w.run_headless({"-frames=150", "-lcd_scales=" + std::to_string(scales),
+                            "-zoom=" + std::to_string(zoom), "-screenshot=shot.png", "pictures.hex", "100"});
         ASSERT_EQ(r.status, 0) << describe(r);
         int width = 0;
         const std::vector<uint8_t> png = read_png(w.file("shot.png"), &width);
@@ -266,7 +266,8 @@ TEST(Grey, PicturesAlternatedByTheDotRoutineShowOneShadeAClassOnEveryRow) {
         auto shade_of = [&](const rgb& c) {
             for (int q = 0; q <= top; ++q) {
                 const rgb s = shade(q);
-                if (std::abs(s.r - c.r) <= 1 && std::abs(s.g - c.g) <= 1 && std::abs(s.b - c.b) <= 1) return q;
+                if (std::abs(s.r - c.r) <= 1 && std::abs(s.g - c.g) <= 1 && std::abs(s.b - c.b) <= 1)
+                    return q;
             }
             return -1;
         };
@@ -275,7 +276,8 @@ TEST(Grey, PicturesAlternatedByTheDotRoutineShowOneShadeAClassOnEveryRow) {
             // How far from off towards on, by the channel that differs most: 0 off, 1 on.
             double least = 1, most = 0;
             for (int line = 0; line < 48; ++line) {
-                for (const int column : {k * class_width, k * class_width + 17, k * class_width + class_width - 1}) {
+                for (const int column :
+                     {k * class_width, k * class_width + 17, k * class_width + class_width - 1}) {
                     const rgb c = colour_at(column, line);
                     EXPECT_GE(shade_of(c), 0) << "line " << line << ", column " << column << ": no shade";
                     const double f = double(c.g - off.g) / double(on.g - off.g);

@@ -18,23 +18,25 @@ namespace {
 
 // Registers by name; the pairs hold their byte registers (AF is A and F ...).
 enum reg { A, F, B, C, D, E, H, L, IX, IY, AF_alt, BC_alt, DE_alt, HL_alt, reg_count };
-const char* const reg_names[] = {"A", "F", "B", "C", "D", "E", "H", "L", "IX", "IY", "AF'", "BC'", "DE'", "HL'"};
+const char* const reg_names[] = {"A", "F",  "B",  "C",   "D",   "E",   "H",
+                                 "L", "IX", "IY", "AF'", "BC'", "DE'", "HL'"};
 
 using reg_values = std::map<reg, int>;
 
 struct routine_case {
     const char* name;
     uint16_t address;
-    reg_values in;                 // on top of the marked values below
-    reg_values out;                // what it gives
-    std::vector<reg> kept;         // what it leaves as it came
-    std::map<int, int> memory{};   // bytes it stores, by address
+    reg_values in;               // on top of the marked values below
+    reg_values out;              // what it gives
+    std::vector<reg> kept;       // what it leaves as it came
+    std::map<int, int> memory{}; // bytes it stores, by address
 };
 
 // What every register holds at every call unless a case says otherwise.
-const reg_values marked = {{A, 0x5A}, {F, 0xC3}, {B, 0x56}, {C, 0x78}, {D, 0x01}, {E, 0x02},
-                           {H, 0x71}, {L, 0x00}, {IX, 0xDEF0}, {IY, 0x1357}, {AF_alt, 0x2468},
-                           {BC_alt, 0x3579}, {DE_alt, 0x468A}, {HL_alt, 0x579B}};
+const reg_values marked = {{A, 0x5A},        {F, 0xC3},       {B, 0x56},        {C, 0x78},
+                           {D, 0x01},        {E, 0x02},       {H, 0x71},        {L, 0x00},
+                           {IX, 0xDEF0},     {IY, 0x1357},    {AF_alt, 0x2468}, {BC_alt, 0x3579},
+                           {DE_alt, 0x468A}, {HL_alt, 0x579B}};
 
 const std::vector<reg> alternates = {AF_alt, BC_alt, DE_alt, HL_alt};
 std::vector<reg> with(std::initializer_list<reg> some, const std::vector<reg>& more = alternates) {
@@ -99,12 +101,12 @@ std::vector<uint8_t> contract_program() {
         const auto [hll, hlh] = word(r[HL_alt]);
         const auto [afl, afh] = word(r[AF_alt]);
         emit({0x01, bcl, bch, 0x11, del, deh, 0x21, hll, hlh, 0xD9}); // LD BC / DE / HL, EXX
-        emit({0x21, afl, afh, 0xE5, 0xF1, 0x08});                      // LD HL,af' / PUSH HL / POP AF / EX AF,AF'
-        emit({0xDD, 0x21, r[IX] & 0xFF, r[IX] >> 8});                 // LD IX,nn
-        emit({0xFD, 0x21, r[IY] & 0xFF, r[IY] >> 8});                 // LD IY,nn
-        emit({0x01, r[C], r[B], 0x11, r[E], r[D]});                    // LD BC,nn / LD DE,nn
-        emit({0x21, r[F], r[A], 0xE5, 0xF1});                          // LD HL,af / PUSH HL / POP AF
-        emit({0x21, r[L], r[H]});                                      // LD HL,nn
+        emit({0x21, afl, afh, 0xE5, 0xF1, 0x08});     // LD HL,af' / PUSH HL / POP AF / EX AF,AF'
+        emit({0xDD, 0x21, r[IX] & 0xFF, r[IX] >> 8}); // LD IX,nn
+        emit({0xFD, 0x21, r[IY] & 0xFF, r[IY] >> 8}); // LD IY,nn
+        emit({0x01, r[C], r[B], 0x11, r[E], r[D]});   // LD BC,nn / LD DE,nn
+        emit({0x21, r[F], r[A], 0xE5, 0xF1});         // LD HL,af / PUSH HL / POP AF
+        emit({0x21, r[L], r[H]});                     // LD HL,nn
         emit({0xCD, routines[i].address & 0xFF, routines[i].address >> 8}); // CALL routine
         const int at = slots + slot_size * static_cast<int>(i);
         auto store = [&](std::initializer_list<int> opcode, int offset) {
@@ -145,10 +147,10 @@ TEST(RoutineContracts, EachRoutineGivesAndKeepsItsRegisters) {
     hex += hex_text(memory.data(), 0x7000, 0x400);
     w.write("contracts.hex", hex);
 
-    const run_result r = w.run_headless(
-        {"-frames=2000", "-ram_path=ram.txt",
-         "-keys={wait 20}a{wait 20}a{wait 20}a{wait 20}a{wait 20}{return}{wait 20}{return}", "contracts.hex",
-         "100"});
+    const run_result r =
+        w.run_headless({"-frames=2000", "-ram_path=ram.txt",
+                        "-keys={wait 20}a{wait 20}a{wait 20}a{wait 20}a{wait 20}{return}{wait 20}{return}",
+                        "contracts.hex", "100"});
     ASSERT_EQ(r.status, 0) << describe(r);
     const std::map<int, int> ram = hex_bytes(w.read("ram.txt"));
     auto byte = [&](int address) { return ram.count(address) ? ram.at(address) : -1; };
@@ -181,8 +183,7 @@ TEST(RoutineContracts, EachRoutineGivesAndKeepsItsRegisters) {
         for (const auto& [name, value] : c.in) entry[name] = value;
         for (const auto& [name, value] : c.out)
             EXPECT_EQ(stored(at, name), value) << reg_names[name] << " given";
-        for (const reg name : c.kept)
-            EXPECT_EQ(stored(at, name), entry[name]) << reg_names[name] << " kept";
+        for (const reg name : c.kept) EXPECT_EQ(stored(at, name), entry[name]) << reg_names[name] << " kept";
         EXPECT_EQ(byte(at + 12) | byte(at + 13) << 8, sp) << "SP kept";
         for (const auto& [address, value] : c.memory) EXPECT_EQ(byte(address), value) << std::hex << address;
     }

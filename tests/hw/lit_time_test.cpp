@@ -214,8 +214,9 @@ TEST_F(lit_time_test, two_level_shading_keeps_no_record) {
     end_frame();
     EXPECT_EQ(m.lcd.lcd_vram[0], 0xFF) << "drawn all the same";
     EXPECT_EQ(m.lcd.lcd_vram[6], 0x0F);
-    EXPECT_TRUE(m.lcd.lit.seen == before.seen && m.lcd.lit.lit == before.lit && m.lcd.lit.share == before.share &&
-                m.lcd.lit.changed_count == 0 && m.lcd.lit.partial_count == 0);
+    EXPECT_TRUE(m.lcd.lit.seen == before.seen && m.lcd.lit.lit == before.lit &&
+                m.lcd.lit.share == before.share && m.lcd.lit.changed_count == 0 &&
+                m.lcd.lit.partial_count == 0);
 }
 
 // The moments are read off the CPU's slice through its frames: a dot lit from a quarter into one

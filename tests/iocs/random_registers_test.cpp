@@ -46,7 +46,8 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
         {13, 0xFFD0}, {14, 0xC92E}, {14, 0xFFA3}, {14, 0xCA08}, {14, 0xFFCA}};
     // The registers each routine keeps, whatever it is given: bits of kept_registers' order.
     // (A, F, B, C, D, E, H, L, IX, IY, then the four alternate pairs.)
-    constexpr unsigned F = 2, C = 8, D = 16, E = 32, IX = 256, IY = 512, alternates = 1024 | 2048 | 4096 | 8192;
+    constexpr unsigned F = 2, C = 8, D = 16, E = 32, IX = 256, IY = 512,
+                       alternates = 1024 | 2048 | 4096 | 8192;
     const std::map<uint16_t, unsigned> kept = {
         {0xF9BD, ~F},
         {0xBFEB, C | D | E | IX | IY | alternates},
@@ -63,8 +64,8 @@ TEST_F(random_registers, services_stay_inside_their_memory) {
         {0x0030, ~0u},
     };
     const auto registers = [](const z80_state& c) {
-        return std::array<int, 14>{c.A,  c.F,  c.B,      c.C,      c.D,      c.E,      c.H,
-                                   c.L,  c.IX, c.IY, c.AF_alt, c.BC_alt, c.DE_alt, c.HL_alt};
+        return std::array<int, 14>{c.A, c.F,  c.B,  c.C,      c.D,      c.E,      c.H,
+                                   c.L, c.IX, c.IY, c.AF_alt, c.BC_alt, c.DE_alt, c.HL_alt};
     };
     std::mt19937 random(20240611);
     const auto byte = [&] { return static_cast<uint8_t>(random()); };

@@ -233,6 +233,8 @@ struct reader {
             if (follows_caps) set_caps(!caps());
         } else if (value == key_return) {
             got.push_back(typing_return);
+        } else if (m.service_wait.kind == service_kind::character) {
+            got.push_back(static_cast<char>(key_char_table[key])); // as BCC4 gives it
         } else {
             got.push_back(key_to_ascii(value, caps(), (key & 0x80) != 0));
         }
@@ -303,6 +305,23 @@ TEST(TypingCaps, CapsIsPressedWhereTheCaseDiffers) {
         EXPECT_EQ(r.caps_presses, c.caps_presses);
         EXPECT_EQ(r.caps(), c.caps_at_end);
     }
+}
+
+// A machine waiting in the PC-G850's character routine (BCC4) takes the character of each key from
+// the table with the capitals and would take CAPS as a character: no CAPS is pressed for it, and
+// what it cannot receive is left out and said with its line.
+TEST(TypingCaps, NoCapsForTheCharacterWait) {
+    reader r(2);
+    r.m.service_wait.kind = service_kind::character;
+    r.set_caps(false);
+    ASSERT_GE(r.type("Hi ^AB!\rok\rX"), 0);
+    EXPECT_EQ(r.got, "H AB!\r\rX");
+    EXPECT_EQ(r.caps_presses, 0);
+    ASSERT_EQ(r.m.typing.notes.size(), 4u);
+    EXPECT_EQ(
+        r.m.typing.notes[0],
+        "typing: line 1: \"i\" left out: the program reads characters through BCC4, where no key types it");
+    EXPECT_EQ(r.m.typing.notes[3].substr(0, 22), "typing: line 2: \"k\" le");
 }
 
 // The case is read from the machine when a letter's turn comes: a program that turns caps lock

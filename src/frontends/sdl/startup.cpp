@@ -114,7 +114,8 @@ int vexo_main(int argc, char** argv) {
                     // A later bank there but damaged: the banks before it are loaded; the ones
                     // from it on are not, and the ROM would run into nothing where they belong.
                     const int bank = m.rom.rom_bank_count;
-                    std::fprintf(stderr, "vexo: cannot read the ROM file %s; banks %02x and after are not loaded\n",
+                    std::fprintf(stderr,
+                                 "vexo: cannot read the ROM file %s; banks %02x and after are not loaded\n",
                                  why.c_str(), static_cast<unsigned>(bank));
                     if (run_options.headless) {
                         refused = 2;

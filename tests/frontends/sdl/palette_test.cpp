@@ -101,8 +101,9 @@ TEST(RampColour, QuantisesToLcdScalesShades) {
         SCOPED_TRACE(testing::Message() << "lcd_scales " << c.lcd_scales);
         for (int step = 0; step < 8; ++step) {
             const int q = c.shades[step];
-            EXPECT_EQ(ramp_colour(off, on, 7, step, c.lcd_scales),
-                      (lcd_colour{uint8_t(70 * q / c.top), uint8_t(140 * q / c.top), uint8_t(210 * q / c.top)}))
+            EXPECT_EQ(
+                ramp_colour(off, on, 7, step, c.lcd_scales),
+                (lcd_colour{uint8_t(70 * q / c.top), uint8_t(140 * q / c.top), uint8_t(210 * q / c.top)}))
                 << "step " << step;
         }
     }

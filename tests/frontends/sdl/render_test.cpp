@@ -282,7 +282,8 @@ TEST_F(Afterglow, ShadeCountsTheFramesInTheRing) {
         render_afterglow(m.lcd);
         EXPECT_EQ(renderer.dot_counters[symbol_count], lcd_share_full * std::max(frames - frame, 0))
             << "dark frame " << frame;
-        EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(step_of(std::max(frames - frame, 0))))) << "dark frame " << frame;
+        EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(step_of(std::max(frames - frame, 0)))))
+            << "dark frame " << frame;
     }
     EXPECT_TRUE(dot_is(0, 0, test::shade_pixel(0)));
 }
