@@ -130,6 +130,12 @@ void write_register(z80_state& cpu, int n, uint16_t v) {
     }
 }
 
+// PC set by the debugger: at a routine performed natively, which reads as its RET, the CPU's
+// next instruction is that routine, as after a stop at its entry.
+void pc_written(machine& m) {
+    m.cpu.native_entry = iocs_native_window(m, m.cpu.PC) ? m.cpu.PC : -1;
+}
+
 // "addr,length" of a memory access, refused when the address is not in 0000-FFFF or the length
 // is longer than a packet carries; the range wraps past FFFF to 0000, as the CPU's addresses do.
 bool take_range(std::string_view& text, uint16_t* address, uint32_t* length) {
@@ -256,6 +262,7 @@ std::string go(gdb_session& s, machine& m, std::string_view text, gdb_run how, b
     if (!text.empty()) {
         if (!take_number(text, &value) || value > 0xFFFF || !text.empty()) return "E01";
         m.cpu.PC = static_cast<uint16_t>(value);
+        pc_written(m);
     }
     resume(s, m, how, out);
     return {};
@@ -298,6 +305,7 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
             const auto high = static_cast<uint8_t>(bytes[static_cast<std::size_t>(2 * n + 1)]);
             write_register(m.cpu, n, static_cast<uint16_t>(high << 8 | low));
         }
+        pc_written(m);
         return "OK";
     }
     case 'p': {
@@ -315,6 +323,7 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
             return "E01";
         write_register(m.cpu, static_cast<int>(n),
                        static_cast<uint16_t>(static_cast<uint8_t>(bytes[1]) << 8 | static_cast<uint8_t>(bytes[0])));
+        if (n == pc_register) pc_written(m);
         return "OK";
     }
     case 'm': return read_memory(m, rest);

@@ -470,5 +470,21 @@ TEST_F(GdbSession, GdbsPacketsGetRepliesAsGdbReadsThem) {
     EXPECT_TRUE(s.leaving);
 }
 
+// PC set to a routine that reads as RET: the next step performs it and returns, as the RET that
+// memory shows would; PC set into RAM runs what is there.
+TEST_F(GdbSession, APcSetToARoutineRunsItAsItsRet) {
+    load_program();
+    m->cpu.SP = 0x7FF0;
+    m->memory[0x7FF0] = 0x13, m->memory[0x7FF1] = 0x01;
+    m->cpu.B = 3, m->cpu.A = '*', m->cpu.D = 0, m->cpu.E = 0;
+    EXPECT_EQ(ask("QStartNoAckMode"), "OK");
+    EXPECT_EQ(quiet("mbfee,1"), "c9");
+    EXPECT_EQ(quiet("P0b=eebf"), "OK");
+    EXPECT_EQ(run("s"), gdb_frame("T050a:f27f;0b:1301;"));
+    EXPECT_EQ(m->cpu.B, 0) << "performed";
+    EXPECT_EQ(quiet("P0b=2001"), "OK");
+    EXPECT_EQ(run("s"), gdb_frame("T050a:f27f;0b:2101;")) << "inc a";
+}
+
 } // namespace
 } // namespace vexo

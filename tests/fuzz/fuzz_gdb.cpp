@@ -93,11 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // A pause's stop reply waits for the replies to what came in the same read: a cut between the
     // \x03 and the packets behind it may send it sooner (and a '-' then asks for it again rather
     // than for the reply before, a D no longer takes it back), but no other packet goes or comes.
+    // (A packet sent again on a '-' goes without the '+' it first had.)
     if (bytes.find('\x03') != std::string_view::npos) {
         const auto others = [](const vexo::gdb_writes& writes) {
             std::set<std::string> kept;
             for (const std::string& w : writes)
-                if (w.find("$T02") == std::string::npos) kept.insert(w);
+                if (w.find("$T02") == std::string::npos) kept.insert(w.substr(w.starts_with('+') ? 1 : 0));
             return kept;
         };
         FUZZ_CHECK(others(together) == others(apart), "a cut at %zu changes the replies", cut);
