@@ -133,7 +133,7 @@ void write_register(z80_state& cpu, int n, uint16_t v) {
 // PC set by the debugger: at a routine performed natively, which reads as its RET, the CPU's
 // next instruction is that routine, as after a stop at its entry.
 void pc_written(machine& m) {
-    m.cpu.native_entry = iocs_native_window(m, m.cpu.PC) ? m.cpu.PC : -1;
+    m.cpu.native_entry = iocs_native_entry(m, m.cpu.PC) ? m.cpu.PC : -1;
 }
 
 // "addr,length" of a memory access, refused when the address is not in 0000-FFFF or the length
@@ -541,7 +541,7 @@ z80_debug* gdb_cpu_debug(gdb_session& s, const machine& m) {
 }
 
 uint8_t gdb_memory_byte(const machine& m, uint16_t address) {
-    return iocs_native_window(m, address) ? 0xC9 : m.memory[address];
+    return iocs_native_entry(m, address) ? 0xC9 : m.memory[address];
 }
 
 void gdb_after_frame(gdb_session& s, const machine& m, gdb_writes& out) {

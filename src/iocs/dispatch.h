@@ -16,8 +16,9 @@ struct machine;
 int iocs_dispatch(machine& m, z80_state* cpu, uint16_t target);
 // Whether a transfer to address is performed natively whatever the registers hold, and no ROM
 // code is there to be seen: every address of the ROM windows while services run without a ROM
-// (the routines of the tables, and the missing ROM's other routines, which return at once).
-bool iocs_native_window(const machine& m, uint16_t address);
+// (the routines of the tables, and the missing ROM's other routines, which return at once), and
+// the register display at 0030 and the interrupt's entry at 0038 whenever services run.
+bool iocs_native_entry(const machine& m, uint16_t address);
 // The same, in the form the CPU's bus calls it: the context is the machine the CPU belongs to.
 inline int bus_iocs_dispatch(void* context, z80_state* cpu, uint16_t target) {
     return iocs_dispatch(*static_cast<machine*>(context), cpu, target);

@@ -470,8 +470,8 @@ TEST_F(GdbSession, GdbsPacketsGetRepliesAsGdbReadsThem) {
     EXPECT_TRUE(s.leaving);
 }
 
-// PC set to a routine that reads as RET: the next step performs it and returns, as the RET that
-// memory shows would; PC set into RAM runs what is there.
+// Memory reads of the routines performed natively, and a PC set to one of them: the next step
+// performs it and returns, as the RET that memory shows would; PC set into RAM runs what is there.
 TEST_F(GdbSession, APcSetToARoutineRunsItAsItsRet) {
     load_program();
     m->cpu.SP = 0x7FF0;
@@ -479,6 +479,9 @@ TEST_F(GdbSession, APcSetToARoutineRunsItAsItsRet) {
     m->cpu.B = 3, m->cpu.A = '*', m->cpu.D = 0, m->cpu.E = 0;
     EXPECT_EQ(ask("QStartNoAckMode"), "OK");
     EXPECT_EQ(quiet("mbfee,1"), "c9");
+    // The register display and the interrupt's entry are performed too, whatever RAM holds there.
+    m->memory[0x37] = 0x12;
+    EXPECT_EQ(quiet("m2f,a"), "00c900000000000012c9");
     EXPECT_EQ(quiet("P0b=eebf"), "OK");
     EXPECT_EQ(run("s"), gdb_frame("T050a:f27f;0b:1301;"));
     EXPECT_EQ(m->cpu.B, 0) << "performed";
