@@ -388,21 +388,15 @@ void packet_done(gdb_session& s, machine& m, bool intact, gdb_writes& out) {
         return;
     }
     bool reply_due = true;
-    gdb_writes before; // a pause's stop reply that a resume sends first, after the '+'
+    gdb_writes before; // a pause's stop reply, which a resume (a packet with no reply) sends first
     const std::string reply = answer(s, m, s.payload, &reply_due, before);
     if (s.payload == "QStartNoAckMode") s.acks = false;
     if (reply_due) {
-        if (!before.empty()) {
-            if (!ack.empty()) out.emplace_back(ack);
-            out.insert(out.end(), before.begin(), before.end());
-            send(s, reply, out);
-        } else {
-            send(s, reply, out, ack);
-        }
-    } else {
-        if (!ack.empty()) out.emplace_back(ack);
-        out.insert(out.end(), before.begin(), before.end());
+        send(s, reply, out, ack);
+        return;
     }
+    if (!ack.empty()) out.emplace_back(ack);
+    out.insert(out.end(), before.begin(), before.end());
 }
 
 // \x03: the machine stops at once; its stop reply waits for the replies to what came with it,

@@ -272,6 +272,29 @@ TEST_F(GdbProtocol, APauseStopsARunningMachineOnly) {
     m->cpu.PC = 0x1234;
     EXPECT_EQ(feed("\x03"), gdb_frame("T020a:ffff;0b:3412;"));
     EXPECT_EQ(s.run, gdb_run::stopped);
+
+    // DeZog's pause: the \x03 and a packet in one write. The reply to the packet goes first, then
+    // the stop, each in a write of its own; a resume that comes with it goes after the stop.
+    struct pause_case {
+        const char* name;
+        std::string bytes;
+        gdb_writes replies;
+    };
+    const auto pause_with = [](const std::string& packets) {
+        std::string bytes(1, '\x03');
+        bytes += packets;
+        return bytes;
+    };
+    const pause_case cases[] = {
+        {"p0b", pause_with(gdb_frame("p0b")), {acked("3412"), gdb_frame("T020a:ffff;0b:3412;")}},
+        {"m and ?", pause_with(gdb_frame("m0,1") + gdb_frame("?")), {acked("00"), acked("T020a:ffff;0b:3412;")}},
+        {"c", pause_with(gdb_frame("c")), {"+", gdb_frame("T020a:ffff;0b:3412;")}},
+    };
+    for (const pause_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(feed(gdb_frame("c")), "+");
+        EXPECT_EQ(writes(c.bytes), c.replies);
+    }
 }
 
 TEST_F(GdbProtocol, RefusesAnOverlongPacketAndGoesOn) {
