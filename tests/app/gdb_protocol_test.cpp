@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/gdb_protocol.h"
+#include "app/frame.h"
 #include "app/machine.h"
+#include "hw/keys.h"
 #include "iocs/dispatch.h"
 
 namespace vexo {
@@ -491,6 +493,37 @@ TEST_F(GdbSession, GdbsPacketsGetRepliesAsGdbReadsThem) {
     EXPECT_EQ(quiet("z2,7001,1"), "OK");
     EXPECT_EQ(quiet("D"), "OK");
     EXPECT_TRUE(s.leaving);
+}
+
+// A step over the call of a routine that waits for a key (BCFD), run frame by frame as the host
+// does: into the call, stopped at BCFD; then the routine's one step, which ends only when the key
+// has come and the routine has returned, the key's code in A.
+TEST_F(GdbSession, AStepOverARoutineThatWaitsEndsWhenItReturns) {
+    load_program();
+    const uint8_t call_wait[] = {0xCD, 0xFD, 0xBC, 0x00}; // call 0BCFDh; nop
+    std::copy(std::begin(call_wait), std::end(call_wait), m->memory.begin() + 0x200);
+    m->cpu.PC = 0x0200;
+    frame_begin_run(*m, true);
+    EXPECT_EQ(ask("QStartNoAckMode"), "OK");
+    const auto frame = [&](const frame_input& in) {
+        gdb_writes out;
+        m->cpu.debug = gdb_cpu_debug(s, *m);
+        machine_frame(*m, in);
+        gdb_after_frame(s, *m, out);
+        std::string joined;
+        for (const std::string& w : out) joined += w;
+        return joined;
+    };
+    EXPECT_EQ(feed(gdb_frame("s")), "");
+    EXPECT_EQ(frame({}), gdb_frame("T050a:f47f;0b:fdbc;"));
+    EXPECT_EQ(feed(gdb_frame("s")), "");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(frame({}), "") << "waiting for the key";
+    frame_input key;
+    key.press(key_a);
+    std::string stop;
+    for (int i = 0; i < 5 && stop.empty(); ++i) stop = frame(i == 0 ? key : frame_input{});
+    EXPECT_EQ(stop, gdb_frame("T050a:f67f;0b:0302;"));
+    EXPECT_EQ(m->cpu.A, key_a);
 }
 
 // Memory reads of the routines performed natively, and a PC set to one of them: the next step
