@@ -225,10 +225,11 @@ bool gdb_server_hold(machine& m) {
     // A stopped frame: the client is waited for instead of the frame's moment, and the window
     // still redraws and answers, once a frame however many packets come.
     wait_for_sockets(frame_ms());
+    // A stop signal is acted on at once, however many packets come.
+    end_run_if_stopped();
     const uint64_t now = pace.clock.now_ns();
     if (now - server.last_stopped_frame_ns < 1'000'000ull * static_cast<uint64_t>(frame_ms())) return true;
     server.last_stopped_frame_ns = now;
-    end_run_if_stopped();
     frame_input in;
     // A closed window ends the run as a power-off does, the RAM image written.
     if (poll_input(m, in) == host_request::end_run) end_run();
