@@ -13,8 +13,8 @@
 // the same read would be taken as the reply to its next request.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 

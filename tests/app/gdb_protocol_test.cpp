@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/gdb_protocol.h"
 #include "app/frame.h"
+#include "app/gdb_protocol.h"
 #include "app/machine.h"
 #include "hw/keys.h"
 #include "iocs/dispatch.h"
@@ -289,7 +289,9 @@ TEST_F(GdbProtocol, APauseStopsARunningMachineOnly) {
     };
     const pause_case cases[] = {
         {"p0b", pause_with(gdb_frame("p0b")), {acked("3412"), gdb_frame("T020a:ffff;0b:3412;")}},
-        {"m and ?", pause_with(gdb_frame("m0,1") + gdb_frame("?")), {acked("00"), acked("T020a:ffff;0b:3412;")}},
+        {"m and ?",
+         pause_with(gdb_frame("m0,1") + gdb_frame("?")),
+         {acked("00"), acked("T020a:ffff;0b:3412;")}},
         {"c", pause_with(gdb_frame("c")), {"+", gdb_frame("T020a:ffff;0b:3412;")}},
     };
     for (const pause_case& c : cases) {
@@ -349,8 +351,8 @@ namespace {
 class GdbSession : public GdbProtocol {
   protected:
     // gdb's names of the Z80's registers; it refuses a description without every one of them.
-    static constexpr std::string_view gdb_names[] = {"af",  "bc",  "de",  "hl",  "sp",  "pc", "ix",
-                                                     "iy",  "af'", "bc'", "de'", "hl'", "ir"};
+    static constexpr std::string_view gdb_names[] = {"af", "bc",  "de",  "hl",  "sp",  "pc", "ix",
+                                                     "iy", "af'", "bc'", "de'", "hl'", "ir"};
 
     void load_program() {
         // 0100 ld hl,7000h; ld a,5; ld (hl),a; call 0120h; ld a,'*'; ld b,3; ld de,0
@@ -369,7 +371,8 @@ class GdbSession : public GdbProtocol {
     // The description's registers in order: a register's number, and its place in a g reply.
     void read_description(const std::string& xml) {
         names.clear();
-        for (std::size_t at = xml.find("<reg name=\""); at != std::string::npos; at = xml.find("<reg name=\"", at + 1)) {
+        for (std::size_t at = xml.find("<reg name=\""); at != std::string::npos;
+             at = xml.find("<reg name=\"", at + 1)) {
             const std::size_t begin = at + 11;
             names.emplace_back(xml.substr(begin, xml.find('"', begin) - begin));
             EXPECT_NE(xml.find("bitsize=\"16\"", at), std::string::npos);
@@ -419,9 +422,9 @@ class GdbSession : public GdbProtocol {
 
 TEST_F(GdbSession, GdbsPacketsGetRepliesAsGdbReadsThem) {
     load_program();
-    const std::string supported = ask(
-        "qSupported:multiprocess+;swbreak+;hwbreak+;qRelocInsn+;fork-events+;vfork-events+;exec-events+;"
-        "vContSupported+;QThreadEvents+;no-resumed+;memory-tagging+");
+    const std::string supported =
+        ask("qSupported:multiprocess+;swbreak+;hwbreak+;qRelocInsn+;fork-events+;vfork-events+;exec-events+;"
+            "vContSupported+;QThreadEvents+;no-resumed+;memory-tagging+");
     EXPECT_NE(supported.find("PacketSize=4000"), std::string::npos);
     EXPECT_NE(supported.find("qXfer:features:read+"), std::string::npos);
     EXPECT_EQ(ask("vMustReplyEmpty"), "");

@@ -31,11 +31,14 @@ void check_marks(const gdb_session& s) {
     std::vector<uint8_t> expected(z80_memory_size);
     for (const gdb_watch& w : s.watches) {
         FUZZ_CHECK(uint32_t{w.address} + w.length <= z80_memory_size, "a watchpoint past FFFF");
-        const uint8_t marks = w.type == 2 ? z80_mark_write : w.type == 3 ? z80_mark_read : z80_mark_write | z80_mark_read;
+        const uint8_t marks = w.type == 2   ? z80_mark_write
+                              : w.type == 3 ? z80_mark_read
+                                            : z80_mark_write | z80_mark_read;
         for (uint32_t i = 0; i < w.length; ++i) expected[w.address + i] |= marks;
     }
     for (uint32_t a = 0; a < z80_memory_size; ++a)
-        FUZZ_CHECK((s.debug.marks[a] & (z80_mark_write | z80_mark_read)) == expected[a], "address %04x marked wrongly", a);
+        FUZZ_CHECK((s.debug.marks[a] & (z80_mark_write | z80_mark_read)) == expected[a],
+                   "address %04x marked wrongly", a);
 }
 
 gdb_writes replies(std::string_view bytes, std::size_t cut) {
