@@ -58,7 +58,7 @@ int main() {
         out.clear();
     }
     const double scan_ms = ms_since(scan);
-    std::printf("stack scan: %u two-byte reads in %.1f ms, %.2f us a packet (a frame at 60 Hz: 16.7 ms)\n", reads,
-                scan_ms, scan_ms * 1000 / reads);
+    std::printf("stack scan: %u two-byte reads in %.1f ms, %.2f us a packet (a frame at 60 Hz: 16.7 ms)\n",
+                reads, scan_ms, scan_ms * 1000 / reads);
     return 0;
 }

@@ -12,20 +12,20 @@ if [ -x "$gdb" ]; then
 fi
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 
-# The source package needs a deb-src entry with the URIs, suites and keyring of the deb one.
-if ! apt-get source --print-uris gdb >/dev/null 2>&1; then
-    src=/etc/apt/sources.list.d/vexo-debian-src.sources
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo tee "$src" >/dev/null
-    else
-        grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $sudo tee "${src%.sources}.list" >/dev/null
-    fi
-    $sudo apt-get update -q >&2
-fi
 "$(dirname "$0")/setup.sh" gdb >&2
 
 cd "$dir"
 if [ ! -d source ]; then
+    # The source package needs a deb-src entry with the URIs, suites and keyring of the deb one.
+    if ! apt-get source --print-uris gdb >/dev/null 2>&1; then
+        src=/etc/apt/sources.list.d/vexo-debian-src.sources
+        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+            sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo tee "$src" >/dev/null
+        else
+            grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $sudo tee "${src%.sources}.list" >/dev/null
+        fi
+        $sudo apt-get update -q >&2
+    fi
     rm -rf unpack && mkdir unpack
     (cd unpack && apt-get source gdb >&2)
     mv "$(find unpack -mindepth 1 -maxdepth 1 -type d | head -n 1)" source

@@ -22,6 +22,14 @@ z80_irq z80_irq_im1(z80_state* cpu) {
     cpu->SP = static_cast<uint16_t>(cpu->SP - 2);
     z80_write16(cpu, cpu->SP, cpu->PC);
     cpu->PC = im1_vector;
+    if (cpu->iocs_on && cpu->debug != nullptr &&
+        (cpu->debug->marks[im1_vector] & (z80_mark_break | z80_mark_hw_break))) {
+        // A debugger's breakpoint at the entry: the CPU stops there first, and the debugger's
+        // loop performs the entry as its instruction (charging its cost, which the entry taken
+        // here would not).
+        cpu->native_entry = im1_vector;
+        return z80_irq::accepted;
+    }
     if (cpu->iocs_on && cpu->bus.iocs_dispatch(cpu->bus.context, cpu, im1_vector) >= 0) {
         // Serviced natively: back to the interrupted code. The service's cost is not charged.
         cpu->PC = z80_read16(cpu, cpu->SP);

@@ -126,8 +126,9 @@ int iocs_dispatch(iocs_machine& m, z80_state* cpu, uint16_t target) {
     return target >= 0x8000 && !m.config.rom_present ? missing_rom_cost : -1;
 }
 
-bool iocs_native_window(const iocs_machine& m, uint16_t address) {
-    return m.cpu.iocs_on != 0 && !m.config.rom_present && address >= 0x8000;
+bool iocs_native_entry(const iocs_machine& m, uint16_t address) {
+    if (m.cpu.iocs_on == 0) return false;
+    return address == 0x0030 || address == 0x0038 || (address >= 0x8000 && !m.config.rom_present);
 }
 
 uint8_t key_scan(const iocs_machine& m) {

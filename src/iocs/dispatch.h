@@ -16,8 +16,9 @@ struct iocs_machine;
 int iocs_dispatch(iocs_machine& m, z80_state* cpu, uint16_t target);
 // Whether a transfer to address is performed natively whatever the registers hold, and no ROM
 // code is there to be seen: every address of the ROM windows while services run without a ROM
-// (the routines of the tables, and the missing ROM's other routines, which return at once).
-bool iocs_native_window(const iocs_machine& m, uint16_t address);
+// (the routines of the tables, and the missing ROM's other routines, which return at once), and
+// the register display at 0030 and the interrupt's entry at 0038 whenever services run.
+bool iocs_native_entry(const iocs_machine& m, uint16_t address);
 // The same, in the form the CPU's bus calls it: the context is the machine the CPU belongs to.
 int bus_iocs_dispatch(void* context, z80_state* cpu, uint16_t target);
 // 0 none, 1..80 one key (+0x80 with shift), 81 ON, 82 several keys. Never waits.

@@ -130,6 +130,10 @@ void write_register(z80_state& cpu, int n, uint16_t v) {
     }
 }
 
+// PC set by the debugger: at a routine performed natively, which reads as its RET, the CPU's
+// next instruction is that routine, as after a stop at its entry.
+void pc_written(machine& m) { m.cpu.native_entry = iocs_native_entry(m, m.cpu.PC) ? m.cpu.PC : -1; }
+
 // "addr,length" of a memory access, refused when the address is not in 0000-FFFF or the length
 // is longer than a packet carries; the range wraps past FFFF to 0000, as the CPU's addresses do.
 bool take_range(std::string_view& text, uint16_t* address, uint32_t* length) {
@@ -147,7 +151,8 @@ void count_watch(std::vector<uint32_t>& counts, z80_debug& debug, uint8_t mark, 
     for (uint32_t i = 0; i < w.length; ++i) {
         const uint32_t at = w.address + i;
         counts[at] = static_cast<uint32_t>(static_cast<int64_t>(counts[at]) + by);
-        debug.marks[at] = static_cast<uint8_t>(counts[at] != 0 ? debug.marks[at] | mark : debug.marks[at] & ~mark);
+        debug.marks[at] =
+            static_cast<uint8_t>(counts[at] != 0 ? debug.marks[at] | mark : debug.marks[at] & ~mark);
     }
 }
 
@@ -195,7 +200,8 @@ std::string read_memory(const machine& m, std::string_view text) {
     if (!take_range(text, &address, &length) || !text.empty()) return "E01";
     std::string out;
     out.reserve(length * 2);
-    for (uint32_t i = 0; i < length; ++i) put_byte(out, gdb_memory_byte(m, static_cast<uint16_t>(address + i)));
+    for (uint32_t i = 0; i < length; ++i)
+        put_byte(out, gdb_memory_byte(m, static_cast<uint16_t>(address + i)));
     return out;
 }
 
@@ -211,7 +217,8 @@ std::string write_memory(machine& m, std::string_view text, bool binary) {
     else if (!hex_bytes(text, &data))
         return "E01";
     if (data.size() != length) return "E01";
-    for (uint32_t i = 0; i < length; ++i) m.memory[static_cast<uint16_t>(address + i)] = static_cast<uint8_t>(data[i]);
+    for (uint32_t i = 0; i < length; ++i)
+        m.memory[static_cast<uint16_t>(address + i)] = static_cast<uint8_t>(data[i]);
     return "OK";
 }
 
@@ -247,7 +254,8 @@ void resume(gdb_session& s, machine& m, gdb_run how, gdb_writes& out) {
 }
 
 // c, s, C and S, with the address to go on from where one is given; no reply until the stop.
-std::string go(gdb_session& s, machine& m, std::string_view text, gdb_run how, bool with_signal, gdb_writes& out) {
+std::string go(gdb_session& s, machine& m, std::string_view text, gdb_run how, bool with_signal,
+               gdb_writes& out) {
     uint32_t value = 0;
     if (with_signal && !text.empty()) {
         if (!take_number(text, &value)) return "E01";
@@ -256,6 +264,7 @@ std::string go(gdb_session& s, machine& m, std::string_view text, gdb_run how, b
     if (!text.empty()) {
         if (!take_number(text, &value) || value > 0xFFFF || !text.empty()) return "E01";
         m.cpu.PC = static_cast<uint16_t>(value);
+        pc_written(m);
     }
     resume(s, m, how, out);
     return {};
@@ -290,7 +299,8 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
     case 'G': {
         // All thirteen, or MAME's twelve without ir.
         std::string bytes;
-        if (!hex_bytes(rest, &bytes) || (bytes.size() != gdb_register_count * 2 && bytes.size() != ir_register * 2))
+        if (!hex_bytes(rest, &bytes) ||
+            (bytes.size() != gdb_register_count * 2 && bytes.size() != ir_register * 2))
             return "E01";
         const int count = static_cast<int>(bytes.size() / 2);
         for (int n = 0; n < count; ++n) {
@@ -298,6 +308,7 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
             const auto high = static_cast<uint8_t>(bytes[static_cast<std::size_t>(2 * n + 1)]);
             write_register(m.cpu, n, static_cast<uint16_t>(high << 8 | low));
         }
+        pc_written(m);
         return "OK";
     }
     case 'p': {
@@ -315,6 +326,7 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
             return "E01";
         write_register(m.cpu, static_cast<int>(n),
                        static_cast<uint16_t>(static_cast<uint8_t>(bytes[1]) << 8 | static_cast<uint8_t>(bytes[0])));
+        if (n == pc_register) pc_written(m);
         return "OK";
     }
     case 'm': return read_memory(m, rest);
@@ -379,21 +391,15 @@ void packet_done(gdb_session& s, machine& m, bool intact, gdb_writes& out) {
         return;
     }
     bool reply_due = true;
-    gdb_writes before; // a pause's stop reply that a resume sends first, after the '+'
+    gdb_writes before; // a pause's stop reply, which a resume (a packet with no reply) sends first
     const std::string reply = answer(s, m, s.payload, &reply_due, before);
     if (s.payload == "QStartNoAckMode") s.acks = false;
     if (reply_due) {
-        if (!before.empty()) {
-            if (!ack.empty()) out.emplace_back(ack);
-            out.insert(out.end(), before.begin(), before.end());
-            send(s, reply, out);
-        } else {
-            send(s, reply, out, ack);
-        }
-    } else {
-        if (!ack.empty()) out.emplace_back(ack);
-        out.insert(out.end(), before.begin(), before.end());
+        send(s, reply, out, ack);
+        return;
     }
+    if (!ack.empty()) out.emplace_back(ack);
+    out.insert(out.end(), before.begin(), before.end());
 }
 
 // \x03: the machine stops at once; its stop reply waits for the replies to what came with it,
@@ -532,7 +538,7 @@ z80_debug* gdb_cpu_debug(gdb_session& s, const machine& m) {
 }
 
 uint8_t gdb_memory_byte(const machine& m, uint16_t address) {
-    return iocs_native_window(m, address) ? 0xC9 : m.memory[address];
+    return iocs_native_entry(m, address) ? 0xC9 : m.memory[address];
 }
 
 void gdb_after_frame(gdb_session& s, const machine& m, gdb_writes& out) {

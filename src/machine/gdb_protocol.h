@@ -13,8 +13,8 @@
 // the same read would be taken as the reply to its next request.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -91,8 +91,8 @@ z80_debug* gdb_cpu_debug(gdb_session& s, const machine& m);
 // the debugger, the session is stopped and out gets the stop reply.
 void gdb_after_frame(gdb_session& s, const machine& m, gdb_writes& out);
 
-// A byte of memory as the debugger reads it: where no ROM is mapped, a routine the services
-// perform natively reads as RET (C9), the one instruction it is to a debugger.
+// A byte of memory as the debugger reads it: a routine the services perform natively where no
+// ROM code is there to be seen reads as RET (C9), the one instruction it is to a debugger.
 uint8_t gdb_memory_byte(const machine& m, uint16_t address);
 
 // The parts, for tests: one framed packet, the target description, a stop reply.

@@ -237,5 +237,39 @@ TEST_F(DebugLoop, ABreakpointAtARoutinesEntryFiresBeforeItRuns) {
     }
 }
 
+// The interrupt's entry performed natively, with a breakpoint there: the interrupt is taken, the
+// CPU stops at 0038 before the entry is performed, and the run that goes on performs it and
+// returns to the interrupted code.
+TEST_F(DebugLoop, ABreakpointAtTheInterruptsEntryStopsThere) {
+    poke(0x1000, {0x00, 0x76}); // nop; halt
+    cpu_state.iocs_on = 1;
+    cpu_state.im = 1, cpu_state.iff = 3;
+    int performed = 0;
+    bus.dispatch = [&performed](z80_state* cpu, uint16_t target) {
+        if (target != 0x0038) return -1;
+        ++performed;
+        cpu->iff = 3;
+        return 1000;
+    };
+    cpu_state.PC = 0x1000;
+    z80_debug debug;
+    debug.marks[0x0038] = z80_mark_break;
+    cpu_state.debug = &debug;
+    EXPECT_EQ(z80_irq_im1(&cpu_state), z80_irq::accepted);
+    EXPECT_EQ(cpu_state.PC, 0x0038);
+    EXPECT_EQ(performed, 0);
+    cpu_state.cycles_left = 2000;
+    EXPECT_EQ(z80_run(&cpu_state), z80_result::debug_stopped);
+    EXPECT_EQ(debug.stop, z80_stop::breakpoint);
+    EXPECT_EQ(cpu_state.PC, 0x0038);
+
+    debug.stop = z80_stop::none;
+    debug.pass = cpu_state.PC;
+    EXPECT_EQ(z80_run(&cpu_state), z80_result::halted) << "halted";
+    EXPECT_EQ(performed, 1);
+    EXPECT_EQ(cpu_state.PC, 0x1002);
+    EXPECT_EQ(cpu_state.SP, 0x7000);
+}
+
 } // namespace
 } // namespace vexo

@@ -190,7 +190,8 @@ TEST(Gdb, BadInputAndKillLeaveTheServerForTheNextClient) {
             }
             EXPECT_EQ(gdb.ask("s"), "T050a:f67f;0b:0301;");
             std::string junk;
-            for (int i = 0; i < 4096; ++i) junk += static_cast<char>(i * 131 % 256 == '$' ? 0 : i * 131 % 256);
+            for (int i = 0; i < 4096; ++i)
+                junk += static_cast<char>(i * 131 % 256 == '$' ? 0 : i * 131 % 256);
             gdb.send_raw(junk);
             gdb.send_raw("$g#00");                                   // a damaged checksum
             gdb.send_raw("$m" + std::string(100000, 'f') + ",1#00"); // far longer than a packet
@@ -258,7 +259,8 @@ class dezog_client {
                 if (buffer_.empty()) return "+";
             }
             const std::size_t end = buffer_.find('#');
-            if (buffer_[0] != '$' || end == std::string::npos || end + 2 >= buffer_.size()) continue; // more to come
+            if (buffer_[0] != '$' || end == std::string::npos || end + 2 >= buffer_.size())
+                continue; // more to come
             const std::string payload = buffer_.substr(1, end - 1);
             buffer_.erase(0, end + 3);
             return payload;
@@ -298,8 +300,9 @@ TEST(Gdb, DeZogsSessionReadsOnePacketAPiece) {
                 failure = "no server";
                 return;
             }
-            EXPECT_NE(dz.ask("qXfer:features:read:target.xml:00,FFFF").find("<architecture>z80</architecture>"),
-                      std::string::npos);
+            EXPECT_NE(
+                dz.ask("qXfer:features:read:target.xml:00,FFFF").find("<architecture>z80</architecture>"),
+                std::string::npos);
             EXPECT_EQ(dz.ask(std::string("M100,14:") + dezog_program), "OK");
             EXPECT_EQ(dz.ask("P0b=0001"), "OK");
             EXPECT_EQ(dz.ask("P0a=f67f"), "OK");

@@ -31,11 +31,14 @@ void check_marks(const gdb_session& s) {
     std::vector<uint8_t> expected(z80_memory_size);
     for (const gdb_watch& w : s.watches) {
         FUZZ_CHECK(uint32_t{w.address} + w.length <= z80_memory_size, "a watchpoint past FFFF");
-        const uint8_t marks = w.type == 2 ? z80_mark_write : w.type == 3 ? z80_mark_read : z80_mark_write | z80_mark_read;
+        const uint8_t marks = w.type == 2   ? z80_mark_write
+                              : w.type == 3 ? z80_mark_read
+                                            : z80_mark_write | z80_mark_read;
         for (uint32_t i = 0; i < w.length; ++i) expected[w.address + i] |= marks;
     }
     for (uint32_t a = 0; a < z80_memory_size; ++a)
-        FUZZ_CHECK((s.debug.marks[a] & (z80_mark_write | z80_mark_read)) == expected[a], "address %04x marked wrongly", a);
+        FUZZ_CHECK((s.debug.marks[a] & (z80_mark_write | z80_mark_read)) == expected[a],
+                   "address %04x marked wrongly", a);
 }
 
 gdb_writes replies(std::string_view bytes, std::size_t cut) {
@@ -92,11 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // A pause's stop reply waits for the replies to what came in the same read: a cut between the
     // \x03 and the packets behind it may send it sooner (and a '-' then asks for it again rather
     // than for the reply before, a D no longer takes it back), but no other packet goes or comes.
+    // (A packet sent again on a '-' goes without the '+' it first had.)
     if (bytes.find('\x03') != std::string_view::npos) {
         const auto others = [](const vexo::gdb_writes& writes) {
             std::set<std::string> kept;
             for (const std::string& w : writes)
-                if (w.find("$T02") == std::string::npos) kept.insert(w);
+                if (w.find("$T02") == std::string::npos) kept.insert(w.substr(w.starts_with('+') ? 1 : 0));
             return kept;
         };
         FUZZ_CHECK(others(together) == others(apart), "a cut at %zu changes the replies", cut);

@@ -8,6 +8,8 @@
 
 #include "machine/gdb_protocol.h"
 #include "machine/machine.h"
+#include "machine/frame.h"
+#include "base/keys.h"
 #include "iocs/dispatch.h"
 
 namespace vexo {
@@ -272,6 +274,31 @@ TEST_F(GdbProtocol, APauseStopsARunningMachineOnly) {
     m->cpu.PC = 0x1234;
     EXPECT_EQ(feed("\x03"), gdb_frame("T020a:ffff;0b:3412;"));
     EXPECT_EQ(s.run, gdb_run::stopped);
+
+    // DeZog's pause: the \x03 and a packet in one write. The reply to the packet goes first, then
+    // the stop, each in a write of its own; a resume that comes with it goes after the stop.
+    struct pause_case {
+        const char* name;
+        std::string bytes;
+        gdb_writes replies;
+    };
+    const auto pause_with = [](const std::string& packets) {
+        std::string bytes(1, '\x03');
+        bytes += packets;
+        return bytes;
+    };
+    const pause_case cases[] = {
+        {"p0b", pause_with(gdb_frame("p0b")), {acked("3412"), gdb_frame("T020a:ffff;0b:3412;")}},
+        {"m and ?",
+         pause_with(gdb_frame("m0,1") + gdb_frame("?")),
+         {acked("00"), acked("T020a:ffff;0b:3412;")}},
+        {"c", pause_with(gdb_frame("c")), {"+", gdb_frame("T020a:ffff;0b:3412;")}},
+    };
+    for (const pause_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(feed(gdb_frame("c")), "+");
+        EXPECT_EQ(writes(c.bytes), c.replies);
+    }
 }
 
 TEST_F(GdbProtocol, RefusesAnOverlongPacketAndGoesOn) {
@@ -324,8 +351,8 @@ namespace {
 class GdbSession : public GdbProtocol {
   protected:
     // gdb's names of the Z80's registers; it refuses a description without every one of them.
-    static constexpr std::string_view gdb_names[] = {"af",  "bc",  "de",  "hl",  "sp",  "pc", "ix",
-                                                     "iy",  "af'", "bc'", "de'", "hl'", "ir"};
+    static constexpr std::string_view gdb_names[] = {"af", "bc",  "de",  "hl",  "sp",  "pc", "ix",
+                                                     "iy", "af'", "bc'", "de'", "hl'", "ir"};
 
     void load_program() {
         // 0100 ld hl,7000h; ld a,5; ld (hl),a; call 0120h; ld a,'*'; ld b,3; ld de,0
@@ -343,7 +370,8 @@ class GdbSession : public GdbProtocol {
     // The description's registers in order: a register's number, and its place in a g reply.
     void read_description(const std::string& xml) {
         names.clear();
-        for (std::size_t at = xml.find("<reg name=\""); at != std::string::npos; at = xml.find("<reg name=\"", at + 1)) {
+        for (std::size_t at = xml.find("<reg name=\""); at != std::string::npos;
+             at = xml.find("<reg name=\"", at + 1)) {
             const std::size_t begin = at + 11;
             names.emplace_back(xml.substr(begin, xml.find('"', begin) - begin));
             EXPECT_NE(xml.find("bitsize=\"16\"", at), std::string::npos);
@@ -393,9 +421,9 @@ class GdbSession : public GdbProtocol {
 
 TEST_F(GdbSession, GdbsPacketsGetRepliesAsGdbReadsThem) {
     load_program();
-    const std::string supported = ask(
-        "qSupported:multiprocess+;swbreak+;hwbreak+;qRelocInsn+;fork-events+;vfork-events+;exec-events+;"
-        "vContSupported+;QThreadEvents+;no-resumed+;memory-tagging+");
+    const std::string supported =
+        ask("qSupported:multiprocess+;swbreak+;hwbreak+;qRelocInsn+;fork-events+;vfork-events+;exec-events+;"
+            "vContSupported+;QThreadEvents+;no-resumed+;memory-tagging+");
     EXPECT_NE(supported.find("PacketSize=4000"), std::string::npos);
     EXPECT_NE(supported.find("qXfer:features:read+"), std::string::npos);
     EXPECT_EQ(ask("vMustReplyEmpty"), "");
@@ -467,6 +495,56 @@ TEST_F(GdbSession, GdbsPacketsGetRepliesAsGdbReadsThem) {
     EXPECT_EQ(quiet("z2,7001,1"), "OK");
     EXPECT_EQ(quiet("D"), "OK");
     EXPECT_TRUE(s.leaving);
+}
+
+// A step over the call of a routine that waits for a key (BCFD), run frame by frame as the host
+// does: into the call, stopped at BCFD; then the routine's one step, which ends only when the key
+// has come and the routine has returned, the key's code in A.
+TEST_F(GdbSession, AStepOverARoutineThatWaitsEndsWhenItReturns) {
+    load_program();
+    const uint8_t call_wait[] = {0xCD, 0xFD, 0xBC, 0x00}; // call 0BCFDh; nop
+    std::copy(std::begin(call_wait), std::end(call_wait), m->memory.begin() + 0x200);
+    m->cpu.PC = 0x0200;
+    frame_begin_run(*m, true);
+    EXPECT_EQ(ask("QStartNoAckMode"), "OK");
+    const auto frame = [&](const frame_input& in) {
+        gdb_writes out;
+        m->cpu.debug = gdb_cpu_debug(s, *m);
+        machine_frame(*m, in);
+        gdb_after_frame(s, *m, out);
+        std::string joined;
+        for (const std::string& w : out) joined += w;
+        return joined;
+    };
+    EXPECT_EQ(feed(gdb_frame("s")), "");
+    EXPECT_EQ(frame({}), gdb_frame("T050a:f47f;0b:fdbc;"));
+    EXPECT_EQ(feed(gdb_frame("s")), "");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(frame({}), "") << "waiting for the key";
+    frame_input key;
+    key.press(key_a);
+    std::string stop;
+    for (int i = 0; i < 5 && stop.empty(); ++i) stop = frame(i == 0 ? key : frame_input{});
+    EXPECT_EQ(stop, gdb_frame("T050a:f67f;0b:0302;"));
+    EXPECT_EQ(m->cpu.A, key_a);
+}
+
+// Memory reads of the routines performed natively, and a PC set to one of them: the next step
+// performs it and returns, as the RET that memory shows would; PC set into RAM runs what is there.
+TEST_F(GdbSession, APcSetToARoutineRunsItAsItsRet) {
+    load_program();
+    m->cpu.SP = 0x7FF0;
+    m->memory[0x7FF0] = 0x13, m->memory[0x7FF1] = 0x01;
+    m->cpu.B = 3, m->cpu.A = '*', m->cpu.D = 0, m->cpu.E = 0;
+    EXPECT_EQ(ask("QStartNoAckMode"), "OK");
+    EXPECT_EQ(quiet("mbfee,1"), "c9");
+    // The register display and the interrupt's entry are performed too, whatever RAM holds there.
+    m->memory[0x37] = 0x12;
+    EXPECT_EQ(quiet("m2f,a"), "00c900000000000012c9");
+    EXPECT_EQ(quiet("P0b=eebf"), "OK");
+    EXPECT_EQ(run("s"), gdb_frame("T050a:f27f;0b:1301;"));
+    EXPECT_EQ(m->cpu.B, 0) << "performed";
+    EXPECT_EQ(quiet("P0b=2001"), "OK");
+    EXPECT_EQ(run("s"), gdb_frame("T050a:f27f;0b:2101;")) << "inc a";
 }
 
 } // namespace

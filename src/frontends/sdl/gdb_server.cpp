@@ -49,8 +49,8 @@ struct server_state {
     gdb_session session;
     std::deque<std::string> output; // writes not yet taken by the socket, the first perhaps in part
     std::size_t output_bytes = 0;
-    std::size_t first_sent = 0;     // of the first write
-    uint64_t next_write_ns = 0;     // when the next write may begin
+    std::size_t first_sent = 0; // of the first write
+    uint64_t next_write_ns = 0; // when the next write may begin
 };
 
 server_state server;
@@ -92,8 +92,8 @@ void flush() {
         const uint64_t now = pace.clock.now_ns();
         if (server.first_sent == 0 && now < server.next_write_ns) return;
         const std::string& first = server.output.front();
-        const ssize_t sent = send(server.client, first.data() + server.first_sent, first.size() - server.first_sent,
-                                  MSG_NOSIGNAL);
+        const ssize_t sent = send(server.client, first.data() + server.first_sent,
+                                  first.size() - server.first_sent, MSG_NOSIGNAL);
         if (sent > 0) {
             server.first_sent += static_cast<std::size_t>(sent);
             if (server.first_sent < first.size()) continue;
@@ -225,10 +225,11 @@ bool gdb_server_hold(machine& m) {
     // A stopped frame: the client is waited for instead of the frame's moment, and the window
     // still redraws and answers, once a frame however many packets come.
     wait_for_sockets(frame_ms());
+    // A stop signal is acted on at once, however many packets come.
+    end_run_if_stopped();
     const uint64_t now = pace.clock.now_ns();
     if (now - server.last_stopped_frame_ns < 1'000'000ull * static_cast<uint64_t>(frame_ms())) return true;
     server.last_stopped_frame_ns = now;
-    end_run_if_stopped();
     frame_input in;
     // A closed window ends the run as a power-off does, the RAM image written.
     if (poll_input(m, in) == host_request::end_run) end_run();
