@@ -193,6 +193,15 @@ TEST(NothingLost, EachBadInputIsRefusedOrSaidAndNothingOfTheUsersIsLost) {
          args({"high.hex"}),
          0,
          {"high.hex: the bytes at 8000-8001 lie above RAM (0000-7FFF) and are not loaded"}},
+        {"a program file of endless records",
+         [](workspace& ws) {
+             std::string records;
+             for (int i = 0; i < 1'300'000; ++i) records += ":01700000424D\n";
+             ws.write("endless.hex", records);
+         },
+         args({"endless.hex"}),
+         2,
+         {"cannot load the program endless.hex: larger than 16 MB"}},
         // 5. A serial input over the limit.
         {"a serial input of 200000 bytes",
          [](workspace& ws) { ws.write("big.bin", std::string(200000, 'x')); },
