@@ -114,6 +114,15 @@ TEST(NothingLost, EachBadInputIsRefusedOrSaidAndNothingOfTheUsersIsLost) {
          2,
          {"lcd_text \"s\" is state_load \"s\""},
          unchanged("s", state)},
+        {"a state saved where it was loaded from: allowed, it is read whole first",
+         [&](workspace& ws) { ws.write("s", state); },
+         args({"-state_load=s", "-state_save=s"}),
+         0,
+         {},
+         [](workspace& ws, const run_result& r) {
+             EXPECT_EQ(r.err, "");
+             EXPECT_EQ(ws.read("s").substr(0, 8), "VEXOSTAT");
+         }},
         {"the LCD text over the RAM image",
          [&](workspace& ws) { ws.write("img", image); },
          args({"-ram_path=img", "-lcd_text=img"}),
