@@ -18,6 +18,8 @@ namespace {
 
 // ":" LL AAAA TT, 255 data bytes and the checksum: the longest record there is.
 constexpr std::size_t longest_record = 1 + 2 + 4 + 2 + 2 * 255 + 2;
+// The most of a file read: sixteen times a file of every byte of 64 KB in records of one byte.
+constexpr std::size_t hex_file_limit = 16u << 20;
 // A byte-order mark some editors put at the start of a text file.
 constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 
@@ -36,14 +38,21 @@ struct line_reader {
     std::FILE* file;
     std::string text;
     bool too_long = false;
+    std::size_t total = 0; // bytes read so far
+    bool too_large = false;
 
-    // False at the end of the file, when no line is left.
+    // False at the end of the file, when no line is left, and past the most a file is read.
     bool next() {
         text.clear();
         too_long = false;
         int c = std::getc(file);
         if (c == EOF) return false;
         for (; c != EOF && c != '\n' && c != '\r'; c = std::getc(file)) {
+            // A device of endless records would be read for ever: no file of 64 KB is this long.
+            if (++total > hex_file_limit) {
+                too_large = true;
+                return false;
+            }
             if (text.size() < longest_record + sizeof byte_order_mark) {
                 text += static_cast<char>(c);
             } else if (!is_blank(c)) {
@@ -168,6 +177,10 @@ struct reader {
             const int result = lines.too_long ? fail(number, "line too long") : record(number, lines.text);
             if (result < 0) return 0;
             ended = result == 1;
+        }
+        if (lines.too_large) {
+            fail(0, "larger than " + std::to_string(hex_file_limit >> 20) + " MB");
+            return 0;
         }
         if (std::ferror(file)) {
             fail(0, std::string("cannot read: ") + std::strerror(errno));

@@ -180,6 +180,8 @@ std::string outputs_problem(configuration& c, const std::string& program_path) {
         for (std::size_t i = 0; i < outputs.size(); ++i) {
             if (!known[i] || standard[i] || !places[i].same_as(read)) continue;
             if (outputs[i].what == in.what) continue; // the RAM image is read and written back
+            // A run from a state may save where it came from: the state is read whole first.
+            if (outputs[i].what == "state_save" && in.what == "state_load") continue;
             // The monitor's W and R go through the two serial files: one file for both is a way
             // to save and load memory, and what the stream writes is what it would read.
             if (outputs[i].what == "sio_out" && in.what == "sio_in") continue;

@@ -940,3 +940,35 @@ TEST(ConfigNames, TablesKeepTheirStoredOrder) {
 
 } // namespace
 } // namespace vexo
+
+namespace vexo {
+namespace {
+
+// Messages show text as the user wrote it where it is text, and escape what is not.
+TEST(Quoted, KeepsUtf8EscapesOtherBytesAndCutsWhatNoSettingTakes) {
+    struct quoted_case {
+        const char* name;
+        std::string text;
+        bool ascii_only;
+        std::string shown;
+    } cases[] = {
+        {"plain", "roms/a.bin", false, "\"roms/a.bin\""},
+        {"UTF-8 kept", "r\xC3\xA9sum\xC3\xA9", false, "\"r\xC3\xA9sum\xC3\xA9\""},
+        {"UTF-8 escaped where only ASCII is shown", "\xC3\xA9", true, "\"\\xC3\\xA9\""},
+        {"a lone continuation byte", "a\x80z", false, "\"a\\x80z\""},
+        {"a sequence cut short", "a\xE2\x82", false, "\"a\\xE2\\x82\""},
+        {"an overlong form", "\xC0\xAF", false, "\"\\xC0\\xAF\""},
+        {"a surrogate's half", "\xED\xA0\x80", false, "\"\\xED\\xA0\\x80\""},
+        {"control bytes and DEL", std::string("\x01\t\x7F", 3), false, "\"\\x01\\x09\\x7F\""},
+        {"longer than any value", std::string(400, 'v'), false, "\"" + std::string(300, 'v') + "...\""},
+    };
+    for (const quoted_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(quoted(c.text, c.ascii_only), c.shown);
+    }
+    EXPECT_EQ(shown_name(std::string(100, 'n')), "\"" + std::string(40, 'n') + "...\"");
+    EXPECT_EQ(shown_name("zoom\xFF"), "\"zoom\\xFF\"");
+}
+
+} // namespace
+} // namespace vexo

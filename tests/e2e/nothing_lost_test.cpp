@@ -114,6 +114,15 @@ TEST(NothingLost, EachBadInputIsRefusedOrSaidAndNothingOfTheUsersIsLost) {
          2,
          {"lcd_text \"s\" is state_load \"s\""},
          unchanged("s", state)},
+        {"a state saved where it was loaded from: allowed, it is read whole first",
+         [&](workspace& ws) { ws.write("s", state); },
+         args({"-state_load=s", "-state_save=s"}),
+         0,
+         {},
+         [](workspace& ws, const run_result& r) {
+             EXPECT_EQ(r.err, "");
+             EXPECT_EQ(ws.read("s").substr(0, 8), "VEXOSTAT");
+         }},
         {"the LCD text over the RAM image",
          [&](workspace& ws) { ws.write("img", image); },
          args({"-ram_path=img", "-lcd_text=img"}),
@@ -193,6 +202,15 @@ TEST(NothingLost, EachBadInputIsRefusedOrSaidAndNothingOfTheUsersIsLost) {
          args({"high.hex"}),
          0,
          {"high.hex: the bytes at 8000-8001 lie above RAM (0000-7FFF) and are not loaded"}},
+        {"a program file of endless records",
+         [](workspace& ws) {
+             std::string records;
+             for (int i = 0; i < 1'300'000; ++i) records += ":01700000424D\n";
+             ws.write("endless.hex", records);
+         },
+         args({"endless.hex"}),
+         2,
+         {"cannot load the program endless.hex: larger than 16 MB"}},
         // 5. A serial input over the limit.
         {"a serial input of 200000 bytes",
          [](workspace& ws) { ws.write("big.bin", std::string(200000, 'x')); },

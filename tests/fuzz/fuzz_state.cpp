@@ -54,6 +54,9 @@ void check(const machine& before, std::string_view bytes) {
     const std::string again = state_write(m);
     machine copy = before;
     if (!state_read(copy, again).empty() || state_write(copy) != again) std::abort();
+    // A state may switch the trace on: its lines are not what is tried here, and a frame of
+    // them would fill the log and slow every run.
+    m.cpu.trace_on = 0;
     for (int frame = 0; frame < 3; ++frame) machine_frame(m, {});
     // What the machine became after running from it is a state vexo saves, and must load again.
     const std::string after = state_write(m);
