@@ -5,7 +5,7 @@
 set -u
 src=${1:?usage: check_includes.sh SOURCE_DIRECTORY}
 # Lowest first.
-order="platform base cpu hw iocs tools machine config frontends/sdl frontends/web"
+order="platform base cpu hw iocs tools machine config frontends/sdl frontends/web frontends/python"
 rank() {
     n=0
     for folder in $order; do

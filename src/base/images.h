@@ -28,6 +28,9 @@ struct rom_state {
 // its files is there but could not be read ("roms/rom00.bin: is a FIFO, not a file"); it is
 // left empty when those files are only absent or short.
 int load_rom(machine& m, const char* directory, std::string* problem = nullptr);
+// What keeps a ROM directory that load_rom refused from giving a ROM: the directory itself
+// ("no such directory"), or the files missing in it ("no base.bin or base.txt").
+std::string rom_dir_problem(const std::string& directory);
 // Bank n (-1 for the base image) into destination, or only measured without one: the bytes
 // obtained, from the binary file when it has any, else from the Intel HEX file.
 unsigned load_rom_file(uint8_t* destination, const char* directory, int bank, unsigned length);
