@@ -425,6 +425,8 @@ std::string core::load_state(std::string_view bytes) {
             if (state_read(other, bytes, nullptr, tags).empty()) {
                 *m_ = std::move(other);
                 machine_init(*m_);
+                // A run without a stream on its port: the port is the core's peer again.
+                if (desc_.serial_peer && !sio_link_on(m_->sio)) sio_attach_link(m_->sio, "of the core");
                 started_ = true;
                 ended_ = core_end::running;
                 keys_.clear();
