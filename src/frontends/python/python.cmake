@@ -31,12 +31,20 @@ pybind11_add_module(vexo_python MODULE NO_EXTRAS src/frontends/python/vexo_modul
 set_target_properties(vexo_python PROPERTIES OUTPUT_NAME vexo LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)
 target_link_libraries(vexo_python PRIVATE vexo_machine PNG::PNG)
 
-# The prefix's own Python path: Debian's dist-packages for /usr, the versioned one below any
-# other prefix (/usr/local/lib/python3.11/dist-packages is on Debian's path).
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  set(VEXO_PYTHON_DEFAULT_DIR lib/python3/dist-packages)
+# The prefix's own Python path, worked out afresh for each prefix: Debian's dist-packages for
+# /usr, the versioned one below any other prefix (/usr/local/lib/python3.11/dist-packages is on
+# Debian's path). VEXO_PYTHON_INSTALL_DIR, when given, is taken instead.
+set(VEXO_PYTHON_INSTALL_DIR "" CACHE STRING "Where make install puts the Python module, below the prefix (empty: the prefix's Python path)")
+if(VEXO_PYTHON_INSTALL_DIR)
+  set(python_install_dir ${VEXO_PYTHON_INSTALL_DIR})
+elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(python_install_dir lib/python3/dist-packages)
 else()
-  set(VEXO_PYTHON_DEFAULT_DIR lib/python${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}/dist-packages)
+  set(python_install_dir lib/python${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}/dist-packages)
 endif()
-set(VEXO_PYTHON_INSTALL_DIR ${VEXO_PYTHON_DEFAULT_DIR} CACHE STRING "Where make install puts the Python module, below the prefix")
-install(TARGETS vexo_python LIBRARY DESTINATION ${VEXO_PYTHON_INSTALL_DIR} COMPONENT python)
+if(IS_ABSOLUTE ${python_install_dir})
+  set(VEXO_PYTHON_FULL_DIR ${python_install_dir})
+else()
+  set(VEXO_PYTHON_FULL_DIR ${CMAKE_INSTALL_PREFIX}/${python_install_dir})
+endif()
+install(TARGETS vexo_python LIBRARY DESTINATION ${python_install_dir} COMPONENT python)
