@@ -252,8 +252,10 @@ core_end core::frame() {
     }
     keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(taken));
     // Keys held back by a full frame come a frame later, and those after them with them.
-    if (!keys_.empty() && keys_.front().frame <= frames_)
+    if (!keys_.empty() && keys_.front().frame <= frames_) {
         for (timed_key& k : keys_) k.frame += 1;
+        keys_free_ += 1;
+    }
     ended_ = end_of(machine_frame(*m_, in).ended);
     ++frames_;
     return ended_;
@@ -304,12 +306,17 @@ std::string core::tap(std::string_view name, int gap) {
     if (code < 0) return unknown_key(name);
     if (gap < 0 || gap > 1000)
         return "key_gap " + quoted(std::to_string(gap)) + ": give a whole number from 0 to 1000";
+    tap(code, gap);
+    return {};
+}
+
+void core::tap(int code, int gap) {
+    gap = std::clamp(gap, 0, 1000);
     // Held gap frames, then up for a frame before the next key goes down, as a key script types.
     const uint64_t at = std::max(frames_, keys_free_);
     keys_.push_back({at, code, true});
     keys_.push_back({at + static_cast<uint64_t>(gap), code, false});
     keys_free_ = at + static_cast<uint64_t>(gap) + 1;
-    return {};
 }
 
 bool core::keys_pending() const { return !keys_.empty(); }

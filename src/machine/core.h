@@ -96,6 +96,7 @@ class core {
     std::string tap(std::string_view name, int gap = 3);
     void press(int code);
     void release(int code);
+    void tap(int code, int gap = 3);
     bool keys_pending() const;
 
     // A text typed on the keyboard as type_file types a file, paced by the machine's keyboard

@@ -101,6 +101,12 @@ std::string screen_png(const vexo::core_screen& s, int zoom) {
     return out;
 }
 
+// A key given by its name, as key scripts spell it.
+std::string key_name(const py::object& key) {
+    if (!py::isinstance<py::str>(key)) throw py::type_error("a key is its name (\"return\") or its key code");
+    return key.cast<std::string>();
+}
+
 // One machine. Bytes given to the serial port beyond what it keeps wait here, and go in as it
 // takes them, a frame at a time.
 class py_machine {
@@ -167,8 +173,12 @@ class py_machine {
 
     void press(const py::object& key) { key_change(key, true); }
     void release(const py::object& key) { key_change(key, false); }
-    void tap(const std::string& name, long long gap) {
-        check(core_.tap(name, checked_int(gap, 0, 1000, "key_gap")));
+    void tap(const py::object& key, long long gap) {
+        const int frames = checked_int(gap, 0, 1000, "key_gap");
+        if (py::isinstance<py::int_>(key))
+            core_.tap(checked_int(key.cast<long long>(), 1, 0xFFFF, "key code"), frames);
+        else
+            check(core_.tap(key_name(key), frames));
     }
 
     std::vector<std::string> type_text(const std::string& text, long long gap) {
@@ -268,7 +278,7 @@ class py_machine {
             down ? core_.press(code) : core_.release(code);
             return;
         }
-        const std::string name = key.cast<std::string>();
+        const std::string name = key_name(key);
         check(down ? core_.press(name) : core_.release(name));
     }
 
