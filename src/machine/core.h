@@ -131,9 +131,6 @@ class core {
     std::size_t serial_give(std::span<const uint8_t> bytes);
     std::vector<uint8_t> serial_take(std::size_t most = SIZE_MAX);
 
-    // For the program's own tools and tests beside the core: the machine itself.
-    const machine& machine_of() const { return *m_; }
-
   private:
     struct timed_key {
         uint64_t frame;

@@ -242,6 +242,22 @@ def test_a_state_of_the_command_line_goes_on_in_the_module(tmp_path):
     assert m.ended == "program_returned"
 
 
+def test_a_rom_of_our_own_runs_until_it_switches_the_machine_off(tmp_path):
+    # The base image jumps into bank 0, which clears the power port and halts with interrupts off.
+    (tmp_path / "base.bin").write_bytes(bytes([0xC3, 0x00, 0x80]) + bytes(61))       # JP 8000h
+    (tmp_path / "rom00.bin").write_bytes(bytes([0xAF, 0xD3, 0x1C, 0xF3, 0x76]) + bytes(16379))
+    #                                              XOR A / OUT (1Ch),A / DI / HALT
+    m = vexo.Machine("g850", rom_dir=str(tmp_path), seed=1)
+    assert m.read(0x8000, 5) == bytes([0xAF, 0xD3, 0x1C, 0xF3, 0x76])
+    m.start()
+    assert m.run_frames(100) == 1
+    assert not m.running
+    assert m.ended == "power_off"
+    (tmp_path / "rom00.bin").write_bytes(bytes(100))
+    with pytest.raises(vexo.Error, match="cannot open the ROM files in .*: base image or bank 0 too short"):
+        vexo.Machine("g850", rom_dir=str(tmp_path))
+
+
 def test_the_monitor_runs_without_a_start_address():
     m = vexo.Machine("g850", seed=1)
     m.start()
