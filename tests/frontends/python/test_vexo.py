@@ -215,6 +215,56 @@ def test_the_screen_is_the_lcd_dot_for_dot(tmp_path):
     assert zlib.crc32(png[12:29]) == int.from_bytes(png[29:33], "big")
 
 
+def hex_text(address, code):
+    record = bytes([len(code), address >> 8, address & 0xFF, 0]) + code
+    return ":%s%02X\n:00000001FF\n" % (record.hex().upper(), -sum(record) & 0xFF)
+
+
+# Lights the first dot column of the PC-G850 for half of each turn of its loop, and puts it out
+# for the other half.
+FLICKER = bytes.fromhex(
+    "3EB0" "D340"              # 0100        LD A,0B0h / OUT (40h),A   page 0
+    "3E10" "D340" "AF" "D340"  # 0104 loop:  LD A,10h / OUT (40h),A / XOR A / OUT (40h),A   column 0
+    "3EFF" "D341"              # 010B        LD A,0FFh / OUT (41h),A   all eight dots on
+    "0600" "10FE"              # 010F        LD B,0 / DJNZ $
+    "3E10" "D340" "AF" "D340"  # 0113        column 0 again
+    "D341"                     # 011A        OUT (41h),A   (A = 0) all eight off
+    "0600" "10FE"              # 011C        LD B,0 / DJNZ $
+    "18E2")                    # 0120        JR loop
+
+
+@pytest.mark.parametrize("lcd_scales,shade", [(2, 0), (8, 126)])
+def test_a_dot_lit_half_the_time_is_grey_unless_dots_are_on_or_off(lcd_scales, shade):
+    m = vexo.Machine("g850", seed=1, lcd_scales=lcd_scales)
+    m.load_hex(text=hex_text(0x100, FLICKER))
+    m.start(0x100)
+    m.run_frames(10)
+    width, _ = m.screen_size
+    screen = m.screen()
+    # Two-level shows the memory as the frame left it (the dots just put out).
+    assert [screen[y * width] for y in range(9)] == [shade] * 8 + [0]
+    assert screen[1] == 0
+
+
+# Lights the first dot column, gives the LCD controller one command and returns.
+def lit_then(command):
+    return bytes.fromhex("3EB0D340" "3E10D340AFD340" "3EFFD341") + bytes([0x3E, command, 0xD3, 0x40, 0xC9])
+    #                    page 0     column 0          dots on          LD A,command / OUT (40h),A / RET
+
+
+@pytest.mark.parametrize("command,lit,unlit", [(0xA6, 255, 0), (0xA7, 0, 255), (0xAE, 0, 0), (0x24, 0, 0)])
+def test_the_display_switches_show_in_the_screen(command, lit, unlit):
+    # Normal video, reverse video, display off, blanked.
+    m = vexo.Machine("g850", seed=1)
+    m.load_hex(text=hex_text(0x100, lit_then(command)))
+    m.start(0x100)
+    m.run_frames(5)
+    assert m.ended == "program_returned"
+    width, _ = m.screen_size
+    screen = m.screen()
+    assert (screen[0], screen[1], screen[width * 47 + 143]) == (lit, unlit, unlit)
+
+
 def test_the_status_symbols_are_read_off_the_lcd():
     m = vexo.Machine("g850", seed=1)
     m.start()  # the monitor, whose CAPS key lights its symbol
