@@ -81,6 +81,14 @@ std::string hex4(int value) {
     return text;
 }
 
+// Any address as the monitor writes addresses, one out of range too ("10000", "-0001").
+std::string hex_address(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%s%04X", value < 0 ? "-" : "",
+                  value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value));
+    return text;
+}
+
 // The register by its name: a pointer to its byte, or to its word.
 struct register_place {
     uint8_t* byte = nullptr;
@@ -349,8 +357,7 @@ int core::screen_height() const { return screen_height_of(*m_->config.model); }
 std::string core::lcd_text() const { return vexo::lcd_text(*m_); }
 
 std::string core::read(int address, int length, std::vector<uint8_t>* out) const {
-    if (address < 0 || address > 0xFFFF)
-        return "address " + std::to_string(address) + " is outside 0000-FFFF";
+    if (address < 0 || address > 0xFFFF) return "address " + hex_address(address) + " is outside 0000-FFFF";
     if (length < 0) return "a length of " + std::to_string(length) + " bytes";
     if (address + static_cast<int64_t>(length) > 0x10000)
         return "address " + hex4(address) + " and " + std::to_string(length) + " bytes run past FFFF";
@@ -359,8 +366,7 @@ std::string core::read(int address, int length, std::vector<uint8_t>* out) const
 }
 
 std::string core::write(int address, std::span<const uint8_t> bytes) {
-    if (address < 0 || address > 0xFFFF)
-        return "address " + std::to_string(address) + " is outside 0000-FFFF";
+    if (address < 0 || address > 0xFFFF) return "address " + hex_address(address) + " is outside 0000-FFFF";
     if (address + static_cast<int64_t>(bytes.size()) > 0x8000)
         return "address " + hex4(address) + " and " + std::to_string(bytes.size()) +
                " bytes reach the ROM at 8000, which the CPU cannot write";

@@ -10,7 +10,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -44,6 +47,18 @@ const char* end_name(vexo::core_end e) {
     case vexo::core_end::monitor_closed: return "monitor_closed";
     }
     return "running";
+}
+
+// An address as the monitor writes addresses: hexadecimal, four digits at least.
+int checked_address(long long value, const char* what) {
+    if (value < 0 || value > 0xFFFF) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%s%04llX", value < 0 ? "-" : "",
+                      value < 0 ? -static_cast<unsigned long long>(value)
+                                : static_cast<unsigned long long>(value));
+        throw vexo_error(std::string(what) + " " + text + " is outside 0000-FFFF");
+    }
+    return static_cast<int>(value);
 }
 
 int checked_int(long long value, long long low, long long high, const char* what) {
@@ -143,7 +158,7 @@ class py_machine {
 
     void start(std::optional<long long> address) {
         std::optional<uint16_t> at;
-        if (address) at = static_cast<uint16_t>(checked_int(*address, 0, 0xFFFF, "start address"));
+        if (address) at = static_cast<uint16_t>(checked_address(*address, "start address"));
         core_.start(at);
     }
 
@@ -205,13 +220,13 @@ class py_machine {
 
     py::bytes read(long long address, long long length) const {
         std::vector<uint8_t> out;
-        check(core_.read(checked_int(address, 0, 0xFFFF, "address"),
-                         checked_int(length, 0, 0x10000, "length"), &out));
+        check(
+            core_.read(checked_address(address, "address"), checked_int(length, 0, 0x10000, "length"), &out));
         return py::bytes(reinterpret_cast<const char*>(out.data()), out.size());
     }
     void write(long long address, const py::bytes& data) {
         const std::string bytes = data;
-        check(core_.write(checked_int(address, 0, 0xFFFF, "address"),
+        check(core_.write(checked_address(address, "address"),
                           {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
     }
 
