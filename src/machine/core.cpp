@@ -279,6 +279,12 @@ int core::key_code(std::string_view name) {
     return -1;
 }
 
+std::vector<std::string> core::key_names() {
+    std::vector<std::string> names;
+    for (const emulated_key& key : key_catalogue) names.emplace_back(key.name);
+    return names;
+}
+
 namespace {
 std::string unknown_key(std::string_view name) { return "unknown key {" + std::string(name) + "}"; }
 } // namespace

@@ -90,7 +90,8 @@ class core {
 
     // Key changes for the next frames, by key code or by the key scripts' names. A tap holds the
     // key for gap frames, as a key script types it. Unknown names are refused.
-    static int key_code(std::string_view name); // -1 for no key of that name
+    static int key_code(std::string_view name);  // -1 for no key of that name
+    static std::vector<std::string> key_names(); // every name, in the key catalogue's order
     std::string press(std::string_view name);
     std::string release(std::string_view name);
     std::string tap(std::string_view name, int gap = 3);

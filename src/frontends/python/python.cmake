@@ -30,6 +30,7 @@ endforeach()
 pybind11_add_module(vexo_python MODULE NO_EXTRAS src/frontends/python/vexo_module.cpp)
 set_target_properties(vexo_python PROPERTIES OUTPUT_NAME vexo LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)
 target_link_libraries(vexo_python PRIVATE vexo_machine PNG::PNG)
+target_compile_definitions(vexo_python PRIVATE VEXO_VERSION="${PROJECT_VERSION}")
 
 # The prefix's own Python path, worked out afresh for each prefix: Debian's dist-packages for
 # /usr, the versioned one below any other prefix (/usr/local/lib/python3.11/dist-packages is on

@@ -116,6 +116,11 @@ std::string screen_png(const vexo::core_screen& s, int zoom) {
     return out;
 }
 
+// A path as Python gives one: a text, bytes or a path object.
+std::string path_text(const py::object& path) {
+    return py::module_::import("os").attr("fspath")(path).cast<std::string>();
+}
+
 // A key given by its name, as key scripts spell it.
 std::string key_name(const py::object& key) {
     if (!py::isinstance<py::str>(key)) throw py::type_error("a key is its name (\"return\") or its key code");
@@ -145,12 +150,12 @@ class py_machine {
         for (char& c : model_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
 
-    py::tuple load_hex(std::optional<std::string> path, std::optional<std::string> text) {
-        if (path.has_value() == text.has_value())
+    py::tuple load_hex(const py::object& path, std::optional<std::string> text) {
+        if (path.is_none() != text.has_value())
             throw vexo_error("load_hex takes a path or text=..., one of them");
         uint16_t first = 0, last = 0;
-        if (path)
-            check(core_.load_hex_file(*path, &first, &last));
+        if (!path.is_none())
+            check(core_.load_hex_file(path_text(path), &first, &last));
         else
             check(core_.load_hex_text(*text, &first, &last));
         return py::make_tuple(first, last);
@@ -212,9 +217,9 @@ class py_machine {
             if (s.symbols[i] >= 128) lit.emplace_back(vexo::core_screen::symbol_name(static_cast<int>(i)));
         return lit;
     }
-    void screenshot(const std::string& path, long long zoom) const {
+    void screenshot(const py::object& path, long long zoom) const {
         const std::string png = screen_png(core_.screen(), checked_int(zoom, 1, 16, "zoom"));
-        check(vexo::core_write_file("the screenshot", path, png));
+        check(vexo::core_write_file("the screenshot", path_text(path), png));
     }
     std::string lcd_text() const { return core_.lcd_text(); }
 
@@ -331,6 +336,9 @@ class py_registers {
 PYBIND11_MODULE(vexo, mod) {
     mod.doc() = "vexo: the PC-E200, PC-G815 and PC-G850 pocket computers as Python objects";
     py::register_exception<vexo_error>(mod, "Error");
+    mod.attr("__version__") = VEXO_VERSION;
+    mod.def("key_names", &vexo::core::key_names,
+            "The names of the emulated keys, as key scripts spell them.");
 
     py::class_<py_registers>(mod, "Registers")
         .def("__getitem__", &py_registers::get)

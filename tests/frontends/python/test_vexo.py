@@ -1,6 +1,7 @@
 """The Python module: machines made, run, read, copied, saved and refused through vexo."""
 import copy
 import os
+import pathlib
 import subprocess
 import zlib
 
@@ -188,12 +189,12 @@ def test_memory_and_registers_as_the_cpu_sees_them():
 def test_a_program_from_text_loads_as_from_its_file():
     with open(example("greeting")) as f:
         text = f.read()
-    a, b = vexo.Machine(seed=3), vexo.Machine(seed=3)
-    assert a.load_hex(example("greeting")) == b.load_hex(text=text)
-    for m in (a, b):
+    a, b, c = vexo.Machine(seed=3), vexo.Machine(seed=3), vexo.Machine(seed=3)
+    assert a.load_hex(example("greeting")) == b.load_hex(text=text) == c.load_hex(pathlib.Path(example("greeting")))
+    for m in (a, b, c):
         m.start(0x100)
         m.run_frames(30)
-    assert a.screen() == b.screen()
+    assert a.screen() == b.screen() == c.screen()
 
 
 def test_the_screen_is_the_lcd_dot_for_dot(tmp_path):
@@ -340,6 +341,8 @@ def test_the_monitor_runs_without_a_start_address():
     (lambda: vexo.Machine().write(0x7FFF, b"ab"),
      "address 7FFF and 2 bytes reach the ROM at 8000, which the CPU cannot write"),
     (lambda: vexo.Machine().tap("enter"), "unknown key {enter}"),
+    (lambda: vexo.Machine().load_hex(), "load_hex takes a path or text=..., one of them"),
+    (lambda: vexo.Machine().load_hex("a.hex", text=""), "load_hex takes a path or text=..., one of them"),
     (lambda: vexo.Machine().press("shfit"), "unknown key {shfit}"),
     (lambda: vexo.Machine().start(-1), "start address -0001 is outside 0000-FFFF"),
     (lambda: vexo.Machine().run_frames(1), "the machine has not been started: call start() first"),
