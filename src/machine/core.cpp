@@ -159,16 +159,13 @@ std::string core::init(const core_desc& desc) {
     if (model < 0) return "machine " + quoted(desc.model) + ": give e200, g815 or g850";
     if (desc.refresh < 1 || desc.refresh > 360)
         return "refresh " + quoted(std::to_string(desc.refresh)) + ": give a whole number from 1 to 360";
-    if (desc.lcd_scales < 0 || desc.lcd_scales > 256)
-        return "lcd_scales " + quoted(std::to_string(desc.lcd_scales)) +
-               ": give a whole number from 0 to 256";
     auto made = std::make_unique<machine>();
     machine_config config;
     select_model(config, model, desc.clock_khz);
     config.refresh = desc.refresh;
     config.rom_present = !desc.rom_dir.empty();
     config.emulate_iocs = desc.emulate_iocs.value_or(!config.rom_present) ? 1 : 0;
-    config.lcd_scales = desc.lcd_scales;
+    config.lcd_scales = lcd_scales_value(desc.lcd_scales);
     machine_init(*made, config);
     if (config.rom_present) {
         std::string why;

@@ -29,7 +29,7 @@ struct core_desc {
     std::optional<uint64_t> seed;
     std::string rom_dir;              // empty: no ROM, the native services and the monitor
     std::optional<bool> emulate_iocs; // unset: yes without a ROM directory, no with one
-    int lcd_scales = 2;               // 2: dots on or off; other values: dots shaded by their lit time
+    int lcd_scales = 2; // 2 (and 1): dots on or off; other values: dots shaded by their lit time
     // The 11-pin port is the core's serial peer (serial_give, serial_take) rather than the
     // serial files.
     bool serial_peer = true;

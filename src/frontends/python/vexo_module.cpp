@@ -144,7 +144,8 @@ class py_machine {
         desc.clock_khz = checked_int(clock, 0, std::numeric_limits<int>::max() / 1000, "clock");
         desc.refresh = checked_int(refresh, 1, 360, "refresh");
         desc.emulate_iocs = emulate_iocs;
-        desc.lcd_scales = checked_int(lcd_scales, 0, 256, "lcd_scales");
+        desc.lcd_scales = checked_int(lcd_scales, std::numeric_limits<int>::min(),
+                                      std::numeric_limits<int>::max(), "lcd_scales");
         check(core_.init(desc));
         model_ = model;
         for (char& c : model_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

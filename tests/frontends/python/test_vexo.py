@@ -234,7 +234,7 @@ FLICKER = bytes.fromhex(
     "18E2")                    # 0120        JR loop
 
 
-@pytest.mark.parametrize("lcd_scales,shade", [(2, 0), (8, 126)])
+@pytest.mark.parametrize("lcd_scales,shade", [(2, 0), (1, 0), (8, 126), (0, 126)])
 def test_a_dot_lit_half_the_time_is_grey_unless_dots_are_on_or_off(lcd_scales, shade):
     m = vexo.Machine("g850", seed=1, lcd_scales=lcd_scales)
     m.load_hex(text=hex_text(0x100, FLICKER))
