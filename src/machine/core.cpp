@@ -23,6 +23,9 @@
 
 namespace vexo {
 
+static_assert(std::tuple_size_v<decltype(core_screen::symbols)> == symbol_count,
+              "a shade for every status symbol");
+
 namespace {
 
 // The frame's key changes hold eight; the typer may add two of its own.

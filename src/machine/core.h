@@ -47,7 +47,7 @@ struct core_screen {
     static const char* symbol_name(int index); // "RUN", "PRO", ... "E"; nullptr past the last
 };
 
-// A register's name ("a", "hl", "af'", "pc", "iff", "im" ...) and its value.
+// A register's name ("a", "hl", "af'", "pc", "iff", "im" ...) and its width.
 struct core_register {
     const char* name;
     int bits; // 8 or 16 (iff and im: 8)
