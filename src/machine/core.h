@@ -63,6 +63,7 @@ class core {
     // A copy goes on exactly as the original does, as a machine of its own.
     core(const core& other);
     core& operator=(const core& other);
+    // A core moved from holds no machine: it is only assigned to or destroyed.
     core(core&&) noexcept;
     core& operator=(core&&) noexcept;
 
@@ -122,6 +123,7 @@ class core {
 
     // The state file's bytes, and the machine read back from them: refused, with the reason,
     // and the machine then untouched, for bytes of another model, other ROM images or damaged.
+    // A state the window's run saved (state_save) is read too, and its run goes on.
     std::string save_state() const;
     std::string load_state(std::string_view bytes);
 

@@ -168,7 +168,7 @@ class py_machine {
         core_.start(at);
     }
 
-    int run_frames(long long count) {
+    long long run_frames(long long count) {
         if (count < 0) throw vexo_error("run_frames takes 0 frames or more, not " + std::to_string(count));
         must_be_started();
         long long run = 0;
@@ -177,7 +177,7 @@ class py_machine {
             if (run % signal_look_frames == signal_look_frames - 1 && PyErr_CheckSignals() != 0)
                 throw py::error_already_set();
         }
-        return static_cast<int>(run);
+        return run;
     }
 
     bool run_until(py::object self, const py::object& condition, long long max_frames) {
