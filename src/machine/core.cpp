@@ -33,7 +33,7 @@ constexpr std::size_t keys_per_frame = 6;
 
 // The core's own part of a state file: whether the run has begun and ended, its frames and the
 // keys queued for later frames. A state file of the window's own carries its part instead.
-constexpr state_tag core_tag = {'C', 'O', 'R', 'E'};
+constexpr state_tag core_tag = core_state_tag;
 constexpr state_tag window_tag = {'H', 'O', 'S', 'T'};
 
 bool same_name(std::string_view a, std::string_view b) {

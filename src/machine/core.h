@@ -35,6 +35,10 @@ struct core_desc {
     bool serial_peer = true;
 };
 
+// The tag of the core's own part of a state file (the run begun or ended, its frames, the keys
+// queued), which a front-end of its own may pass over.
+inline constexpr std::array<char, 4> core_state_tag = {'C', 'O', 'R', 'E'};
+
 // How a run ended, or that it goes on.
 enum class core_end : uint8_t { running, power_off, program_returned, reset_without_rom, monitor_closed };
 

@@ -293,6 +293,19 @@ def test_a_state_of_the_command_line_goes_on_in_the_module(tmp_path):
     assert m.ended == "program_returned"
 
 
+def test_a_state_of_the_module_goes_on_at_the_command_line(tmp_path):
+    program = os.environ.get("VEXO_BIN")
+    if not program:
+        pytest.skip("VEXO_BIN names no vexo program")
+    m = started("g850", "greeting", frames=20)
+    state, text = tmp_path / "run.state", tmp_path / "screen.txt"
+    state.write_bytes(m.save_state())
+    run = subprocess.run([program, "-headless=yes", "-pace=no", "-frames=5", "-state_load=" + str(state),
+                          "-lcd_text=" + str(text)], capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    assert text.read_text() == m.lcd_text()
+
+
 def test_a_rom_of_our_own_runs_until_it_switches_the_machine_off(tmp_path):
     # The base image jumps into bank 0, which clears the power port and halts with interrupts off.
     (tmp_path / "base.bin").write_bytes(bytes([0xC3, 0x00, 0x80]) + bytes(61))       # JP 8000h
