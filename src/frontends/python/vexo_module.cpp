@@ -270,7 +270,7 @@ class py_machine {
     bool running() const { return core_.running(); }
     bool started() const { return core_.started(); }
     bool typing() const { return core_.typing() || core_.keys_pending(); }
-    const char* ended() const { return end_name(core_.ended()); }
+    const char* ended() const { return core_.started() ? end_name(core_.ended()) : "not_started"; }
     uint64_t frames() const { return core_.frames(); }
     const std::string& model() const { return model_; }
 

@@ -378,6 +378,13 @@ def test_a_refused_load_leaves_the_machine_as_it_was():
     assert m.running
 
 
+def test_a_machine_runs_once_started():
+    m = vexo.Machine()
+    assert (m.running, m.ended) == (False, "not_started")
+    m.start()
+    assert (m.running, m.ended) == (True, "running")
+
+
 def test_registers_refuse_what_they_cannot_hold():
     m = vexo.Machine()
     with pytest.raises(KeyError):
