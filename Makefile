@@ -11,7 +11,7 @@ PREFIX     ?= /usr/local
 DESTDIR    ?=
 CONFIGURE   = cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup setup-test setup-examples setup-install run test test-release test-san fuzz bench \
+.PHONY: all setup setup-test setup-examples setup-install setup-python python bench-python run test test-release test-san fuzz bench \
         examples install uninstall clean web setup-web test-web setup-test-web test-gdb
 # The set-up must finish before anything builds; the builds themselves run in parallel inside.
 .NOTPARALLEL:
@@ -39,6 +39,19 @@ setup-examples:
 # build/examples as Intel HEX.
 examples: setup-examples
 	@./scripts/build_examples.sh $(BUILD)/examples
+
+# The Python module vexo into build/python (import it with PYTHONPATH=build/python).
+python: setup-python
+	@$(CONFIGURE) >/dev/null
+	@cmake --build $(BUILD) --target vexo_python -j $(JOBS)
+
+setup-python:
+	@./scripts/setup.sh python
+
+# Frames per second through the module beside the program's own headless run.
+bench-python: python
+	@cmake --build $(BUILD) --target vexo -j $(JOBS)
+	/usr/bin/python3 bench/python_bench.py $(BUILD)
 
 test-release:
 	@$(CONFIGURE) -DVEXO_TESTS=ON -DVEXO_BENCH=ON >/dev/null

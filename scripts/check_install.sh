@@ -3,7 +3,8 @@
 # gets: the list of files, the desktop entry and the metadata validated, the manual page rendered
 # without a warning or a path of the build machine, the icons' sizes, the installed program's
 # first start in a fresh home directory (it copies the sample configuration and shows the
-# greeting), and that the uninstall removes every file again.
+# greeting), the Python module's install when there is one, and that the uninstall removes every
+# file again.
 #     scripts/check_install.sh BUILD-DIRECTORY
 # The install's directories come from the environment as CMake resolved them (ctest sets them):
 # VEXO_BINDIR, VEXO_MANDIR, VEXO_DATADIR, VEXO_DOCDIR, and VEXO_SOURCE is the source tree.
@@ -130,6 +131,30 @@ run_greeting
 help=$(env -u XDG_CONFIG_HOME HOME="$home" "$vexo" --help)
 echo "$help" | grep -qx '  read now: ~/.config/vexo/vexoconfig.txt' ||
     fail "--help of the installed program does not read ~/.config/vexo/vexoconfig.txt"
+
+# The Python module, when the build has one (VEXO_PYTHONDIR, the prefix's Python path): its
+# component installs the module alone, there, and the module runs the installed greeting.
+if [ -n "${VEXO_PYTHONDIR:-}" ]; then
+    python_root=$stage/python
+    if ! DESTDIR="$python_root" cmake --install "$build" --component python >"$stage/python.log" 2>&1; then
+        fail "the Python module's install failed: $(cat "$stage/python.log")"
+    else
+        module=$(cd "$python_root" && find . ! -type d | sed 's|^\.||')
+        case $module in
+        "$VEXO_PYTHONDIR"/vexo.*.so) ;;
+        *) fail "the Python component installs $module, not the module in $VEXO_PYTHONDIR" ;;
+        esac
+        greeting=$root$VEXO_DOCDIR/examples/greeting.hex
+        PYTHONPATH=$python_root$VEXO_PYTHONDIR PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c '
+import sys, vexo
+m = vexo.Machine("g850")
+m.load_hex(sys.argv[1])
+m.start(0x100)
+m.run_frames(30)
+sys.exit(0 if m.lcd_text().startswith("HELLO FROM VEXO!") else 1)' "$greeting" >"$stage/python.txt" 2>&1 ||
+            fail "the installed Python module does not greet: $(cat "$stage/python.txt")"
+    fi
+fi
 
 # The uninstall takes every file the install put there and the documentation's directories.
 DESTDIR=$root sh "$source_dir/scripts/uninstall.sh" "$stage/manifest.txt" >"$stage/uninstall.log" 2>&1 ||

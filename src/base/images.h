@@ -28,6 +28,9 @@ struct rom_state {
 // line 12: wrong checksum (read 3C, expected 3D)", "roms/rom01.bin: 16000 bytes, a bank is
 // 16384"); it is left empty when the banks simply end (neither file of the next one is there).
 int load_rom(machine& m, const char* directory, std::string* problem = nullptr);
+// What keeps a ROM directory that load_rom refused from giving a ROM: the directory itself
+// ("no such directory"), or the files missing in it ("no base.bin or base.txt").
+std::string rom_dir_problem(const std::string& directory);
 // Bank n (-1 for the base image) into destination, or only measured without one: the bytes
 // obtained, from the binary file when it has any, else from the Intel HEX file.
 unsigned load_rom_file(uint8_t* destination, const char* directory, int bank, unsigned length);

@@ -1,8 +1,6 @@
-// Reading the LCD back as text. The screen is read the way the renderer draws it: screen text
-// row t shows memory lines from row (t + start / 8) mod 8 onward, shifted by start mod 8, where
-// start is the display start line (always 0 on the PC-E200 and PC-G815, whose controllers move
-// the memory instead). Only the cell's visible lines are compared, so the PC-E200's hidden
-// eighth line does not spoil a match.
+// Reading the LCD back as text, off the screen as machine/screen.h decodes it from the memory.
+// Only the cell's visible lines are compared, so the PC-E200's hidden eighth line does not spoil
+// a match.
 #include "machine/lcd_text.h"
 
 #include <algorithm>
@@ -14,23 +12,11 @@
 #include "base/model.h"
 #include "hw/lcd.h"
 #include "iocs/console.h"
-#include "iocs/vram.h"
+#include "machine/screen.h"
 
 namespace vexo {
 
 namespace {
-
-uint8_t vram_at(const machine& m, int row, int column) {
-    return vram_load(m.lcd, ((row % 8) + 8) % 8 * m.config.model->vram_stride + column);
-}
-
-// The 8 dots of dot column x in screen text row t, bit 0 on top; column lcd_width is the status
-// byte, which moves with the start line as the dots do.
-uint8_t screen_column(const machine& m, int t, int x) {
-    const int start = m.lcd.lcd_start_line % 64, q = t + start / 8, r = start % 8;
-    if (r == 0) return vram_at(m, q, x);
-    return static_cast<uint8_t>(((vram_at(m, q + 1, x) << (8 - r)) & 0xFF) | (vram_at(m, q, x) >> r));
-}
 
 uint8_t visible_lines(const machine_model& model) {
     const int height = std::clamp<int>(model.cell_height, 1, 8);
@@ -107,7 +93,7 @@ int lcd_screen_code(const machine& m, int col, int row) {
     const machine_model& model = *m.config.model;
     const int width = std::clamp<int>(model.cell_width, 1, 8);
     std::array<uint8_t, 8> cell{};
-    for (int k = 0; k < width; ++k) cell[k] = screen_column(m, row, col * model.cell_width + k);
+    for (int k = 0; k < width; ++k) cell[k] = screen_lines(m, row, col * model.cell_width + k);
     return font_code_of(std::span(cell.data(), static_cast<std::size_t>(width)), visible_lines(model));
 }
 
@@ -133,13 +119,13 @@ std::vector<std::string> lcd_screen_rows(const machine& m) {
 }
 
 std::vector<std::string> lit_symbol_names(const machine& m) {
-    const machine_model& model = *m.config.model;
     std::vector<std::string> names;
     for (int i = 0; i < symbol_count; ++i)
-        if (screen_column(m, model.symbol_row[i], lcd_width_of(model)) & model.symbol_mask[i])
-            names.emplace_back(symbol_names[i]);
+        if (screen_symbol_lit(m, i)) names.emplace_back(symbol_names[i]);
     return names;
 }
+
+const char* symbol_name(int i) { return i >= 0 && i < symbol_count ? symbol_names[i] : nullptr; }
 
 std::string lcd_text(const machine& m) {
     std::string text;

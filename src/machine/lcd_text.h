@@ -33,6 +33,9 @@ std::vector<std::string> lcd_screen_rows(const machine& m);
 // CAPS, KANA, SMALL, DE, G, RAD, CONST, PRINT, BUSY, BATT, E).
 std::vector<std::string> lit_symbol_names(const machine& m);
 
+// The name of status symbol i in panel order ("RUN" ... "E"); nullptr past the last.
+const char* symbol_name(int i);
+
 // The rows, one line each, then one line of the lit symbol names separated by blanks (empty
 // when none is lit).
 std::string lcd_text(const machine& m);

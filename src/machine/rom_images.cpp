@@ -1,5 +1,6 @@
 // The ROM banks from the ROM directory, each from its binary file or else its Intel HEX file.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +56,19 @@ void note_problem(const char* directory, int bank, unsigned length, std::string*
 }
 
 } // namespace
+
+std::string rom_dir_problem(const std::string& dir) {
+    struct stat status {};
+    if (::stat(dir.c_str(), &status) != 0) return "no such directory";
+    if (!S_ISDIR(status.st_mode)) return "not a directory";
+    if (::access(dir.c_str(), R_OK | X_OK) != 0) return "cannot read it";
+    const auto there = [&dir](const char* name) {
+        return ::access((dir + "/" + name).c_str(), F_OK) == 0;
+    };
+    if (!there("base.bin") && !there("base.txt")) return "no base.bin or base.txt";
+    if (!there("rom00.bin") && !there("rom00.txt")) return "no rom00.bin or rom00.txt";
+    return "base image or bank 0 too short or damaged";
+}
 
 unsigned load_rom_file(uint8_t* destination, const char* directory, int bank, unsigned length) {
     if (directory == nullptr) return 0;

@@ -78,7 +78,8 @@ std::string check_machine(const machine& m) {
     if (std::string why = check_lit(m.menu_saved.lcd.lit); !why.empty()) return why;
     const sio_state& sio = m.sio;
     if (sio.sio_length < 0 || sio.sio_length > sio_buffer_size || sio.sio_counter < 0 || sio.sio_mode < 0 ||
-        sio.sio_mode > 2)
+        sio.sio_mode > sio_mode_link || sio.link.in_step < 0 || sio.link.in_step > 13 || sio.link.out_step < 0 ||
+        sio.link.out_step > 9)
         return "the serial stream stands outside its buffer";
     if (sio.native.read_at > sio.native.input.size() || sio.native.output_written > sio.native.output.size())
         return "a serial session stands past its bytes";

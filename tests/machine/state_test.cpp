@@ -9,6 +9,7 @@
 #include "machine/machine.h"
 #include "machine/state.h"
 #include "machine/state_fields.h"
+#include "hw/sio.h"
 #include "frontends/sdl/input.h"
 #include "frontends/sdl/state_slots.h"
 #include "base/keys.h"
@@ -121,6 +122,22 @@ TEST(StateFile, ReadsBackToTheSameBytesAndRunsOn) {
     EXPECT_EQ(b.memory, a.memory);
     EXPECT_EQ(b.lcd.lcd_vram, a.lcd.lcd_vram);
     EXPECT_EQ(b.cpu.mem, b.memory.data()) << "bound to its own memory";
+}
+
+// A machine whose serial port is a live stream (the pseudo-terminal) is saved with the bytes on
+// their way both ways, and read back so.
+TEST(StateFile, KeepsTheLiveSerialStream) {
+    machine a = busy_machine();
+    sio_attach_link(a.sio, "/dev/pts/9");
+    const uint8_t line[] = {'h', 'i', '\r'};
+    sio_link_give(a.sio, line, sizeof line);
+    sio_link_send(a.sio, 'o');
+    machine b;
+    machine_init(b);
+    ASSERT_EQ(state_read(b, state_write(a)), "");
+    EXPECT_TRUE(sio_link_on(b.sio));
+    EXPECT_EQ(b.sio.link.incoming, a.sio.link.incoming);
+    EXPECT_EQ(b.sio.link.outgoing, a.sio.link.outgoing);
 }
 
 // Every refusal leaves the machine as it was.

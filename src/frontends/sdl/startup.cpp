@@ -3,8 +3,6 @@
 #include "frontends/sdl/startup.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <deque>
@@ -35,20 +33,6 @@
 namespace vexo {
 
 namespace {
-
-// What keeps the ROM directory from giving a ROM: the directory itself, or the files missing.
-std::string rom_dir_problem(const std::string& dir) {
-    struct stat status {};
-    if (::stat(dir.c_str(), &status) != 0) return "no such directory";
-    if (!S_ISDIR(status.st_mode)) return "not a directory";
-    if (::access(dir.c_str(), R_OK | X_OK) != 0) return "cannot read it";
-    const auto there = [&dir](const char* name) {
-        return ::access((dir + "/" + name).c_str(), F_OK) == 0;
-    };
-    if (!there("base.bin") && !there("base.txt")) return "no base.bin or base.txt";
-    if (!there("rom00.bin") && !there("rom00.txt")) return "no rom00.bin or rom00.txt";
-    return "base image or bank 0 too short or damaged";
-}
 
 // The ROM could not be had: the machine runs as it does without a ROM directory, with the native
 // services and the monitor.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "machine/core.h"
 #include "machine/machine.h"
 #include "config/settings.h"
 #include "machine/state.h"
@@ -67,7 +68,16 @@ std::string program_state_load(machine& m, const std::string& path) {
     // The host's part is read into a copy first, so that a refusal leaves the input alone too.
     machine loaded = m;
     std::vector<state_part> parts;
-    if (std::string why = state_load_file(loaded, path, &parts, {host_tag}); !why.empty()) return why;
+    if (std::string why = state_load_file(loaded, path, &parts, {host_tag}); !why.empty()) {
+        // A state the core saved (the Python module's): its machine goes on here, with this run's
+        // input; the keys it had queued are the core's own.
+        machine from_core = m;
+        if (!state_load_file(from_core, path, nullptr, {core_state_tag}).empty()) return why;
+        m = std::move(from_core);
+        machine_init(m);
+        renderer.last_start_line = 255;
+        return {};
+    }
     input_state next = input;
     state_reader r(parts.front().bytes);
     r(next);
