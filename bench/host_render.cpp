@@ -19,7 +19,7 @@ using namespace vexo;
 
 void open(machine& m, int zoom, bool afterglow) {
     test::open_window(m, model_g850, zoom);
-    settings.lcd_scales = afterglow ? 0 : 2;
+    settings.machine.lcd_scales = afterglow ? 0 : 2;
     palette_rebuild(m.lcd);
 }
 

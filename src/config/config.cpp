@@ -157,29 +157,28 @@ void collect_line(configuration& c, int line_number, const char* line) {
 // The model is selected with the clock setting, which is kept in Hz only.
 void read_settings(configuration& c) {
     settings_state& s = c.settings;
-    s.debug = config_setting(c, setting::debug);
-    s.refresh = config_setting(c, setting::refresh);
+    machine_config& mc = s.machine;
+    mc.debug = config_setting(c, setting::debug);
+    mc.refresh = config_setting(c, setting::refresh);
     s.sio_in = config_setting_text(c, setting::sio_in);
     s.sio_out = config_setting_text(c, setting::sio_out);
     s.sio_pty = config_setting(c, setting::sio_pty);
     s.sio_link = config_setting_text(c, setting::sio_link);
-    s.serial_test = config_setting(c, setting::serial_test);
+    mc.serial_test = config_setting(c, setting::serial_test);
     s.jiskey = config_setting(c, setting::jiskey);
     s.software_key = config_setting(c, setting::software_key);
     s.ram_path = config_setting_text(c, setting::ram_path);
     s.rom_dir = config_setting_text(c, setting::rom_dir);
-    s.rom_dir_set = !s.rom_dir.empty();
-    const int model_index = config_setting(c, setting::machine);
-    s.emulate_iocs = config_setting(c, setting::emulate_iocs, s.rom_dir_set ? 0 : 1);
-    s.lcd_scales = config_setting(c, setting::lcd_scales);
-    s.model_index = machine_model_get(model_index).index;
-    s.clock_hz = clock_hz_for(machine_model_get(model_index), config_setting(c, setting::clock));
+    mc.rom_present = !s.rom_dir.empty();
+    mc.emulate_iocs = config_setting(c, setting::emulate_iocs, mc.rom_present ? 0 : 1);
+    mc.lcd_scales = config_setting(c, setting::lcd_scales);
+    select_model(mc, config_setting(c, setting::machine), config_setting(c, setting::clock));
     s.zoom = config_setting(c, setting::zoom);
     s.lcd_back = static_cast<uint32_t>(config_setting(c, setting::lcd_back));
     s.lcd_off = static_cast<uint32_t>(config_setting(c, setting::lcd_off));
     s.lcd_on = static_cast<uint32_t>(config_setting(c, setting::lcd_on));
     s.close_as_off = config_setting(c, setting::close_as_off);
-    s.file_filter = config_setting(c, setting::file_filter);
+    mc.file_filter = config_setting(c, setting::file_filter);
     // Defaults to what it was, so that a run whose caller switched pacing off keeps it off.
     s.pace = config_setting(c, setting::pace, s.pace ? 1 : 0) != 0;
 }
@@ -849,18 +848,6 @@ int read_configuration(configuration& c, machine& m, int argc, const char* const
     return count;
 }
 
-void configure_machine(machine& m, const settings_state& s) {
-    machine_config mc;
-    mc.model = &machine_model_get(s.model_index);
-    mc.clock_hz = s.clock_hz;
-    mc.refresh = s.refresh;
-    mc.rom_present = s.rom_dir_set;
-    mc.emulate_iocs = s.emulate_iocs;
-    mc.lcd_scales = s.lcd_scales;
-    mc.file_filter = s.file_filter;
-    mc.serial_test = s.serial_test;
-    mc.debug = s.debug;
-    machine_init(m, mc);
-}
+void configure_machine(machine& m, const settings_state& s) { machine_init(m, s.machine); }
 
 } // namespace vexo

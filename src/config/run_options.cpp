@@ -135,7 +135,7 @@ std::string outputs_problem(configuration& c, const std::string& program_path) {
     input("keys_file", config_setting_text(c, setting::keys_file));
     input("type_file", config_setting_text(c, setting::type_file));
     input("sio_in", s.sio_in);
-    if (s.rom_dir_set) {
+    if (s.machine.rom_present) {
         // The ROM files the load counts, up to the first bank missing in both forms.
         for (const char* name : {"base.bin", "base.txt"}) input("the ROM file", s.rom_dir + "/" + name);
         for (int bank = 0; bank < 256; ++bank) {

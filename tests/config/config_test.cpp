@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "config/config_names.h"
@@ -103,14 +104,14 @@ TEST_F(Config, ReadingLeavesTheProgramsStateAlone) {
     const auto map_before = input.host_key_map;
     const std::size_t entries_before = config.entries.size();
     EXPECT_EQ(configure("machine e200\nzoom 5\noff escape\n", {"-headless=yes", "-keys=ab", "-frames=9"}), 6);
-    EXPECT_EQ(conf.settings.model_index, model_e200);
+    EXPECT_EQ(conf.settings.machine.model->index, model_e200);
     EXPECT_EQ(conf.settings.zoom, 5);
     EXPECT_TRUE(conf.run_options.headless);
     EXPECT_EQ(conf.run_options.frame_limit, 9u);
     EXPECT_EQ(conf.script.size(), 6u) << "two keys, each pressed, held and let go";
     EXPECT_EQ(conf.host_key_map[27], key_off);
 
-    EXPECT_EQ(settings.model_index, settings_before.model_index);
+    EXPECT_EQ(settings.machine.model->index, settings_before.machine.model->index);
     EXPECT_EQ(settings.zoom, settings_before.zoom);
     EXPECT_EQ(run_options.headless, run_before.headless);
     EXPECT_EQ(run_options.frame_limit, run_before.frame_limit);
@@ -121,7 +122,7 @@ TEST_F(Config, ReadingLeavesTheProgramsStateAlone) {
 
 TEST_F(Config, NoFileAndNoSettingsFindsNothing) {
     EXPECT_EQ(configure_without_file({"prog.txt", "-notasetting"}), 0);
-    EXPECT_EQ(conf.settings.model_index, model_g850);
+    EXPECT_EQ(conf.settings.machine.model->index, model_g850);
     EXPECT_EQ(conf.settings.zoom, 3);
 }
 
@@ -154,7 +155,7 @@ TEST_F(Config, LongLinesAreReadWhole) {
         const std::string file = dir.write("vexoconfig.txt", c.file);
         run(file, {});
         EXPECT_EQ(conf.settings.zoom, c.zoom);
-        EXPECT_EQ(conf.settings.refresh, c.refresh);
+        EXPECT_EQ(conf.settings.machine.refresh, c.refresh);
         if (c.refused.empty()) {
             EXPECT_TRUE(conf.refused.empty()) << conf.refused.front().message;
         } else {
@@ -179,7 +180,7 @@ TEST_F(Config, EachSourceHolds255Entries) {
     file += "refresh 45\n"; // the file's 255th entry
     file += "zoom 5\n";     // its 256th: dropped, and said
     EXPECT_EQ(configure(file.c_str(), {"-a=1", "-b=1", "-c=1", "-d=1", "-e=1", "-f=1"}), 261);
-    EXPECT_EQ(conf.settings.refresh, 45);
+    EXPECT_EQ(conf.settings.machine.refresh, 45);
     EXPECT_EQ(conf.settings.zoom, 3);
     const auto said = std::count_if(conf.warnings.begin(), conf.warnings.end(), [](const std::string& w) {
         return w.find("line 256: more than 255 settings in the file; zoom and the lines after it are not "
@@ -190,7 +191,7 @@ TEST_F(Config, EachSourceHolds255Entries) {
     std::vector<std::string> many;
     for (int i = 0; i < 300; ++i) many.push_back("-k" + std::to_string(i) + "=1");
     EXPECT_EQ(configure("refresh 45\n", many), 256);
-    EXPECT_EQ(conf.settings.refresh, 45) << "the file's setting is read after a full command line";
+    EXPECT_EQ(conf.settings.machine.refresh, 45) << "the file's setting is read after a full command line";
     EXPECT_NE(
         std::find(conf.warnings.begin(), conf.warnings.end(),
                   "more than 255 settings on the command line; -k255 and the ones after it are not read"),
@@ -320,10 +321,10 @@ TEST_F(Config, RefusedValuesLeaveTheirSettingsAtTheirDefaults) {
     configure("machine e200\noff escape\n" + std::string("zoom ") + std::string(260, '4') + "\n",
               {"-machine=g815" + std::string(300, ' '), "-off=" + std::string(300, 'e'),
                "-ram_path=" + std::string(260, 'r'), "-debug=" + std::string(300, 'y')});
-    EXPECT_EQ(conf.settings.model_index, model_g850) << "not the file's e200";
+    EXPECT_EQ(conf.settings.machine.model->index, model_g850) << "not the file's e200";
     EXPECT_EQ(conf.host_key_map[27], default_map[27]) << "escape stays unbound";
     EXPECT_EQ(conf.settings.ram_path, "");
-    EXPECT_EQ(conf.settings.debug, 0);
+    EXPECT_EQ(conf.settings.machine.debug, 0);
     EXPECT_EQ(conf.settings.zoom, 3) << "not a value cut from the file's";
     std::vector<std::string> names;
     for (const refused_setting& r : conf.refused) names.push_back(r.name);
@@ -337,8 +338,8 @@ TEST_F(Config, BinaryGarbageAsConfigurationFileIsHarmless) {
     for (char& c : garbage) c = static_cast<char>(random());
     // NUL bytes end the text of a read but not the reading.
     EXPECT_LE(configure(garbage), 255);
-    EXPECT_GE(conf.settings.refresh, 1);
-    EXPECT_LE(conf.settings.refresh, 360);
+    EXPECT_GE(conf.settings.machine.refresh, 1);
+    EXPECT_LE(conf.settings.machine.refresh, 360);
     EXPECT_GE(conf.settings.zoom, 1);
 }
 
@@ -371,56 +372,66 @@ TEST_F(Config, LookupsReadValuesByTheirKind) {
     EXPECT_STREQ(config_text(conf, "missing", "x"), "x");
 }
 
+// A setting's value as the run holds it: in the settings, or in the machine's configuration.
+using setting_reader = int (*)(const settings_state&);
+template <auto F> int held(const settings_state& s) {
+    if constexpr (std::is_same_v<decltype(F), int machine_config::*>)
+        return s.machine.*F;
+    else
+        return s.*F;
+}
+int model_number(const settings_state& s) { return s.machine.model->index; }
+
 TEST_F(Config, SettingsTakeTheirDefaultsAndClamps) {
     const std::string here = program_directory();
     struct setting_case {
         const char* name;
         const char* file;
         std::vector<std::string> arguments;
-        int settings_state::*field;
+        setting_reader field;
         int expected;
     } cases[] = {
-        {"refresh default", "", {}, &settings_state::refresh, 60},
-        {"refresh 500", "refresh 500\n", {}, &settings_state::refresh, 360},
-        {"refresh 45", "refresh 45\n", {}, &settings_state::refresh, 45},
-        {"refresh 0", "refresh 0\n", {}, &settings_state::refresh, 1},
-        {"refresh -5", "refresh -5\n", {}, &settings_state::refresh, 1},
-        {"machine absent", "", {}, &settings_state::model_index, 2},
-        {"machine G815", "machine G815\n", {}, &settings_state::model_index, 1},
-        {"machine e200", "machine e200\n", {}, &settings_state::model_index, 0},
-        {"machine g900", "machine g900\n", {}, &settings_state::model_index, 2},
-        {"iocs without rom", "", {}, &settings_state::emulate_iocs, 1},
-        {"iocs with rom", "rom_dir /roms\n", {}, &settings_state::emulate_iocs, 0},
-        {"iocs no", "emulate_iocs no\n", {}, &settings_state::emulate_iocs, 0},
-        {"iocs yes with rom", "rom_dir /r\nemulate_iocs 1\n", {}, &settings_state::emulate_iocs, 1},
-        {"lcd_scales 1", "lcd_scales 1\n", {}, &settings_state::lcd_scales, 2},
-        {"lcd_scales 0", "lcd_scales 0\n", {}, &settings_state::lcd_scales, 0},
-        {"lcd_scales 8", "lcd_scales 8\n", {}, &settings_state::lcd_scales, 8},
-        {"zoom default", "", {}, &settings_state::zoom, 3},
-        {"zoom -1", "zoom -1\n", {}, &settings_state::zoom, 2},
-        {"zoom 0", "zoom 0\n", {}, &settings_state::zoom, 1},
-        {"zoom 5", "zoom 5\n", {}, &settings_state::zoom, 5},
-        {"clock default G850", "", {}, &settings_state::clock_hz, 9000000},
-        {"clock default E200", "machine e200\n", {}, &settings_state::clock_hz, 4000000},
-        {"clock 6000", "machine e200\nclock 6000\n", {}, &settings_state::clock_hz, 6000000},
-        {"clock 0", "clock 0\n", {}, &settings_state::clock_hz, 9000000},
-        {"clock -1", "clock -1\n", {}, &settings_state::clock_hz, 9000000},
-        {"debug yes", "debug yes\n", {}, &settings_state::debug, 1},
-        {"debug true", "debug true\n", {}, &settings_state::debug, 0},
-        {"jiskey Y", "jiskey Y\n", {}, &settings_state::jiskey, 1},
-        {"software_key 1", "software_key 1\n", {}, &settings_state::software_key, 1},
-        {"serial_test yes", "serial_test yes\n", {}, &settings_state::serial_test, 1},
-        {"close_as_off y", "close_as_off y\n", {}, &settings_state::close_as_off, 1},
-        {"file_filter n", "file_filter n\n", {}, &settings_state::file_filter, 0},
-        {"command line first", "zoom 5\n", {"-zoom=2"}, &settings_state::zoom, 2},
-        {"file: first line wins", "zoom 5\nzoom 6\n", {}, &settings_state::zoom, 5},
-        {"key=value line is no setting", "zoom=5\n", {}, &settings_state::zoom, 3},
+        {"refresh default", "", {}, held<&machine_config::refresh>, 60},
+        {"refresh 500", "refresh 500\n", {}, held<&machine_config::refresh>, 360},
+        {"refresh 45", "refresh 45\n", {}, held<&machine_config::refresh>, 45},
+        {"refresh 0", "refresh 0\n", {}, held<&machine_config::refresh>, 1},
+        {"refresh -5", "refresh -5\n", {}, held<&machine_config::refresh>, 1},
+        {"machine absent", "", {}, model_number, 2},
+        {"machine G815", "machine G815\n", {}, model_number, 1},
+        {"machine e200", "machine e200\n", {}, model_number, 0},
+        {"machine g900", "machine g900\n", {}, model_number, 2},
+        {"iocs without rom", "", {}, held<&machine_config::emulate_iocs>, 1},
+        {"iocs with rom", "rom_dir /roms\n", {}, held<&machine_config::emulate_iocs>, 0},
+        {"iocs no", "emulate_iocs no\n", {}, held<&machine_config::emulate_iocs>, 0},
+        {"iocs yes with rom", "rom_dir /r\nemulate_iocs 1\n", {}, held<&machine_config::emulate_iocs>, 1},
+        {"lcd_scales 1", "lcd_scales 1\n", {}, held<&machine_config::lcd_scales>, 2},
+        {"lcd_scales 0", "lcd_scales 0\n", {}, held<&machine_config::lcd_scales>, 0},
+        {"lcd_scales 8", "lcd_scales 8\n", {}, held<&machine_config::lcd_scales>, 8},
+        {"zoom default", "", {}, held<&settings_state::zoom>, 3},
+        {"zoom -1", "zoom -1\n", {}, held<&settings_state::zoom>, 2},
+        {"zoom 0", "zoom 0\n", {}, held<&settings_state::zoom>, 1},
+        {"zoom 5", "zoom 5\n", {}, held<&settings_state::zoom>, 5},
+        {"clock default G850", "", {}, held<&machine_config::clock_hz>, 9000000},
+        {"clock default E200", "machine e200\n", {}, held<&machine_config::clock_hz>, 4000000},
+        {"clock 6000", "machine e200\nclock 6000\n", {}, held<&machine_config::clock_hz>, 6000000},
+        {"clock 0", "clock 0\n", {}, held<&machine_config::clock_hz>, 9000000},
+        {"clock -1", "clock -1\n", {}, held<&machine_config::clock_hz>, 9000000},
+        {"debug yes", "debug yes\n", {}, held<&machine_config::debug>, 1},
+        {"debug true", "debug true\n", {}, held<&machine_config::debug>, 0},
+        {"jiskey Y", "jiskey Y\n", {}, held<&settings_state::jiskey>, 1},
+        {"software_key 1", "software_key 1\n", {}, held<&settings_state::software_key>, 1},
+        {"serial_test yes", "serial_test yes\n", {}, held<&machine_config::serial_test>, 1},
+        {"close_as_off y", "close_as_off y\n", {}, held<&settings_state::close_as_off>, 1},
+        {"file_filter n", "file_filter n\n", {}, held<&machine_config::file_filter>, 0},
+        {"command line first", "zoom 5\n", {"-zoom=2"}, held<&settings_state::zoom>, 2},
+        {"file: first line wins", "zoom 5\nzoom 6\n", {}, held<&settings_state::zoom>, 5},
+        {"key=value line is no setting", "zoom=5\n", {}, held<&settings_state::zoom>, 3},
     };
     for (const setting_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset();
         configure(c.file, c.arguments);
-        EXPECT_EQ(conf.settings.*c.field, c.expected);
+        EXPECT_EQ(c.field(conf.settings), c.expected);
     }
 }
 
@@ -432,7 +443,7 @@ TEST_F(Config, ColoursAndPaths) {
     EXPECT_EQ(conf.settings.lcd_off, 0xAADDBBu);
     EXPECT_EQ(conf.settings.lcd_back, 0x123ABCu);
     EXPECT_EQ(conf.settings.rom_dir, program_directory() + "/roms");
-    EXPECT_TRUE(conf.settings.rom_dir_set);
+    EXPECT_TRUE(conf.settings.machine.rom_present);
     EXPECT_EQ(conf.settings.ram_path, "/abs/ram.txt");
 
     reset();
@@ -617,13 +628,13 @@ TEST_F(Config, ValuesOfEveryKindAsTheyMayBeWritten) {
     EXPECT_EQ(conf.error, "");
     EXPECT_TRUE(conf.warnings.empty()) << conf.warnings.front();
     const settings_state& s = conf.settings;
-    EXPECT_EQ(s.model_index, model_g815);
-    EXPECT_EQ(s.debug, 1);
+    EXPECT_EQ(s.machine.model->index, model_g815);
+    EXPECT_EQ(s.machine.debug, 1);
     EXPECT_EQ(s.software_key, 1);
     EXPECT_EQ(s.close_as_off, 0);
     EXPECT_EQ(s.zoom, 4);
-    EXPECT_EQ(s.clock_hz, 4000000);
-    EXPECT_EQ(s.refresh, 45);
+    EXPECT_EQ(s.machine.clock_hz, 4000000);
+    EXPECT_EQ(s.machine.refresh, 45);
     EXPECT_EQ(s.lcd_back, 0xCCEEBBu);
     EXPECT_EQ(s.lcd_on, 0x0A0B0Cu);
     EXPECT_EQ(s.lcd_off, 0xAADDBBu) << "an empty value is the default";
@@ -716,7 +727,7 @@ TEST_F(Config, FileMistakesAreWarnedOfWithTheirLines) {
     // its place.
     reset();
     configure("machine foo\nmachine e200\nzoom 2x\nzoom 5\noff escpae\noff f1\nlcd_back #000000\n");
-    EXPECT_EQ(conf.settings.model_index, model_g850);
+    EXPECT_EQ(conf.settings.machine.model->index, model_g850);
     EXPECT_EQ(conf.settings.zoom, 3);
     EXPECT_EQ(conf.host_key_map[282], default_host_key_map()[282]) << "f1 stays as it was";
     EXPECT_EQ(conf.settings.lcd_back, 0xCCEEBBu);
@@ -754,7 +765,7 @@ TEST_F(Config, ValuesBroughtIntoRangeAreSaidOnce) {
         configure(c.file, c.arguments);
         EXPECT_EQ(conf.warnings, c.warnings);
         EXPECT_EQ(conf.settings.zoom, c.zoom);
-        EXPECT_EQ(conf.settings.refresh, c.refresh);
+        EXPECT_EQ(conf.settings.machine.refresh, c.refresh);
     }
     EXPECT_EQ(conf.error, "key_gap \"2000\": give the frames a typed key stays down, 0 to 1000");
 
@@ -762,7 +773,7 @@ TEST_F(Config, ValuesBroughtIntoRangeAreSaidOnce) {
     configure("", {"-clock=99999999999"});
     EXPECT_EQ(conf.warnings,
               std::vector<std::string>{"clock 99999999999 is more than 2147483: using 2147483"});
-    EXPECT_EQ(conf.settings.clock_hz, 2147483000);
+    EXPECT_EQ(conf.settings.machine.clock_hz, 2147483000);
 }
 
 // The screenshot setting names the picture's file; a host key's name there binds the screenshot

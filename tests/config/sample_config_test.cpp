@@ -37,9 +37,9 @@ std::string sample_text() {
 std::vector<std::string> observed(const configuration& c) {
     const settings_state& s = c.settings;
     std::vector<std::string> v;
-    for (int value : {s.debug, s.refresh, s.serial_test, s.jiskey, s.software_key, int(s.rom_dir_set),
-                      s.model_index, s.emulate_iocs, s.lcd_scales, s.clock_hz, s.zoom, int(s.lcd_back),
-                      int(s.lcd_off), int(s.lcd_on), s.close_as_off, s.file_filter})
+    for (int value : {s.machine.debug, s.machine.refresh, s.machine.serial_test, s.jiskey, s.software_key, int(s.machine.rom_present),
+                      s.machine.model->index, s.machine.emulate_iocs, s.machine.lcd_scales, s.machine.clock_hz, s.zoom, int(s.lcd_back),
+                      int(s.lcd_off), int(s.lcd_on), s.close_as_off, s.machine.file_filter})
         v.push_back(std::to_string(value));
     for (const std::string* text : {&s.sio_in, &s.sio_out, &s.ram_path, &s.rom_dir}) v.push_back(*text);
     const run_options_state& r = c.run_options;

@@ -199,7 +199,7 @@ TEST_F(lit_time_test, a_native_routine_enters_each_byte_at_its_moment) {
 TEST_F(lit_time_test, two_level_shading_keeps_no_record) {
     for (const int scales : {2, 0, 8}) {
         settings_state s;
-        s.lcd_scales = scales;
+        s.machine.lcd_scales = scales;
         configure_machine(m, s);
         EXPECT_EQ(m.lcd.lit.recording, scales != 2) << "lcd_scales " << scales;
     }

@@ -129,7 +129,7 @@ TEST_F(main_loop_test, a_frame_is_one_frame_of_the_clock) {
         fake_time::install(5 * ms);
         pace.pace_mark = 5 * ms;
         pace.mark_fraction = 0;
-        settings.refresh = m.config.refresh = c.refresh;
+        settings.machine.refresh = m.config.refresh = c.refresh;
         m.config.clock_hz = c.clock_hz;
         m.ports.clock_half = static_cast<uint8_t>(c.clock_half);
         m.ports.strobe_mark = 0;
@@ -212,7 +212,7 @@ TEST_F(interrupt_test, the_timer_fires_every_period_plus_one_frames) {
         m.ports.timer_flag = 0;
         m.ports.irq_mask = 0x04;
         pace.frames = 0;
-        settings.refresh = m.config.refresh = c.refresh;
+        settings.machine.refresh = m.config.refresh = c.refresh;
         run_machine(m, run_mode::rom);
         EXPECT_EQ(pace.frames, c.frames);
         EXPECT_EQ(m.memory[0x7000], 2);

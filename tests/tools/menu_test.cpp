@@ -37,7 +37,7 @@ class SystemMenu : public ToolsFixture {
         m.lcd.lcd_start_line = 17;
         m.lcd.lcd_start_page = 3;
         console_top_page(m) = 4;
-        settings.lcd_scales = 5;
+        settings.machine.lcd_scales = 5;
         saved_ = m.lcd;
     }
     void expect_display_back() { expect_display_back(m); }
@@ -47,7 +47,7 @@ class SystemMenu : public ToolsFixture {
         EXPECT_EQ(m.lcd.lcd_start_line, 17);
         EXPECT_EQ(m.lcd.lcd_start_page, 3);
         EXPECT_EQ(console_top_page(m), 4);
-        EXPECT_EQ(settings.lcd_scales, 5);
+        EXPECT_EQ(settings.machine.lcd_scales, 5);
         EXPECT_FALSE(m.lcd.tool_screen);
         EXPECT_EQ(shading_scales(m.lcd), 5);
     }
@@ -89,7 +89,7 @@ TEST_F(SystemMenu, DrawsWithTheMenusOwnContrastAndShading) {
     EXPECT_EQ(m.lcd.lcd_contrast, 15);
     EXPECT_TRUE(m.lcd.tool_screen);
     EXPECT_EQ(shading_scales(m.lcd), 2);
-    EXPECT_EQ(settings.lcd_scales, 5) << "the configured shading is left alone";
+    EXPECT_EQ(settings.machine.lcd_scales, 5) << "the configured shading is left alone";
     tool_clear(m);
     menu_leave(m);
     expect_display_back(m);

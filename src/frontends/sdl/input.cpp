@@ -51,7 +51,7 @@ void release(frame_input& in, int code) {
 // press only when it brings another light than the last press left; scrollock, whose light
 // SDL does not tell, has a report within its tenth of a second taken as the same press.
 void lock_key_event(frame_input& in, int symbol) {
-    input.lock_key_countdown[symbol - numlock_symbol] = std::max(settings.refresh / 10, 1);
+    input.lock_key_countdown[symbol - numlock_symbol] = std::max(settings.machine.refresh / 10, 1);
     press(in, mapped(symbol));
 }
 
@@ -223,7 +223,7 @@ host_request poll_input(machine& m, frame_input& in) {
             if (is_lock_key(symbol) && !lock_key_report_presses(symbol, event.key.keysym.mod)) {
                 // scrollock's press goes on for another tenth of a second
                 if (symbol == numlock_symbol + 2)
-                    input.lock_key_countdown[2] = std::max(settings.refresh / 10, 1);
+                    input.lock_key_countdown[2] = std::max(settings.machine.refresh / 10, 1);
                 continue;
             }
 #endif
@@ -259,7 +259,7 @@ host_request poll_input(machine& m, frame_input& in) {
             // ignores OFF) is not waited for again, nor for more than a second.
             if (!settings.close_as_off || input.closed_once) return host_request::end_run;
             input.closed_once = true;
-            input.close_frames_left = std::max(settings.refresh, 1);
+            input.close_frames_left = std::max(settings.machine.refresh, 1);
             in.press(key_off, false); // held, without a key interrupt: the machine switches itself off
             return host_request::none;
         default: return host_request::none; // motion, activation, window-system events ...

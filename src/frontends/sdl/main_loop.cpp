@@ -78,7 +78,7 @@ bool run_one_frame(machine& m, const std::function<bool()>& before_frame) {
     if (!before_frame()) return false;
     // Held by the debugger: a stopped frame passed instead of the machine's.
     if (gdb_server_hold(m)) return true;
-    frame_pace(settings.refresh);
+    frame_pace(settings.machine.refresh);
     // Once a frame, whatever runs: a stop signal also cuts the frame's wait short.
     end_run_if_stopped();
     frame_input in;

@@ -16,9 +16,9 @@ int grey_levels_for(int lcd_scales, int refresh) {
 
 int afterglow_frames(int refresh) { return std::clamp(refresh / 2, 1, 180); }
 
-int shading_scales(const lcd_state& lcd) { return lcd.tool_screen ? 2 : settings.lcd_scales; }
+int shading_scales(const lcd_state& lcd) { return lcd.tool_screen ? 2 : settings.machine.lcd_scales; }
 
-int grey_levels(const lcd_state& lcd) { return grey_levels_for(shading_scales(lcd), settings.refresh); }
+int grey_levels(const lcd_state& lcd) { return grey_levels_for(shading_scales(lcd), settings.machine.refresh); }
 
 int contrast_level(const lcd_state& lcd) {
     if (lcd.lcd_all_on && lcd.lcd_display_off) return 0;

@@ -11,6 +11,6 @@ extern machine program_machine;
 extern settings_state settings;
 
 // Milliseconds per frame: 1000 / refresh.
-inline int frame_ms() { return 1000 / (settings.refresh > 0 ? settings.refresh : 1); }
+inline int frame_ms() { return 1000 / (settings.machine.refresh > 0 ? settings.machine.refresh : 1); }
 
 } // namespace vexo

@@ -211,7 +211,7 @@ uint8_t symbol_share(const lcd_state& lcd, int symbol, int start) {
 int render_afterglow(const lcd_state& lcd) {
     if (video.screen == nullptr || !lock_screen()) return 0;
     const screen_layout& l = video.layout;
-    const int frames = afterglow_frames(settings.refresh);
+    const int frames = afterglow_frames(settings.machine.refresh);
     if (static_cast<int>(renderer.history_ring.size()) != frames) {
         // A ring of another length: the sums start again from a dark screen.
         renderer.history_ring.assign(static_cast<std::size_t>(frames), {});

@@ -37,8 +37,8 @@ namespace {
 // The ROM could not be had: the machine runs as it does without a ROM directory, with the native
 // services and the monitor.
 void run_without_rom(machine& m) {
-    settings.rom_dir_set = false;
-    settings.emulate_iocs = 1;
+    settings.machine.rom_present = false;
+    settings.machine.emulate_iocs = 1;
     m.config.rom_present = false;
     m.config.emulate_iocs = 1;
     m.cpu.iocs_on = 1;

@@ -208,7 +208,7 @@ TEST_F(Input, OneEventPerCallButSymbolZeroIsSkipped) {
 
 TEST_F(Input, LockKeysArePressedForATenthOfASecond) {
     input.host_key_map[301] = 27; // capslock -> the emulated CAPS key
-    settings.refresh = 60;
+    settings.machine.refresh = 60;
     push_key(SDL_KEYDOWN, 301, KMOD_CAPS); // the light goes on
     EXPECT_EQ(poll_input(m), 1);
     for (int frame = 1; frame <= 6; ++frame) {
@@ -229,7 +229,7 @@ TEST_F(Input, LockKeysArePressedForATenthOfASecond) {
 TEST_F(Input, KeysTypedWhileALockKeyIsHeldComeAfterIt) {
     input.host_key_map[300] = key_kana;     // numlock
     input.host_key_map[301] = key_capslock; // capslock
-    settings.refresh = 30;                  // a lock key is held three frames
+    settings.machine.refresh = 30;                  // a lock key is held three frames
     struct watched {
         int code;
         char letter;
@@ -311,7 +311,7 @@ TEST_F(Input, ShiftGoesUpWithTheKeyItShifts) {
 
 TEST_F(Input, LockKeyIsReleasedEvenAtLowRefresh) {
     input.host_key_map[302] = 27;
-    settings.refresh = 5;
+    settings.machine.refresh = 5;
     push_key(SDL_KEYDOWN, 302);
     poll_input(m);
     EXPECT_TRUE(key_down(27));

@@ -175,7 +175,7 @@ TEST(PixelValues, MatchThePaletteAtEveryDepth) {
         SCOPED_TRACE(testing::Message() << bits << " bits per pixel");
         const auto m = test::new_machine();
         test::open_window(*m, model_g850, 3, false, bits);
-        settings.lcd_scales = 0; // seven ramp steps
+        settings.machine.lcd_scales = 0; // seven ramp steps
         palette_rebuild(m->lcd);
         const int used = video.grey_levels + 18;
         ASSERT_EQ(video.grey_levels, 7);
@@ -196,7 +196,7 @@ TEST(PixelValues, MatchThePaletteAtEveryDepth) {
         }
         // Drawing works at the depth: a lit dot reads back as the on colour.
         m->lcd.lcd_vram[0] = 0x01;
-        settings.lcd_scales = 2;
+        settings.machine.lcd_scales = 2;
         palette_rebuild(m->lcd);
         EXPECT_EQ(test::read_pixel(video.layout.lcd_rect.x, video.layout.lcd_rect.y), test::on_pixel());
         EXPECT_EQ(test::read_pixel(video.layout.lcd_rect.x, video.layout.lcd_rect.y + 3), test::off_pixel());
@@ -278,8 +278,8 @@ TEST(PaletteRefresh, AtMostOneRebuildPerFrame) {
 TEST(PaletteRefresh, ToolScreensShadeInTwoLevels) {
     const auto m = test::new_machine();
     test::open_window(*m, model_g850);
-    settings.lcd_scales = 0;
-    settings.refresh = 60;
+    settings.machine.lcd_scales = 0;
+    settings.machine.refresh = 60;
     m->lcd.lcd_contrast = 22;
     lcd_refresh(*m);
     ASSERT_EQ(video.grey_levels, 7);

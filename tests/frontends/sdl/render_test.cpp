@@ -243,8 +243,8 @@ class Afterglow : public Render {
   protected:
     void open(int model) {
         test::open_window(m, model);
-        settings.lcd_scales = 0;
-        settings.refresh = 60;
+        settings.machine.lcd_scales = 0;
+        settings.machine.refresh = 60;
         palette_rebuild(m.lcd);
         ASSERT_EQ(video.grey_levels, 7);
         ASSERT_EQ(frames, 30) << "half a second";
@@ -432,7 +432,7 @@ TEST_F(LcdRefresh, PicksTheRendererAndRefreshesTheCaption) {
     EXPECT_EQ(lcd_refresh(m), 0);
     EXPECT_EQ(caption.set_count, 1);
     EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850");
-    settings.lcd_scales = 0;
+    settings.machine.lcd_scales = 0;
     EXPECT_EQ(lcd_refresh(m), 1);
     EXPECT_EQ(caption.set_count, 1);
     reset_front_end();
@@ -448,8 +448,8 @@ TEST_F(Renderers, DrawInsideTheSurfaceAtAnyZoom) {
         for (int z : {1, 2, 3, 7, 16}) {
             SCOPED_TRACE(testing::Message() << "model " << model << " zoom " << z);
             test::open_window(m, model, z, true);
-            settings.lcd_scales = 3;
-            settings.refresh = 360;
+            settings.machine.lcd_scales = 3;
+            settings.machine.refresh = 360;
             palette_rebuild(m.lcd);
             for (int start : {0, 1, 7, 8, 63}) {
                 m.lcd.lcd_start_line = uint8_t(start);

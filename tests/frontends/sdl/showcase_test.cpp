@@ -74,7 +74,7 @@ TEST(Showcase, ScreenshotsOfEveryModel) {
                 put_text(m->lcd, 1, 0, "10 PRINT \"HELLO\"");
                 put_text(m->lcd, 2, 0, g850 ? "20 GOTO 10  ABC xyz 0123" : "RUN");
                 light_symbols(m->lcd, {0, 5, 7, 13, 16});
-                settings.lcd_scales = afterglow ? 0 : 2;
+                settings.machine.lcd_scales = afterglow ? 0 : 2;
                 palette_rebuild(m->lcd);
                 const int wave_row = g850 ? 3 : 3, wave_rows = g850 ? 3 : 1;
                 for (int frame = 0; frame < 12; ++frame) {

@@ -61,7 +61,7 @@ TEST_F(WindowClose, ASecondCloseEndsTheRun) {
 // Nor is it waited for more than a second of frames after the first close.
 TEST_F(WindowClose, OffIsWaitedForOneSecond) {
     settings.close_as_off = 1;
-    settings.refresh = 40;
+    settings.machine.refresh = 40;
     push_quit();
     frame_input in;
     ASSERT_EQ(poll_input(m, in), host_request::none);
