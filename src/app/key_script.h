@@ -2,8 +2,8 @@
 // Key scripts: typed text, {name} for a named key, {+name}/{-name} to hold and let go of one,
 // {wait N} to let N frames pass, {text "..."} for a text that the machine's typer types with the
 // keys that make its characters (app/typing.h).
-#include <functional>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>

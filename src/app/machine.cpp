@@ -114,8 +114,8 @@ int load_program(machine& m, uint16_t* out_start, const char* path, std::string*
         char range[16];
         std::snprintf(range, sizeof range, "%04X-%04X", static_cast<unsigned>(past.first),
                       static_cast<unsigned>(past.last));
-        *warning = std::string(path) + ": the bytes at " + range +
-                   " lie above RAM (0000-7FFF) and are not loaded";
+        *warning =
+            std::string(path) + ": the bytes at " + range + " lie above RAM (0000-7FFF) and are not loaded";
     }
     if (out_start) *out_start = lowest;
     return span;

@@ -7,11 +7,11 @@
 #include <iterator>
 
 #include "app/machine.h"
-#include "host/run_end.h"
 #include "app/settings.h"
 #include "host/input.h"
-#include "host/video.h"
 #include "host/program.h"
+#include "host/run_end.h"
+#include "host/video.h"
 #include "platform/stop_signals.h"
 
 namespace vexo {

@@ -7,29 +7,29 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <iterator>
 #include <string>
 
 #include "app/help.h"
 #include "app/images.h"
 #include "app/key_script.h"
-#include "host/load_config.h"
 #include "app/machine.h"
 #include "app/run_seed.h"
+#include "app/settings.h"
+#include "cpu/z80.h"
+#include "host/load_config.h"
 #include "host/main_loop.h"
+#include "host/program.h"
 #include "host/ram_session.h"
 #include "host/run_end.h"
 #include "host/serial_pty.h"
 #include "host/state_slots.h"
-#include "app/settings.h"
-#include "cpu/z80.h"
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
 #include "platform/stop_signals.h"
 #include "tools/menu.h"
-#include "host/program.h"
 
 namespace vexo {
 
@@ -167,7 +167,8 @@ int vexo_main(int argc, char** argv) {
                         // refused rather than saved.
                         if (const std::size_t weight = script_weight(input.script) + script_weight(own_keys);
                             weight > script_weight_limit) {
-                            const std::string line = "the key script of the state " + run_options.state_load_path +
+                            const std::string line = "the key script of the state " +
+                                                     run_options.state_load_path +
                                                      " and this run's keys hold " + std::to_string(weight) +
                                                      " keys, waits and characters; a run takes at most " +
                                                      std::to_string(script_weight_limit);
