@@ -310,10 +310,14 @@ std::size_t utf8_sequence(std::string_view text, std::size_t at) {
     const unsigned lead = byte(at);
     std::size_t length = 0;
     unsigned low = 0x80, high = 0xBF; // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-    else return 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    else
+        return 0;
     if (at + length > text.size()) return 0;
     if (byte(at + 1) < low || byte(at + 1) > high) return 0;
     for (std::size_t i = 2; i < length; ++i)
@@ -811,8 +815,9 @@ int collect_entries(configuration& c, int argc, const char* const* argv, const s
                 line.erase(0, byte_order_mark.size());
             collect_line(c, line_number, line.c_str());
             if (cut) {
-                c.warnings.push_back(c.file_path + ", line " + std::to_string(line_number) + ": the file is larger than " +
-                                     std::to_string(config_file_limit >> 20) + " MB; what follows is not read");
+                c.warnings.push_back(c.file_path + ", line " + std::to_string(line_number) +
+                                     ": the file is larger than " + std::to_string(config_file_limit >> 20) +
+                                     " MB; what follows is not read");
                 break;
             }
             if (ch == EOF || c.file_dropped) break;

@@ -2,8 +2,8 @@
 // Settings from vexoconfig.txt and -name=value arguments.
 #include <array>
 #include <cstdint>
-#include <span>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>

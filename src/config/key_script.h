@@ -4,6 +4,7 @@
 // keys that make its characters (machine/typing.h).
 #include <functional>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -155,7 +155,8 @@ std::string outputs_problem(configuration& c, const std::string& program_path) {
     // "-" is the standard output for the LCD text and the screenshot, a file named "-" for the rest.
     std::vector<bool> standard(outputs.size());
     for (std::size_t i = 0; i < outputs.size(); ++i)
-        standard[i] = outputs[i].path == "-" && (outputs[i].what == "lcd_text" || outputs[i].what == "screenshot");
+        standard[i] =
+            outputs[i].path == "-" && (outputs[i].what == "lcd_text" || outputs[i].what == "screenshot");
     std::vector<file_identity> places(outputs.size());
     std::vector<bool> known(outputs.size());
     for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -299,7 +300,8 @@ std::vector<std::string> read_run_options(configuration& c, int argc, const char
     if (c.script.empty())
         c.script = std::move(events);
     else
-        c.script.insert(c.script.end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+        c.script.insert(c.script.end(), std::make_move_iterator(events.begin()),
+                        std::make_move_iterator(events.end()));
     return {};
 }
 

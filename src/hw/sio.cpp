@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
@@ -269,7 +269,8 @@ void sio_native_send(sio_state& sio, uint8_t byte) {
 std::string sio_input_size_problem(const char* path) {
     const input_file in = open_input(path);
     if (!in) return {};
-    const std::string limit = "; the serial input takes at most " + std::to_string(sio_buffer_size - 1) + " bytes";
+    const std::string limit =
+        "; the serial input takes at most " + std::to_string(sio_buffer_size - 1) + " bytes";
     if (S_ISREG(in.status().st_mode)) {
         if (in.status().st_size < sio_buffer_size) return {};
         return "is " + std::to_string(in.status().st_size) + " bytes" + limit;
@@ -294,7 +295,8 @@ int sio_open_input(sio_state& sio, const char* path) {
     sio.sio_file_length = sio.sio_length;
     if (sio.sio_length == 0) {
         if (const std::string why = sio_input_size_problem(name.c_str()); !why.empty())
-            std::fprintf(stderr, "vexo: the serial input %s %s; it is not streamed\n", name.c_str(), why.c_str());
+            std::fprintf(stderr, "vexo: the serial input %s %s; it is not streamed\n", name.c_str(),
+                         why.c_str());
         // A file that is missing, empty or too long stops streaming quietly; one that is there
         // but is not a file to read (a FIFO, a directory) is named, or nothing would say why.
         if (const std::string why = input_problem(name.c_str()); !why.empty())

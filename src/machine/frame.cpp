@@ -50,7 +50,8 @@ bool frame_budget(machine& m) {
     // A CPU that overran by more than a frame sits out whole frames until the debt is paid.
     const int32_t budget = cycle_budget(m);
     const int32_t before = m.cpu.cycles_left;
-    // In 64 bits, and kept within the 32 of the budget: a carry and a budget near their ends add up past them.
+    // In 64 bits, and kept within the 32 of the budget: a carry and a budget near their ends add up past
+    // them.
     m.cpu.cycles_left = static_cast<int32_t>(
         std::min<int64_t>(int64_t{m.loop.carry} + budget, std::numeric_limits<int32_t>::max()));
     // The LCD's record reads its moments off cycles_left: its clock must not jump with it.

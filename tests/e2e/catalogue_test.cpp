@@ -292,9 +292,10 @@ TEST(Catalogue, SerialInputFileOfExactlyTheBufferSize) {
     struct serial_case {
         std::size_t size;
         const char* refusal; // empty: the run goes on, and R reads the file
-    } cases[] = {{131071, ""},
-                 {131072, "vexo: sio_in \"in.hex\" is 131072 bytes; the serial input takes at most 131071 bytes\n"},
-                 {131073, "vexo: sio_in \"in.hex\" is 131073 bytes; the serial input takes at most 131071 bytes\n"}};
+    } cases[] = {
+        {131071, ""},
+        {131072, "vexo: sio_in \"in.hex\" is 131072 bytes; the serial input takes at most 131071 bytes\n"},
+        {131073, "vexo: sio_in \"in.hex\" is 131073 bytes; the serial input takes at most 131071 bytes\n"}};
     for (const serial_case& c : cases) {
         SCOPED_TRACE(c.size);
         // Lines after the end record are never read.
@@ -308,7 +309,8 @@ TEST(Catalogue, SerialInputFileOfExactlyTheBufferSize) {
             continue;
         }
         EXPECT_CLEAN_RUN(r);
-        EXPECT_EQ(w.screen(), (lines{"MACHINE LANGUAGE MONITOR", "*R", "INFO:0200-0203", "*_", "", "", "CAPS"}));
+        EXPECT_EQ(w.screen(),
+                  (lines{"MACHINE LANGUAGE MONITOR", "*R", "INFO:0200-0203", "*_", "", "", "CAPS"}));
     }
 }
 

@@ -44,10 +44,12 @@ std::string full_image() {
 
 // The state file with the bytes at the offset of a part's fields replaced, its checksum made
 // good again, so that only the range checks behind the checksum can refuse it.
-std::string patched_state(std::string file, std::string_view tag, std::size_t offset, std::string_view bytes) {
+std::string patched_state(std::string file, std::string_view tag, std::size_t offset,
+                          std::string_view bytes) {
     for (std::size_t at = state_magic.size() + 4; at + 8 <= file.size() - 4;) {
         std::size_t length = 0;
-        for (std::size_t k = 0; k < 4; ++k) length |= std::size_t{static_cast<uint8_t>(file[at + 4 + k])} << (8 * k);
+        for (std::size_t k = 0; k < 4; ++k)
+            length |= std::size_t{static_cast<uint8_t>(file[at + 4 + k])} << (8 * k);
         if (std::string_view(file).substr(at, 4) == tag) {
             file.replace(at + 8 + offset, bytes.size(), bytes);
             break;
@@ -142,7 +144,10 @@ TEST(NothingLost, EachBadInputIsRefusedOrSaidAndNothingOfTheUsersIsLost) {
          {"ram_path \"vexoconfig.txt\" is the configuration file"},
          unchanged("vexoconfig.txt", "zoom 2\n")},
         // 10. Two outputs on the standard output.
-        {"the picture and the text both on the standard output", {}, args({"-screenshot=-", "-lcd_text=-"}), 2,
+        {"the picture and the text both on the standard output",
+         {},
+         args({"-screenshot=-", "-lcd_text=-"}),
+         2,
          {"lcd_text \"-\" and screenshot \"-\" both go to the standard output"},
          [](workspace&, const run_result& r) { EXPECT_EQ(r.out, ""); }},
         // 2. A file the user may not write is not replaced; the rest of the run's files are written.
@@ -219,12 +224,16 @@ TEST(NothingLost, EachBadInputIsRefusedOrSaidAndNothingOfTheUsersIsLost) {
          {"sio_in \"big.bin\" is 200000 bytes; the serial input takes at most 131071 bytes"}},
         // 8. Crafted state files with a good checksum.
         {"a state whose frame loop owes almost every T-state",
-         [&](workspace& ws) { ws.write("bad.state", patched_state(state, "LOOP", 0, std::string("\x00\x00\x00\x80", 4))); },
+         [&](workspace& ws) {
+             ws.write("bad.state", patched_state(state, "LOOP", 0, std::string("\x00\x00\x00\x80", 4)));
+         },
          args({"-state_load=bad.state"}),
          2,
          {"the state bad.state is refused: damaged: the CPU owes more T-states than a run can"}},
         {"a state whose timer counts down from below zero",
-         [&](workspace& ws) { ws.write("bad.state", patched_state(state, "LOOP", 8, std::string("\xFF\xFF\xFF\xFF", 4))); },
+         [&](workspace& ws) {
+             ws.write("bad.state", patched_state(state, "LOOP", 8, std::string("\xFF\xFF\xFF\xFF", 4)));
+         },
          args({"-state_load=bad.state"}),
          2,
          {"damaged: the timer counts frames outside its period"}},
@@ -254,10 +263,16 @@ TEST(NothingLost, EachBadInputIsRefusedOrSaidAndNothingOfTheUsersIsLost) {
          [](workspace&, const run_result& r) {
              EXPECT_EQ(r.err.find('\xFF'), std::string::npos) << "no raw byte reaches the terminal";
          }},
-        {"100000 nested braces in a key script", {}, args({"-keys={" + std::string(100000, '{') + "}"}), 2,
+        {"100000 nested braces in a key script",
+         {},
+         args({"-keys={" + std::string(100000, '{') + "}"}),
+         2,
          {"keys: key script, character 1: unknown key {{{{"},
          [](workspace&, const run_result& r) { EXPECT_LT(r.err.size(), 200u) << r.err.substr(0, 300); }},
-        {"a setting name of 100000 characters", {}, args({long_setting}), 2,
+        {"a setting name of 100000 characters",
+         {},
+         args({long_setting}),
+         2,
          {"unknown setting \"xxxxxxxx"},
          [](workspace&, const run_result& r) { EXPECT_LT(r.err.size(), 200u) << r.err.substr(0, 300); }},
     };
@@ -280,10 +295,12 @@ TEST(NothingLost, EachBadInputIsRefusedOrSaidAndNothingOfTheUsersIsLost) {
         ws.set_wrapper({});
         EXPECT_EQ(r.status, c.status) << describe(r);
         EXPECT_FALSE(r.timed_out);
-        for (const std::string& words : c.said) EXPECT_NE(r.err.find(words), std::string::npos) << words << "\n" << r.err;
+        for (const std::string& words : c.said)
+            EXPECT_NE(r.err.find(words), std::string::npos) << words << "\n" << r.err;
         if (c.check) c.check(ws, r);
         for (const auto& entry : std::filesystem::directory_iterator(ws.dir().path()))
-            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "a temporary file was left";
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+                << "a temporary file was left";
     }
 }
 
@@ -315,13 +332,15 @@ TEST(NothingLost, ARamImageReplacedDuringTheRunIsKeptAndTheRunsRamGoesBesideIt) 
     EXPECT_EQ(w.read("img.hex"), users) << "the user's file stays";
     std::string beside;
     for (const auto& entry : std::filesystem::directory_iterator(w.dir().path()))
-        if (entry.path().filename().string().starts_with("img.ram-")) beside = entry.path().filename().string();
+        if (entry.path().filename().string().starts_with("img.ram-"))
+            beside = entry.path().filename().string();
     ASSERT_FALSE(beside.empty()) << describe(r);
     EXPECT_EQ(beside.size(), std::string("img.ram-YYYYMMDD-HHMMSS.hex").size()) << beside;
     EXPECT_EQ(hex_bytes(w.read(beside)).at(0x7000), 0x5A) << "the run's RAM, read from the image it had";
-    EXPECT_NE(r.err.find("the RAM image img.hex was replaced during the run and stays as it is; this run's RAM is "
-                         "saved as img.ram-"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("the RAM image img.hex was replaced during the run and stays as it is; this run's RAM is "
+                   "saved as img.ram-"),
+        std::string::npos)
         << r.err;
 }
 
@@ -342,7 +361,8 @@ TEST(NothingLost, KeyScriptsCarriedInStatesStayWithinTheirBound) {
     EXPECT_LT(std::filesystem::file_size(w.file("s2")), state_file_limit);
     const run_result third = w.run(with({"-state_load=s2", "-state_save=s3"}));
     EXPECT_EQ(third.status, 2) << describe(third);
-    EXPECT_NE(third.err.find("the key script of the state s2 and this run's keys hold"), std::string::npos) << third.err;
+    EXPECT_NE(third.err.find("the key script of the state s2 and this run's keys hold"), std::string::npos)
+        << third.err;
     EXPECT_FALSE(w.exists("s3"));
     // What was saved loads.
     const run_result again = w.run({"-headless=yes", "-pace=no", "-frames=5", "-state_load=s2"});

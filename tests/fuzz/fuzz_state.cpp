@@ -7,8 +7,8 @@
 // outside what a run makes reach the frame loop behind the checks.
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,8 +67,29 @@ void check(const machine& before, std::string_view bytes) {
 
 // The values a field is most often wrong with: the ends of every width and both sides of zero.
 constexpr uint64_t edge_values[] = {
-    0, 1, 2, 3, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000,
-    0xFFFFFFFF, 0xFFFFFFFE, 0x7FFFFFFFFFFFFFFF, 0x8000000000000000, 0xFFFFFFFFFFFFFFFF, 160, 161, 162, 163,
+    0,
+    1,
+    2,
+    3,
+    0x7F,
+    0x80,
+    0xFF,
+    0x100,
+    0x7FFF,
+    0x8000,
+    0xFFFF,
+    0x10000,
+    0x7FFFFFFF,
+    0x80000000,
+    0xFFFFFFFF,
+    0xFFFFFFFE,
+    0x7FFFFFFFFFFFFFFF,
+    0x8000000000000000,
+    0xFFFFFFFFFFFFFFFF,
+    160,
+    161,
+    162,
+    163,
 };
 
 // Where each part's fields lie in a state file: after its tag and its length.
@@ -76,7 +97,8 @@ std::vector<std::pair<std::size_t, std::size_t>> parts_of(const std::string& fil
     std::vector<std::pair<std::size_t, std::size_t>> parts;
     for (std::size_t at = state_magic.size() + 4; at + 8 <= file.size() - 4;) {
         std::size_t length = 0;
-        for (std::size_t k = 0; k < 4; ++k) length |= std::size_t{static_cast<uint8_t>(file[at + 4 + k])} << (8 * k);
+        for (std::size_t k = 0; k < 4; ++k)
+            length |= std::size_t{static_cast<uint8_t>(file[at + 4 + k])} << (8 * k);
         if (length > 0) parts.emplace_back(at + 8, length);
         at += 8 + length;
     }
@@ -86,7 +108,8 @@ std::vector<std::pair<std::size_t, std::size_t>> parts_of(const std::string& fil
 // The file resealed with a good checksum.
 void seal(std::string& file) {
     const uint32_t crc = state_crc32(std::string_view(file).substr(0, file.size() - 4));
-    for (int k = 0; k < 4; ++k) file[file.size() - 4 + static_cast<std::size_t>(k)] = static_cast<char>(crc >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+        file[file.size() - 4 + static_cast<std::size_t>(k)] = static_cast<char>(crc >> (8 * k));
 }
 
 } // namespace

@@ -219,7 +219,8 @@ TEST_F(Machine, ProgramPathsLongerThan259CharactersAreRefused) {
 }
 
 TEST_F(Machine, ResetAfterLoadingOverwritesTheRestartArea) {
-    ASSERT_EQ(load_program(m, nullptr, dir.write("prog.txt", ":04003E001122334414\n:00000001FF\n").c_str()), 4);
+    ASSERT_EQ(load_program(m, nullptr, dir.write("prog.txt", ":04003E001122334414\n:00000001FF\n").c_str()),
+              4);
     machine_reset(m);
     EXPECT_EQ(m.memory[0x3E], 0x00);
     EXPECT_EQ(m.memory[0x38], 0xC9);

@@ -258,13 +258,15 @@ std::string ram_session_save(const machine& m) {
         const std::string beside = first ? beside_name() : ram_session.saved_beside;
         if (const std::string why = write_file(beside.c_str(), text, *m.sio.file_ops); !why.empty())
             return "the RAM image " + ram_session.path +
-                   " was replaced during the run, and this run's RAM cannot be saved as " + beside + ": " + why;
+                   " was replaced during the run, and this run's RAM cannot be saved as " + beside + ": " +
+                   why;
         ram_session.saved_beside = beside;
         if (first)
-            std::fprintf(stderr,
-                         "vexo: the RAM image %s was replaced during the run and stays as it is; this run's RAM "
-                         "is saved as %s\n",
-                         ram_session.path.c_str(), beside.c_str());
+            std::fprintf(
+                stderr,
+                "vexo: the RAM image %s was replaced during the run and stays as it is; this run's RAM "
+                "is saved as %s\n",
+                ram_session.path.c_str(), beside.c_str());
         return {};
     }
     const std::string why = write_file(ram_session.path.c_str(), text, *m.sio.file_ops);
@@ -272,7 +274,7 @@ std::string ram_session_save(const machine& m) {
         ram_session.created = false;
         // The file is this run's own now: a later save of the run (the page saves as it runs)
         // compares with it.
-        if (struct stat now {}; ::stat(ram_session.path.c_str(), &now) == 0 && S_ISREG(now.st_mode))
+        if (struct stat now{}; ::stat(ram_session.path.c_str(), &now) == 0 && S_ISREG(now.st_mode))
             remember_read(now);
         return {};
     }

@@ -5,8 +5,8 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <iterator>
 #include <string>
 
@@ -24,6 +24,7 @@
 #include "config/settings.h"
 #include "config/key_script.h"
 #include "cpu/z80.h"
+#include "frontends/sdl/program.h"
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
 #include "platform/stop_signals.h"
@@ -162,7 +163,8 @@ int vexo_main(int argc, char** argv) {
                         // refused rather than saved.
                         if (const std::size_t weight = script_weight(input.script) + script_weight(own_keys);
                             weight > script_weight_limit) {
-                            const std::string line = "the key script of the state " + run_options.state_load_path +
+                            const std::string line = "the key script of the state " +
+                                                     run_options.state_load_path +
                                                      " and this run's keys hold " + std::to_string(weight) +
                                                      " keys, waits and characters; a run takes at most " +
                                                      std::to_string(script_weight_limit);
