@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "machine/state.h"
@@ -316,14 +317,22 @@ TEST(NothingLost, ARamImageReplacedDuringTheRunIsKeptAndTheRunsRamGoesBesideIt) 
     const run_result r = w.run(
         {"-headless=yes", "-pace=no", "-ram_path=img.hex"}, {},
         [&](pid_t pid) {
+            // The lock is looked for in the kernel's list rather than tried: a lock taken to
+            // try it, at the moment the run takes its own, would make the run refuse the image.
+            struct stat image {};
+            ::stat(w.file("img.hex").c_str(), &image);
+            std::string inode = std::to_string(image.st_ino);
+            inode.insert(inode.begin(), ':');
+            inode.push_back(' ');
+            const auto locked = [&inode] {
+                std::ifstream locks("/proc/locks");
+                for (std::string line; std::getline(locks, line);)
+                    if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos) return true;
+                return false;
+            };
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            for (;;) {
-                const int fd = ::open(w.file("img.hex").c_str(), O_RDONLY | O_CLOEXEC);
-                const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-                if (fd >= 0) ::close(fd);
-                if (held || std::chrono::steady_clock::now() > deadline) break;
-                std::this_thread::yield();
-            }
+            while (!locked() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::filesystem::rename(w.file("new.hex"), w.file("img.hex"));
             kill(pid, SIGTERM);
         },
