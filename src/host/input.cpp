@@ -1,5 +1,7 @@
-// One host event per call into the emulated keyboard: scripted steps first, then the window's
-// own messages (the soft-key menu's presses and releases), then SDL's queue.
+// One key or button change per call into the emulated keyboard: scripted steps first, then the
+// window's own messages (the soft-key menu's presses and releases), then SDL's queue. Every other
+// event of SDL's queue (mouse motion, focus, exposure) is taken in the same call and passed over,
+// so that it never holds a key change back by a frame, nor fills the queue until SDL drops keys.
 #include "host/input.h"
 
 #include <SDL.h>
@@ -251,7 +253,7 @@ host_request poll_input(machine& m, frame_input& in) {
             input.close_frames_left = std::max(settings.refresh, 1);
             in.press(key_off, false); // held, without a key interrupt: the machine switches itself off
             return host_request::none;
-        default: return host_request::none; // motion, activation, window-system events ...
+        default: continue; // motion, activation, window-system events ...: the next one
         }
     }
     return host_request::none;
