@@ -9,6 +9,7 @@
 #include "cpu/z80.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
+#include "iocs/services.h"
 
 namespace vexo {
 
@@ -75,6 +76,10 @@ void power_on_ports_through(machine& m, int (*out)(machine&, uint8_t, uint8_t)) 
 }
 
 void power_on_ports(machine& m) { power_on_ports_through(m, port_out); }
+
+void cold_start_caps(machine& m) {
+    if (!m.config.rom_present) m.memory[caps_flags_address] |= caps_lock_bit;
+}
 
 void prepare_program_start(machine& m, uint16_t address) {
     m.cpu.set_af(0x0044);

@@ -73,6 +73,9 @@ void machine_reset(machine& m);
 void power_on_ports(machine& m);
 // The same writes through another handler, for observing them.
 void power_on_ports_through(machine& m, int (*out)(machine& m, uint8_t port, uint8_t value));
+// A machine without ROM starting afresh, its RAM not read from an image: caps lock on, since the
+// monitor's commands are capitals. A RAM image keeps the state the last run left.
+void cold_start_caps(machine& m);
 // The registers a program started from the command line or the monitor begins with.
 void prepare_program_start(machine& m, uint16_t address);
 // 0 for no path, -1 for a file that cannot be opened, is empty or malformed, else the span.

@@ -104,6 +104,7 @@ int vexo_main(int argc, char** argv) {
     // in a message box (a frame limit, a closed window) has not gone further.
     int step = 0;
     int refused = 0;
+    bool ram_read = false; // the RAM came from its image: no cold start
     const auto start_up = [&] {
         for (; m.tools.messages.empty(); ++step) {
             switch (step) {
@@ -127,12 +128,15 @@ int vexo_main(int argc, char** argv) {
                 run_without_rom(m);
                 break;
             }
-            case 1:
-                if (!report_ram_image(m, ram_session_open(m, settings.ram_path))) {
+            case 1: {
+                const ram_open_status status = ram_session_open(m, settings.ram_path);
+                ram_read = status == ram_open_status::loaded;
+                if (!report_ram_image(m, status)) {
                     refused = 2;
                     return false;
                 }
                 break;
+            }
             case 2:
                 if (std::string why; !m.boot.program_path.empty() &&
                                      load_program(m, nullptr, m.boot.program_path.c_str(), &why) < 0) {
@@ -175,6 +179,7 @@ int vexo_main(int argc, char** argv) {
                 if (run_options.seeded) run_seed_apply(m, run_options.seed);
                 machine_reset(m);
                 power_on_ports(m);
+                if (!ram_read) cold_start_caps(m);
                 mark_run_started();
                 if (m.boot.start_address != 0) {
                     prepare_program_start(m, m.boot.start_address);

@@ -203,5 +203,25 @@ TEST(CommandLine, ConfigurationFileFromTheUsersConfigDirectory) {
     EXPECT_TRUE(w.exists("beside.txt"));
 }
 
+// A window nobody could see ends at once: no display named, or one that cannot be reached, where
+// SDL would go on drawing off the screen. A driver chosen on purpose is taken, as headless is.
+TEST(CommandLine, AWindowRunWithoutADisplayEndsAtOnce) {
+    VEXO_E2E_WORKSPACE(w);
+    const std::map<std::string, std::string> cases[] = {
+        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+        {{"DISPLAY", ":987"}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", w.file("home")}},
+    };
+    for (const auto& environment : cases) {
+        SCOPED_TRACE(environment.at("DISPLAY"));
+        const run_result r = w.run({"-ram_path=ram.txt"}, environment, {}, 30);
+        EXPECT_EQ(r.status, 1) << describe(r);
+        EXPECT_NE(r.err.find("vexo: no display: run with -headless=yes or set DISPLAY\n"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(w.exists("ram.txt")) << "nothing ran";
+    }
+    const run_result r = w.run({"-frames=3"}, {{"DISPLAY", ""}, {"SDL_VIDEODRIVER", "dummy"}}, {}, 30);
+    EXPECT_EQ(r.status, 0) << describe(r);
+}
+
 } // namespace
 } // namespace vexo::e2e

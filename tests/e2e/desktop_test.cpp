@@ -3,6 +3,7 @@
 // person's would be; the Print key (a screenshot) typed last tells the test that every key
 // before it has been taken, and the run is then ended with SIGTERM, which writes the LCD text.
 #include <algorithm>
+#include <atomic>
 
 #include "e2e/e2e.h"
 
@@ -227,8 +228,9 @@ TEST_F(Desktop, F12AndTheOnScreenKeyOpenTheSystemMenu) {
     }
 }
 
-// Typed at a person's pace, Caps Lock at once followed by the command: every key arrives, once.
-// The sample configuration binds the PC's Caps Lock to the machine's CAPS key.
+// Typed at a person's pace: every key arrives, once. A machine without ROM starts with caps
+// lock on, so the monitor's command is typed as it reads; the sample configuration binds the
+// PC's Caps Lock to the machine's CAPS key, which turns it off.
 TEST_F(Desktop, TypingAtAPersonsPaceLosesNothing) {
     struct case_ {
         const char* name;
@@ -237,12 +239,14 @@ TEST_F(Desktop, TypingAtAPersonsPaceLosesNothing) {
     };
     const case_ cases[] = {
         {"keys, then RETURN: the dump of 0100",
-         {{"key", "--delay", "20", "Caps_Lock", "d", "1", "0", "0", "Return"}},
+         {{"key", "--delay", "20", "d", "1", "0", "0", "Return"}},
          "0100 : 00 00 00 00  ...."},
-        {"keys, as typed", {{"key", "--delay", "20", "Caps_Lock", "d", "1", "0", "0"}}, "*D100_"},
-        {"text, as typed", {{"key", "Caps_Lock"}, {"type", "--delay", "20", "d100"}}, "*D100_"},
+        {"keys, as typed", {{"key", "--delay", "20", "d", "1", "0", "0"}}, "*D100_"},
+        {"text, as typed", {{"type", "--delay", "20", "d100"}}, "*D100_"},
+        {"Caps Lock at once followed by the keys", {{"key", "--delay", "20", "Caps_Lock", "d", "1", "0", "0"}},
+         "*d100_"},
         // SHIFT and D is the machine's "{"; neither is seen alone when SHIFT goes up first
-        {"with Shift", {{"key", "--delay", "20", "Caps_Lock", "shift+d", "1", "0", "0"}}, "*{100_"},
+        {"with Shift", {{"key", "--delay", "20", "shift+d", "1", "0", "0"}}, "*{100_"},
         {"text with Shift", {{"type", "--delay", "20", "D100"}}, "*{100_"},
     };
     for (const case_& c : cases) {
@@ -263,6 +267,78 @@ TEST_F(Desktop, TypingAtAPersonsPaceLosesNothing) {
         ASSERT_GE(screen.size(), 2u);
         EXPECT_EQ(screen[c.top[0] == '*' ? 1 : 0], c.top);
     }
+}
+
+#if VEXO_E2E_X11
+// The pointer moved over the window about 200 times a second until stopped, each move a motion
+// event for the window, as a hand on the mouse makes them.
+class pointer_shaker {
+  public:
+    pointer_shaker(const std::string& display, const std::string& id) {
+        x_ = XOpenDisplay(display.c_str());
+        if (x_ == nullptr) return;
+        const Window window = std::stoul(id);
+        thread_ = std::thread([this, window] {
+            for (int i = 0; !stop_; ++i) {
+                XWarpPointer(x_, None, window, 0, 0, 0, 0, 40 + i % 50, 30 + i % 20);
+                XFlush(x_);
+                ++moves_;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    pointer_shaker(const pointer_shaker&) = delete;
+    pointer_shaker& operator=(const pointer_shaker&) = delete;
+    ~pointer_shaker() { stop(); }
+
+    // The moves a second it made.
+    double stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+            rate_ = moves_ / std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+        }
+        if (x_ != nullptr) XCloseDisplay(x_);
+        x_ = nullptr;
+        return rate_;
+    }
+
+  private:
+    Display* x_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> moves_{0};
+    double rate_ = 0;
+    std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+    std::thread thread_;
+};
+#endif
+
+// A hand on the mouse costs no key: d100 and RETURN typed at a person's pace while the pointer
+// moves over the window 200 times a second give the dump of 0100.
+TEST_F(Desktop, MouseMotionLosesNoKey) {
+#if !VEXO_E2E_X11
+    GTEST_SKIP() << "needs Xlib (libx11-dev) to move the pointer";
+#else
+    VEXO_E2E_WORKSPACE(w);
+    double rate = 0;
+    const run_result r = run_windowed(w, {}, [&](pid_t pid) {
+        const std::vector<std::string> ids = windows_of(w, pid);
+        ASSERT_FALSE(ids.empty());
+        EXPECT_TRUE(type_into(w, pid, {}));
+        pointer_shaker shaker(display(), ids.front());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xdotool(w, {"key", "--delay", "150", "d", "1", "0", "0", "Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        rate = shaker.stop();
+        EXPECT_TRUE(screenshot_after_print(w));
+        kill(pid, SIGTERM);
+    });
+    EXPECT_GT(rate, 100) << "the pointer moved too seldom to show anything";
+    EXPECT_EQ(r.status, 128 + SIGTERM) << describe(r);
+    const lines screen = w.screen();
+    ASSERT_GE(screen.size(), 2u);
+    EXPECT_EQ(screen[0], "0100 : 00 00 00 00  ....");
+#endif
 }
 
 #if VEXO_E2E_X11

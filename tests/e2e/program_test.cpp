@@ -69,7 +69,7 @@ TEST(Program, EchoExampleStartedFromTheMonitor) {
     VEXO_E2E_WORKSPACE(w);
     // Loaded without a start address: the monitor runs, and G starts it.
     const run_result r =
-        w.run_headless({"-frames=600", "-keys={capslock}G100{return}pocket 1+2{return}USER{return}",
+        w.run_headless({"-frames=600", "-keys=G100{return}pocket 1+2{return}USER{return}",
                         source_path("examples/echo.hex")});
     EXPECT_EQ(r.status, 0) << describe(r);
     // The program clears four rows and echoes; after it the monitor's prompt follows the cursor.

@@ -242,7 +242,7 @@ TEST(RamImage, ASaveThatFailsAtTheEndIsReported) {
         w.set_wrapper(c.wrapper);
         // The monitor changes RAM, so the save has something new to write.
         const run_result r = w.run({"-headless=yes", "-pace=no", "-frames=300", "-ram_path=" + c.path,
-                                    "-keys={capslock}E7000{return}9{cls}"});
+                                    "-keys=E7000{return}9{cls}"});
         w.set_wrapper({});
         EXPECT_EQ(r.status, 1) << describe(r);
         EXPECT_NE(r.err.find("cannot save the RAM image"), std::string::npos) << r.err;

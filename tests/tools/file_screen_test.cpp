@@ -110,7 +110,7 @@ TEST_F(FileScreen, ReadTakesTheNameInTheCaseTyped) {
         const char* keys;
     } cases[] = {
         {false, "{+shift}m{-shift}ixed{+shift}c{-shift}ase.hex"},
-        {true, "M{+shift}ixed{-shift}C{+shift}ase{-shift}.{+shift}hex{-shift}"},
+        {true, "{+shift}m{-shift}ixed{+shift}c{-shift}ase.hex"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
