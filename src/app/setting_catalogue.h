@@ -118,8 +118,10 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .name = "ram_path",
      .kind = setting_kind::path,
      .shown = "",
-     .help = "RAM image (Intel HEX), read at start, written at the end",
-     .sample = "File holding the machine's RAM between runs, as Intel HEX text (empty: RAM is not kept).\n"
+     .help = "RAM image (Intel HEX); empty: a window's is ~/.local/share/vexo/ram-MODEL.hex",
+     .sample = "File holding the machine's RAM between runs, as Intel HEX text. Empty: a run with a\n"
+               "window keeps it in $XDG_DATA_HOME/vexo/ram-MODEL.hex (ram-g850.hex ...; without\n"
+               "XDG_DATA_HOME in ~/.local/share/vexo/), and a headless run keeps nothing.\n"
                "Read at start-up, written back when the emulated machine is switched off.\n"
                "Example: ram_path ~/ram.txt\n"},
     {.id = setting::clock,

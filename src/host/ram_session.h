@@ -23,10 +23,15 @@ struct ram_session_state {
     bool save_at_end = true; // false when saving would lose or overwrite what is not ours
     std::string problem;     // why the image was not loaded ("line 1001: wrong checksum ...")
     std::string kept_as;     // where a damaged image was kept
+    // The image is the data directory's, kept without a ram_path: its first save says where.
+    bool in_data_directory = false;
 };
 
 extern ram_session_state ram_session;
 
+// The image a window run keeps without a ram_path: ram-MODEL.hex (ram-g850.hex ...) in the
+// user's data directory, which is made when missing; empty, with why, when there is none.
+std::string data_directory_ram_path(const machine& m, std::string* why);
 // Opens, locks and reads the image at path into RAM (addresses below 0x8000); on anything but
 // success RAM is left as it was.
 ram_open_status ram_session_open(machine& m, const std::string& path);

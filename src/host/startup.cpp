@@ -129,7 +129,20 @@ int vexo_main(int argc, char** argv) {
                 break;
             }
             case 1: {
-                const ram_open_status status = ram_session_open(m, settings.ram_path);
+                // A window run keeps the RAM as the pocket computer does, whether a file was
+                // named or not; a run without one keeps only what it is told to.
+                std::string path = settings.ram_path;
+                bool in_data_directory = false;
+#ifndef __EMSCRIPTEN__ // the page keeps its image in the browser's storage
+                if (path.empty() && !run_options.headless) {
+                    std::string why;
+                    path = data_directory_ram_path(m, &why);
+                    in_data_directory = !path.empty();
+                    if (!in_data_directory) std::fprintf(stderr, "vexo: the RAM is not kept: %s\n", why.c_str());
+                }
+#endif
+                const ram_open_status status = ram_session_open(m, path);
+                ram_session.in_data_directory = in_data_directory;
                 ram_read = status == ram_open_status::loaded;
                 if (!report_ram_image(m, status)) {
                     refused = 2;
