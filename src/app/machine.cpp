@@ -2,9 +2,12 @@
 #include "app/machine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/images.h"
+#include "app/input_file.h"
 #include "app/model.h"
 #include "cpu/z80.h"
 #include "hw/ports.h"
@@ -104,6 +107,9 @@ int load_program(machine& m, uint16_t* out_start, const char* path, std::string*
     uint16_t lowest = 0;
     hex_error error;
     const int span = hex_read(path, m.memory.data(), &lowest, 0x8000, &error);
+    // Not a damaged Intel HEX file but none at all: most likely an assembler's binary output.
+    if (error.line == 1 && error.fault == "does not start with ':'")
+        return refuse("not Intel HEX: assemble with pasmo --hex, or give binary_at=ADDRESS");
     if (!error.fault.empty()) return refuse(error.text());
     if (span <= 0) {
         // Measured again to tell a file of only the end record from one whose data all lies
@@ -113,6 +119,29 @@ int load_program(machine& m, uint16_t* out_start, const char* path, std::string*
     }
     if (out_start) *out_start = lowest;
     return span;
+}
+
+int load_binary_program(machine& m, uint16_t address, const char* path, std::string* why, bool* cut) {
+    if (path == nullptr || *path == '\0') return 0;
+    auto refuse = [&](const std::string& fault) {
+        if (why) *why = std::string(path) + ": " + fault;
+        return -1;
+    };
+    if (std::strlen(path) > program_path_limit)
+        return refuse("the path is longer than " + std::to_string(program_path_limit) + " characters");
+    // One byte more than RAM holds from the address on tells a file that does not fit.
+    const unsigned room = 0x8000u - address;
+    std::vector<uint8_t> bytes(room + 1);
+    std::string problem;
+    const input_stream file = open_input_stream(path, &problem);
+    if (!file) return refuse(problem);
+    const auto got = static_cast<unsigned>(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    if (std::ferror(file.get())) return refuse("cannot read it");
+    if (got == 0) return refuse("holds no data");
+    const unsigned kept = std::min(got, room);
+    std::copy_n(bytes.begin(), kept, m.memory.begin() + address);
+    if (cut) *cut = got > room;
+    return static_cast<int>(kept);
 }
 
 } // namespace vexo

@@ -81,5 +81,10 @@ void prepare_program_start(machine& m, uint16_t address);
 // 0 for no path, -1 for a file that cannot be opened, is empty or malformed, else the span.
 // When it returns -1, why (when given) holds the path and the fault: "prog.hex: line 3: ...".
 int load_program(machine& m, uint16_t* out_start, const char* path, std::string* why = nullptr);
+// A program file of raw bytes into RAM from address on, as far as 0x7FFF: the bytes loaded, or
+// -1 (why as load_program's) for a file that cannot be read or is empty; cut (when given) tells
+// that bytes past 0x7FFF were left out.
+int load_binary_program(machine& m, uint16_t address, const char* path, std::string* why = nullptr,
+                        bool* cut = nullptr);
 
 } // namespace vexo

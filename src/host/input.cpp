@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "app/typing.h"
 #include "host/run_end.h"
+#include "host/lcd_notice.h"
 #include "host/run_keys.h"
 #include "host/sdl_video.h"
 #include "host/soft_keys.h"
@@ -95,6 +96,8 @@ void host_key_event(machine& m, frame_input& in, const held_key_event& event) {
         typing_cancel(m);
         return;
     }
+    // A notice (what to do first, what was loaded) has been read once a key is pressed.
+    if (event.down) lcd_notice_dismiss();
     if (is_lock_key(event.symbol)) {
         lock_key_event(in, event.symbol);
     } else if (event.down) {

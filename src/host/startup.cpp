@@ -12,7 +12,10 @@
 #include <string>
 
 #include "app/help.h"
+#include "app/config.h"
 #include "app/images.h"
+#include "host/input.h"
+#include "host/lcd_notice.h"
 #include "host/load_config.h"
 #include "app/machine.h"
 #include "app/run_seed.h"
@@ -79,6 +82,58 @@ bool report_ram_image(machine& m, ram_open_status status) {
                  : status == ram_open_status::damaged ? "RAM IMAGE DAMAGED, NOT SAVED"
                                                       : "CANNOT READ RAM IMAGE, NOT SAVED");
     return true;
+}
+
+// The program file of the command line into RAM. In a window, what was loaded is said on stderr
+// and, without a start address, over the LCD for a moment, with the monitor's command that starts
+// it; what kept it from loading is said on stderr and, in a window, on the LCD: false then.
+bool load_program_file(machine& m) {
+    const char* path = m.boot.program_path.c_str();
+    std::string why;
+    uint16_t lowest = 0;
+    bool cut = false;
+    const int span = run_options.binary_at >= 0
+                         ? load_binary_program(m, static_cast<uint16_t>(run_options.binary_at), path, &why, &cut)
+                         : load_program(m, &lowest, path, &why);
+    if (span < 0) {
+        // Said on stderr as well as on the LCD: a run without a window has no one to read the
+        // LCD, so it stops there, before anything runs or the RAM image is written.
+        std::fprintf(stderr, "vexo: cannot load the program %s\n", why.c_str());
+        if (!run_options.headless) {
+            const std::string prefix = m.boot.program_path + ": ";
+            const std::string fault = why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why;
+            if (fault.rfind("not Intel HEX", 0) == 0) // in lines that a row of the LCD holds
+                show_message(m, "!", "CANNOT OPEN %s\nnot Intel HEX; assemble\nwith pasmo --hex, or\ngive binary_at=ADDRESS",
+                             path);
+            else
+                show_message(m, "!", "CANNOT OPEN %s\n%s", path, fault.c_str());
+        }
+        return false;
+    }
+    if (run_options.binary_at >= 0) lowest = static_cast<uint16_t>(run_options.binary_at);
+    char range[32];
+    std::snprintf(range, sizeof range, "%04X-%04X", lowest, static_cast<unsigned>(lowest + span - 1));
+    const bool monitor = m.boot.start_address == 0 && !m.config.rom_present;
+    char start[32] = "";
+    if (monitor) std::snprintf(start, sizeof start, "type G%X to run it", lowest);
+    // A run without a window is a script's, which has what it loaded in hand.
+    if (run_options.headless) return true;
+    std::fprintf(stderr, "vexo: loaded %s (%d bytes) from %s%s%s%s\n", range, span, path,
+                 cut ? ", the bytes past 7FFF left out" : "", monitor ? "; " : "", start);
+    // Over the LCD only while the monitor or the ROM has it: a program started at once has the
+    // LCD for its own.
+    if (m.boot.start_address == 0)
+        lcd_notice_show(std::string("loaded ") + range, monitor ? start : base_name(m.boot.program_path), 8000);
+    return true;
+}
+
+// A first start with nothing to run: what the monitor's user does first, until a key or for a
+// while.
+void welcome_notice(const machine& m) {
+    if (run_options.headless || m.config.rom_present || !m.boot.program_path.empty() ||
+        !run_options.state_load_path.empty() || !input.script.empty())
+        return;
+    lcd_notice_show("F12 menu, right btn keys", "D dump, E edit, G100 run", 10000);
 }
 
 } // namespace
@@ -151,17 +206,11 @@ int vexo_main(int argc, char** argv) {
                 break;
             }
             case 2:
-                if (std::string why; !m.boot.program_path.empty() &&
-                                     load_program(m, nullptr, m.boot.program_path.c_str(), &why) < 0) {
-                    // Said on stderr as well as on the LCD: a run without a window has no one to
-                    // read the LCD, so it stops there, before anything runs or the RAM image is
-                    // written.
-                    std::fprintf(stderr, "vexo: cannot load the program %s\n", why.c_str());
+                if (!m.boot.program_path.empty() && !load_program_file(m)) {
                     if (run_options.headless) {
                         refused = 2;
                         return false;
                     }
-                    show_message(m, "!", "CANNOT OPEN %s", m.boot.program_path.c_str());
                     m.boot.start_address = 0;
                 }
                 break;
@@ -192,7 +241,10 @@ int vexo_main(int argc, char** argv) {
                 if (run_options.seeded) run_seed_apply(m, run_options.seed);
                 machine_reset(m);
                 power_on_ports(m);
-                if (!ram_read) cold_start_caps(m);
+                if (!ram_read) {
+                    cold_start_caps(m);
+                    welcome_notice(m);
+                }
                 mark_run_started();
                 if (m.boot.start_address != 0) {
                     prepare_program_start(m, m.boot.start_address);
