@@ -435,7 +435,7 @@ TEST_F(FileChooser, ThePageKeysStopAtTheLastOfTheNamesOffered) {
     const run_result r = choose(keys + "{return}");
     EXPECT_CLEAN_RUN(r);
     EXPECT_EQ(w.screen(),
-              (lines{"      <<<< FILE >>>", "", "  Read  Write", "", "READ OK:0200-0200", "", "CAPS"}));
+              (lines{"      <<< FILE >>>", "", "  Read  Write", "", "READ OK:0200-0200", "", "CAPS"}));
 }
 
 TEST_F(FileChooser, NamesOf255BytesAndPathsPastTheLimit) {
@@ -451,7 +451,7 @@ TEST_F(FileChooser, NamesOf255BytesAndPathsPastTheLimit) {
     EXPECT_EQ(w.screen(), (lines{"\u25B6../", " Errrrrrrrrrr", "", "", "", "", "CAPS"}));
     r = choose("Q{tab}{return}{down}{return}{off}");
     EXPECT_CLEAN_RUN(r);
-    EXPECT_EQ(w.screen(), (lines{"      <<<< FILE >>>", "", "  Read  Write", "", "", "", "CAPS"}));
+    EXPECT_EQ(w.screen(), (lines{"      <<< FILE >>>", "", "  Read  Write", "", "", "", "CAPS"}));
 
     // 300 characters typed at the prompt: the line editor keeps one screen of them, 144, and
     // a file of that name is read.

@@ -27,7 +27,7 @@ TEST(Menu, FileWriteAndReadRoundTrip) {
     EXPECT_EQ(w.read("dump.hex"), ":03010000C93E05F0\n:00000001FF\n");
     // The run ends with the File screen still open.
     EXPECT_EQ(w.screen(),
-              (lines{"      <<<< FILE >>>", "", "  Read  Write", "", "READ OK:0100-0102", "", "CAPS"}));
+              (lines{"      <<< FILE >>>", "", "  Read  Write", "", "READ OK:0100-0102", "", "CAPS"}));
     std::map<int, int> ram = hex_bytes(w.read("ram.txt"));
     EXPECT_EQ(ram[0x0100], 0xC9);
     EXPECT_EQ(ram[0x0101], 0x3E);

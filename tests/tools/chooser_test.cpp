@@ -184,8 +184,15 @@ TEST_F(Chooser, PickListShowsThePageAndPreviewsTheNext) {
     type("{down}{return}");
     const char* picked = nullptr;
     EXPECT_EQ(pick_name(m, &picked, list.c_str()), key_return);
-    EXPECT_EQ(screen(), (rows{" name-00-long name-04-lo", "\x13name-01-long name-05-lo", " name-02-long",
+    // The marked name whole, over its row; the others cut to their columns.
+    EXPECT_EQ(screen(), (rows{" name-00-long name-04-lo", "\x13name-01-long.txt", " name-02-long",
                               " name-03-long"}));
+    reset_keys();
+    const std::string longer = list_of({"a-name-of-thirty-characters.hex", "b.hex", "c.hex", "d.hex", "e.hex"});
+    type("{return}");
+    EXPECT_EQ(pick_name(m, &picked, longer.c_str()), key_return);
+    EXPECT_EQ(screen(), (rows{"\x13" "a-name-of-thirty-charac", " b.hex", " c.hex", " d.hex"}));
+    EXPECT_STREQ(picked, "a-name-of-thirty-characters.hex");
 }
 
 } // namespace

@@ -53,7 +53,7 @@ class FileScreen : public ToolsFixture {
 TEST_F(FileScreen, Layout) {
     type("{off}");
     file_menu(m);
-    EXPECT_EQ(screen(), (rows{"      <<<< FILE >>>", "", "  Read  Write", "", "", ""}));
+    EXPECT_EQ(screen(), (rows{"      <<< FILE >>>", "", "  Read  Write", "", "", ""}));
 }
 
 TEST_F(FileScreen, WriteSavesTheRangeAsIntelHex) {
