@@ -9,6 +9,7 @@
 
 #if VEXO_E2E_X11
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 namespace vexo::e2e {
@@ -312,6 +313,77 @@ class pointer_shaker {
     std::thread thread_;
 };
 #endif
+
+#if VEXO_E2E_X11
+// The bottom half of the window's picture, pixel by pixel; empty when it cannot be had.
+std::vector<unsigned long> lower_half(const std::string& display, const std::string& id) {
+    std::vector<unsigned long> pixels;
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return pixels;
+    const Window window = std::stoul(id);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(x, window, &attributes) != 0 && attributes.width > 0 && attributes.height > 1) {
+        const int top = attributes.height / 2;
+        XImage* image = XGetImage(x, window, 0, top, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height - top), AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            for (int row = 0; row < attributes.height - top; ++row)
+                for (int column = 0; column < attributes.width; ++column)
+                    pixels.push_back(XGetPixel(image, column, row));
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(x);
+    return pixels;
+}
+
+std::size_t differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+    return n;
+}
+#endif
+
+// A first start without ROM, RAM image or program says over the LCD's bottom rows what to do,
+// until a key is pressed; a start that read its RAM image does not.
+TEST_F(Desktop, AFirstStartSaysWhatToDoUntilAKey) {
+#if !VEXO_E2E_X11
+    GTEST_SKIP() << "needs Xlib (libx11-dev) to read the window";
+#else
+    VEXO_E2E_WORKSPACE(w);
+    w.write("vexoconfig.txt", temp_dir::read(source_path("data/vexoconfig.txt")));
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "the first start" : "the second");
+        std::size_t gone = 0, after = 0;
+        const run_result r = run_windowed(w, {}, [&](pid_t pid) {
+            const std::vector<std::string> ids = windows_of(w, pid);
+            ASSERT_FALSE(ids.empty());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            const std::vector<unsigned long> before = lower_half(display(), ids.front());
+            // Space, until the window takes it: the notice goes, and the monitor's prompt, at
+            // the top, is all the key changes.
+            for (int tries = 0; tries < (first ? 10 : 3) && gone == 0; ++tries) {
+                xdotool(w, {"windowfocus", "--sync", ids.front()});
+                xdotool(w, {"key", "space"});
+                when([&] { return (gone = differing(before, lower_half(display(), ids.front()))) > 0; }, 1);
+            }
+            const std::vector<unsigned long> now = lower_half(display(), ids.front());
+            xdotool(w, {"key", "space"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            after = differing(now, lower_half(display(), ids.front()));
+            xdotool(w, {"key", "Escape"}); // OFF at the prompt: the RAM image is written
+        });
+        EXPECT_EQ(r.status, 0) << describe(r);
+        if (first) {
+            EXPECT_GT(gone, 5000u) << "the notice covers two rows of the LCD";
+        } else {
+            EXPECT_EQ(gone, 0u) << "nothing to take away";
+        }
+        EXPECT_EQ(after, 0u) << "a key more changes nothing there";
+    }
+#endif
+}
 
 // A hand on the mouse costs no key: d100 and RETURN typed at a person's pace while the pointer
 // moves over the window 200 times a second give the dump of 0100.
