@@ -208,9 +208,13 @@ TEST(CommandLine, ConfigurationFileFromTheUsersConfigDirectory) {
 // SDL would go on drawing off the screen. A driver chosen on purpose is taken, as headless is.
 TEST(CommandLine, AWindowRunWithoutADisplayEndsAtOnce) {
     VEXO_E2E_WORKSPACE(w);
+    // SDL's start on a display it cannot reach leaves D-Bus memory of its own, which a sanitizer
+    // build's leak check would take for the program's.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string asan = std::string(given ? given : "") + (given && *given ? ":" : "") + "detect_leaks=0";
     const std::map<std::string, std::string> cases[] = {
         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
-        {{"DISPLAY", ":987"}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", w.file("home")}},
+        {{"DISPLAY", ":987"}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", w.file("home")}, {"ASAN_OPTIONS", asan}},
     };
     for (const auto& environment : cases) {
         SCOPED_TRACE(environment.at("DISPLAY"));
