@@ -385,6 +385,49 @@ TEST_F(Desktop, AFirstStartSaysWhatToDoUntilAKey) {
 #endif
 }
 
+#if VEXO_E2E_X11
+// A text property of the window as its bytes; empty when it has none.
+std::string window_text(const std::string& display, const std::string& id, const char* property) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(x, std::stoul(id), XInternAtom(x, property, False), 0, 1024, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    XCloseDisplay(x);
+    return text;
+}
+#endif
+
+// Every window manager reads the same title: WM_NAME and _NET_WM_NAME alike, in ASCII.
+TEST_F(Desktop, TheTitleReadsTheSameToEveryWindowManager) {
+#if !VEXO_E2E_X11
+    GTEST_SKIP() << "needs Xlib (libx11-dev) to read the window's properties";
+#else
+    VEXO_E2E_WORKSPACE(w);
+    std::string name, net_name;
+    run_windowed(w, {"-machine=e200"}, [&](pid_t pid) {
+        const std::vector<std::string> ids = windows_of(w, pid);
+        ASSERT_FALSE(ids.empty());
+        when([&] {
+            name = window_text(display(), ids.front(), "WM_NAME");
+            net_name = window_text(display(), ids.front(), "_NET_WM_NAME");
+            return name == "vexo - PC-E200" && net_name == name;
+        });
+        kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(name, "vexo - PC-E200");
+    EXPECT_EQ(net_name, "vexo - PC-E200");
+#endif
+}
+
 // A hand on the mouse costs no key: d100 and RETURN typed at a person's pace while the pointer
 // moves over the window 200 times a second give the dump of 0100.
 TEST_F(Desktop, MouseMotionLosesNoKey) {
