@@ -333,5 +333,21 @@ TEST(RamImage, TheDataDirectorysImageIsGuardedAsRamPathsIs) {
     EXPECT_EQ(w.read("not-a-directory"), "x");
 }
 
+// Caps lock is on when a machine without ROM starts afresh; a RAM image keeps what the last run
+// left.
+TEST(RamImage, CapsLockIsOnAtAColdStartAndKeptByTheImage) {
+    VEXO_E2E_WORKSPACE(w);
+    run_result r = w.run_headless({"-frames=30", "-ram_path=ram.txt", "-keys=D1{wait 5}{capslock}"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    ASSERT_FALSE(w.screen().empty());
+    EXPECT_EQ(w.screen()[1], "*D1_") << "typed in capitals";
+    EXPECT_EQ(w.screen().back(), "") << "then turned off";
+    r = w.run_headless({"-frames=30", "-ram_path=ram.txt", "-keys=d1"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    ASSERT_FALSE(w.screen().empty());
+    EXPECT_EQ(w.screen()[1], "*d1_") << "off, as the image has it";
+    EXPECT_EQ(w.screen().back(), "");
+}
+
 } // namespace
 } // namespace vexo::e2e
