@@ -280,11 +280,13 @@ class pointer_shaker {
         if (x_ == nullptr) return;
         const Window window = std::stoul(id);
         thread_ = std::thread([this, window] {
+            auto next = std::chrono::steady_clock::now();
             for (int i = 0; !stop_; ++i) {
                 XWarpPointer(x_, None, window, 0, 0, 0, 0, 40 + i % 50, 30 + i % 20);
                 XFlush(x_);
                 ++moves_;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                next += std::chrono::milliseconds(5); // 200 a second, however long a move takes
+                std::this_thread::sleep_until(next);
             }
         });
     }
@@ -448,7 +450,7 @@ TEST_F(Desktop, MouseMotionLosesNoKey) {
         EXPECT_TRUE(screenshot_after_print(w));
         kill(pid, SIGTERM);
     });
-    EXPECT_GT(rate, 100) << "the pointer moved too seldom to show anything";
+    EXPECT_GT(rate, 150) << "the pointer moved too seldom to show anything";
     EXPECT_EQ(r.status, 128 + SIGTERM) << describe(r);
     const lines screen = w.screen();
     ASSERT_GE(screen.size(), 2u);
