@@ -59,6 +59,18 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::string& displa
     return spawned == 0 ? pid : -1;
 }
 
+// Whether a client can open the display now.
+bool takes_clients(const std::string& display) {
+#if VEXO_E2E_X11
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return false;
+    XCloseDisplay(x);
+#else
+    (void)display;
+#endif
+    return true;
+}
+
 // The X server the tests share, on a display nobody else uses.
 struct x_server {
     pid_t pid = -1;
@@ -89,7 +101,9 @@ class Desktop : public testing::Test {
             const pid_t pid =
                 spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", "/dev/null");
             if (pid < 0) break;
-            if (when([&] { return std::filesystem::exists(socket); }, 10)) {
+            // The socket comes before the server takes clients: a window started in between
+            // finds no display.
+            if (when([&] { return std::filesystem::exists(socket) && takes_clients(display); }, 10)) {
                 x.pid = pid;
                 x.display = display;
             } else {
