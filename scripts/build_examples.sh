@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the examples into a directory as Intel HEX: each examples/*.asm with pasmo, and the C
-# example with SDCC (its start-up file and the ROM routines' wrappers first).
+# examples with SDCC (their start-up file and the ROM routines' wrappers first).
 #     scripts/build_examples.sh [OUT-DIRECTORY]      (default: build/examples)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,8 +22,12 @@ c="$here/examples/c"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sdasz80 -o "$work/crt0.rel" "$c/crt0.s"
-sdasz80 -o "$work/pocket.rel" "$c/pocket.s"
-sdcc -mz80 --no-std-crt0 --code-loc 0x0140 --data-loc 0 -I"$c" -o "$work/hello.ihx" \
-    "$work/crt0.rel" "$work/pocket.rel" "$c/hello.c"
-cp "$work/hello.ihx" "$out/hello.hex"
+sdasz80 -o "$work/pocket_s.rel" "$c/pocket.s"
+sdcc -mz80 --no-std-crt0 -I"$c" -c -o "$work/pocket.rel" "$c/pocket.c"
+for name in hello keys; do
+    sdcc -mz80 --no-std-crt0 -I"$c" -c -o "$work/$name.rel" "$c/$name.c"
+    sdcc -mz80 --no-std-crt0 --code-loc 0x0140 --data-loc 0 -o "$work/$name.ihx" \
+        "$work/crt0.rel" "$work/pocket_s.rel" "$work/pocket.rel" "$work/$name.rel"
+    cp "$work/$name.ihx" "$out/$name.hex"
+done
 echo "vexo: examples built in $out"

@@ -58,3 +58,98 @@ _draw_pattern::
         or      a, a
         ret     z
         jp      0xBFD0              ; B dot columns from (HL) at column E, row D
+
+_scan_key::
+        push    ix                  ; the C code's frame pointer, whatever the routine leaves
+        call    0xBE53              ; A = the key value, 0 for none
+        pop     ix
+        ld      l, a
+        ret
+
+_key_char::
+        ld      hl, #2
+        add     hl, sp
+        ld      a, (hl)             ; the key value
+        push    ix
+        call    0xBE56              ; A = its character
+        pop     ix
+        ld      l, a
+        ret
+
+; The graphics routines are reached through the entry at 93CDh, the routine named by the three
+; bytes behind the call: its bank, then its address. They take the first point in HL (x) and
+; DE (y), the second at gr_end_x and gr_end_y, the mode at gr_mode.
+gr_end_x = 0x7967
+gr_end_y = 0x7969
+gr_mode = 0x777F
+
+_dot::
+        ld      hl, #2
+        add     hl, sp
+        ld      e, (hl)
+        inc     hl
+        ld      d, (hl)             ; x
+        inc     hl
+        push    de
+        ld      e, (hl)
+        inc     hl
+        ld      d, (hl)             ; y
+        inc     hl
+        ld      a, (hl)
+        ld      (gr_mode), a
+        pop     hl
+        push    ix
+        call    0x93CD
+        .db     13
+        .dw     0xC76E              ; a dot
+        pop     ix
+        ret
+
+_line::
+        call    two_points
+        push    ix
+        call    0x93CD
+        .db     13
+        .dw     0xC595              ; a line
+        pop     ix
+        ret
+
+_box::
+        call    two_points
+        push    ix
+        call    0x93CD
+        .db     13
+        .dw     0xC442              ; a box's outline
+        pop     ix
+        ret
+
+; The arguments of line and box (x0, y0, x1, y1, mode) behind two return addresses: HL = x0,
+; DE = y0, the second point and the mode in place.
+two_points:
+        ld      hl, #4
+        add     hl, sp
+        ld      e, (hl)
+        inc     hl
+        ld      d, (hl)             ; x0
+        inc     hl
+        push    de
+        ld      e, (hl)
+        inc     hl
+        ld      d, (hl)             ; y0
+        inc     hl
+        push    de
+        ld      c, (hl)
+        inc     hl
+        ld      b, (hl)
+        inc     hl
+        ld      (gr_end_x), bc
+        ld      c, (hl)
+        inc     hl
+        ld      b, (hl)
+        inc     hl
+        ld      (gr_end_y), bc
+        ld      a, (hl)
+        ld      (gr_mode), a
+        pop     de
+        pop     hl
+        ret

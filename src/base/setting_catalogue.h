@@ -59,8 +59,9 @@ enum class setting : uint8_t {
     seed,
     state_save,
     state_load,
+    binary_at,
 };
-inline constexpr std::size_t setting_count = static_cast<std::size_t>(setting::state_load) + 1;
+inline constexpr std::size_t setting_count = static_cast<std::size_t>(setting::binary_at) + 1;
 
 struct setting_entry {
     setting id;
@@ -118,8 +119,10 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .name = "ram_path",
      .kind = setting_kind::path,
      .shown = "",
-     .help = "RAM image (Intel HEX), read at start, written at the end",
-     .sample = "File holding the machine's RAM between runs, as Intel HEX text (empty: RAM is not kept).\n"
+     .help = "RAM image (Intel HEX); empty: a window's is ~/.local/share/vexo/ram-MODEL.hex",
+     .sample = "File holding the machine's RAM between runs, as Intel HEX text. Empty: a run with a\n"
+               "window keeps it in $XDG_DATA_HOME/vexo/ram-MODEL.hex (ram-g850.hex ...; without\n"
+               "XDG_DATA_HOME in ~/.local/share/vexo/), and a headless run keeps nothing.\n"
                "Read at start-up, written back when the emulated machine is switched off.\n"
                "Example: ram_path ~/ram.txt\n"},
     {.id = setting::clock,
@@ -378,6 +381,15 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .sample = "State file the run starts from, instead of a reset: the machine goes on exactly where\n"
                "the run that saved it ended, the rest of its key script included. It must be of the\n"
                "same model and ROM images; a program file and a start address are refused with it.\n"},
+    {.id = setting::binary_at,
+     .name = "binary_at",
+     .kind = setting_kind::text,
+     .shown = "",
+     .checked_when_read = true,
+     .help = "the program file is raw bytes (not Intel HEX), loaded at this hexadecimal address",
+     .sample = "The program file named on the command line is raw machine code (as an assembler writes\n"
+               "it without --hex), loaded from this hexadecimal address on; the bytes past 7FFF are\n"
+               "left out. Empty: the program file is Intel HEX. Example: binary_at 100\n"},
 }};
 // clang-format on
 

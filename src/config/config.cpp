@@ -186,11 +186,48 @@ void read_settings(configuration& c) {
 // Unbound emulated keys all land in entry 0, which no host key uses. The screenshot key shares
 // its name with the setting of the picture's path: "-" there is the standard output, not the
 // minus key.
+// Two emulated keys bound to one host key: the command line's binding acts over the file's, and
+// within one source the key later in the list of emulated keys acts; either way it is said.
 void apply_key_bindings(configuration& c) {
+    struct binding {
+        const config_name* key;
+        int symbol;
+        const config_entry* entry;
+    };
+    std::vector<binding> bindings;
     for (const config_name& key : emulated_key_names) {
         int symbol = config_choice(c, key.name, host_key_names, 0);
         if (key.value == key_screenshot && !screenshot_binds_key(config_text(c, key.name, ""))) symbol = 0;
         c.host_key_map[static_cast<std::size_t>(symbol)] = static_cast<uint16_t>(key.value);
+        if (symbol == 0) continue;
+        const auto entry = std::find_if(c.entries.begin(), c.entries.end(), [&key](const config_entry& e) {
+            return same_name(e.key.data(), key.name) && e.refused == config_refusal::none;
+        });
+        if (entry != c.entries.end()) bindings.push_back({&key, symbol, &*entry});
+    }
+    std::stable_partition(bindings.begin(), bindings.end(), [](const binding& b) { return b.entry->line > 0; });
+    const auto where = [&c](const binding& b) {
+        return b.entry->line > 0 ? c.file_path + ", line " + std::to_string(b.entry->line)
+                                 : "-" + std::string(b.entry->key.data()) + "=" + b.entry->value.data();
+    };
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        const int symbol = bindings[i].symbol;
+        c.host_key_map[static_cast<std::size_t>(symbol)] = static_cast<uint16_t>(bindings[i].key->value);
+        bool first = true;
+        for (std::size_t k = 0; k < i && first; ++k) first = bindings[k].symbol != symbol;
+        if (!first) continue;
+        std::vector<const binding*> same;
+        for (std::size_t k = i; k < bindings.size(); ++k)
+            if (bindings[k].symbol == symbol) same.push_back(&bindings[k]);
+        if (same.size() < 2) continue;
+        const config_name* host = std::find_if(host_key_names.begin(), host_key_names.end(),
+                                               [symbol](const config_name& n) { return n.value == symbol; });
+        std::string text = "the host key " + std::string(host->name) + " is bound to ";
+        for (std::size_t k = 0; k < same.size(); ++k) {
+            if (k > 0) text += k + 1 == same.size() ? " and to " : ", to ";
+            text += std::string(same[k]->key->name) + " (" + where(*same[k]) + ")";
+        }
+        c.warnings.push_back(text + "; " + same.back()->key->name + " acts");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "config/config.h"
 #include "base/input_file.h"
 #include "base/setting_catalogue.h"
+#include "platform/platform.h"
 
 #ifndef VEXO_VERSION
 #define VEXO_VERSION "unknown"
@@ -48,7 +49,8 @@ std::string usage_text() {
         "with \"-\" is given as ./-name.\n";
     text +=
         "\nA key binding is a setting named after an emulated key, valued with a host key:\n"
-        "  -2ndf=f4   -turbo=f9   -screenshot=print (the default)   -menu=f11\n"
+        "  -2ndf=f4   -turbo=end   -screenshot=print (the default)   -trace=f14\n"
+        "A host key bound twice is said, with the binding that acts (the first read).\n"
         "Emulated keys: a..z 0..9 and the signs, return space backspace up down left right, off on\n"
         "basic text capslock kana 2ndf cls shift reset trace menu 11pin1..11pin8 screenshot turbo\n"
         "save_state load_state\n"
@@ -59,7 +61,7 @@ std::string usage_text() {
         "A key script types characters as the keys of that name (\"a\", \"1\", \"+\", a blank is space),\n"
         "{name} types any emulated key, {+name} and {-name} hold and let go of one, {wait N} lets N\n"
         "frames pass, {text \"...\"} types a text with the keys that make its characters (\\\" \\\\ \\n\n"
-        "escapes), as type_file types a file. Example: -keys='{capslock}D100{return}{wait 30}{off}'\n\n";
+        "escapes), as type_file types a file. Example: -keys='D100{return}{wait 30}{off}'\n\n";
     // The places as the user knows them: no directory of the machine the program was built on
     // (the manual page is made from this text), the home directory as "~".
     const std::string user = user_config_file_path();
@@ -72,6 +74,10 @@ std::string usage_text() {
     } else {
         text += "  read now: none (every setting takes its default)\n";
     }
+    const std::string data = user_data_directory();
+    text += "RAM image without ram_path: " +
+            (data.empty() ? std::string("(HOME is not set)") : shown_path(data) + "/ram-MODEL.hex") +
+            " (ram-g850.hex ...), kept by a run with a window;\n  a headless run keeps none.\n";
     text += "Here \"~\" is the home directory. Inside the file, \"~\" at the start of a path stands for\n"
             "the directory of the configuration file in use.\n";
     return text;

@@ -230,6 +230,14 @@ std::vector<std::string> read_run_options(configuration& c, int argc, const char
             problems.push_back("seed " + quoted(seed) + ": give a whole number, 0 to 18446744073709551615");
         options.seeded = true;
     }
+    if (const std::string at = config_setting_text(c, setting::binary_at); !at.empty()) {
+        unsigned address = 0;
+        const auto [end, ec] = std::from_chars(at.data(), at.data() + at.size(), address, 16);
+        if (ec != std::errc() || end != at.data() + at.size() || at.size() > 4 || address > 0x7FFF)
+            problems.push_back("binary_at " + quoted(at) + ": give a hexadecimal address in RAM, 0 to 7FFF");
+        else
+            options.binary_at = static_cast<int>(address);
+    }
     options.state_save_path = config_setting_text(c, setting::state_save);
     if (!options.state_save_path.empty() && !path_is_writable(options.state_save_path))
         problems.push_back("state_save " + quoted(options.state_save_path) + ": cannot write a file there");

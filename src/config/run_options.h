@@ -26,6 +26,7 @@ struct run_options_state {
     std::string screenshot_path;
     std::string lcd_text_path;
     int gdb_port = -1; // the debugger server's port; -1: no server
+    int binary_at = -1;  // the program file is raw bytes, loaded from this address; -1: Intel HEX
     bool seeded = false; // seed given: the run's random values come from seed
     uint64_t seed = 0;
     std::string state_save_path;

@@ -40,5 +40,10 @@ inline constexpr std::size_t program_path_limit = 259; // characters; longer pro
 // names their range, else it is emptied.
 int load_program(hw_machine& m, uint16_t* out_start, const char* path, std::string* why = nullptr,
                  std::string* warning = nullptr);
+// A program file of raw bytes into RAM from address on, as far as 0x7FFF: the bytes loaded, or
+// -1 (why as load_program's) for a file that cannot be read or is empty; cut (when given) tells
+// that bytes past 0x7FFF were left out.
+int load_binary_program(hw_machine& m, uint16_t address, const char* path, std::string* why = nullptr,
+                        bool* cut = nullptr);
 
 } // namespace vexo

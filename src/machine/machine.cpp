@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/images.h"
 #include "base/model.h"
@@ -12,6 +13,7 @@
 #include "hw/ports.h"
 #include "iocs/console.h"
 #include "iocs/dispatch.h"
+#include "iocs/services.h"
 
 namespace vexo {
 
@@ -97,5 +99,9 @@ void power_on_ports_through(machine& m, int (*out)(hw_machine&, uint8_t, uint8_t
 }
 
 void power_on_ports(machine& m) { power_on_ports_through(m, port_out); }
+
+void cold_start_caps(machine& m) {
+    if (!m.config.rom_present) m.memory[caps_flags_address] |= caps_lock_bit;
+}
 
 } // namespace vexo

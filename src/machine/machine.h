@@ -56,5 +56,8 @@ void machine_reset(machine& m);
 void power_on_ports(machine& m);
 // The same writes through another handler, for observing them.
 void power_on_ports_through(machine& m, int (*out)(hw_machine& m, uint8_t port, uint8_t value));
+// A machine without ROM starting afresh, its RAM not read from an image: caps lock on, since the
+// monitor's commands are capitals. A RAM image keeps the state the last run left.
+void cold_start_caps(machine& m);
 
 } // namespace vexo

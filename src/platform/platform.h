@@ -11,6 +11,13 @@ namespace vexo {
 // empty for a program in the root directory, "." when the running file cannot be found.
 std::string program_directory();
 
+// The directory vexo keeps the user's data in: $XDG_DATA_HOME/vexo, else ~/.local/share/vexo;
+// empty when neither names an absolute directory.
+std::string user_data_directory();
+// Makes the directory and those above it that are missing (the new ones for the user alone);
+// empty once it is there, else why not.
+std::string make_directory_path(const std::string& path);
+
 // A value that differs from run to run.
 uint32_t random_seed();
 

@@ -32,13 +32,16 @@ void pick_page(tools_machine& m, const chooser_state& s) {
     const int count = static_cast<int>(s.names.size());
     const int rows = m.config.model->text_rows;
     const auto name_at = [&](int index) { return index < count ? s.list.data() + s.names[index] : ""; };
-    // The left column is the page to choose from, the right one a preview of the next page.
+    // The left column is the page to choose from, the right one a preview of the next page;
+    // the marked name takes its whole row, so that a long one is read before it is chosen.
     tool_clear(m);
+    const int width = m.config.model->text_columns - 1;
     for (int j = 0; j < rows; ++j) {
         console_locate(m, 1, static_cast<uint8_t>(j));
-        console_printf(m, "%.12s", name_at(s.top + j));
+        console_printf(m, "%.*s", j == s.cur ? width : 12, name_at(s.top + j));
     }
     for (int j = 0; j < rows; ++j) {
+        if (j == s.cur && std::strlen(name_at(s.top + j)) > 12) continue;
         console_locate(m, 14, static_cast<uint8_t>(j));
         console_printf(m, "%.10s", name_at(s.top + rows + j));
     }

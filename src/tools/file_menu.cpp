@@ -22,7 +22,7 @@ void draw_file_screen(tools_machine& m) {
     file_screen_state& s = m.tools.menu.file;
     s.step = file_screen_state::step::menu;
     tool_clear(m);
-    console_printf(m, "      <<<< FILE >>>\n\n  Read  Write\n\n\n");
+    console_printf(m, "      <<< FILE >>>\n\n  Read  Write\n\n\n");
     console_locate(m, 0, field_row(m));
     console_printf(m, "%s", s.status.data());
 }

@@ -124,10 +124,10 @@ char key_to_ascii(uint8_t key, bool caps, bool shift) {
     return index < table.size() ? table[index] : '\0';
 }
 
-char key_to_host_char(uint8_t key, bool caps, bool shift) {
+char key_to_host_char(uint8_t key, bool shift) {
     const char plain = key_to_ascii(key, false, false);
-    if (plain >= 'a' && plain <= 'z') return caps != shift ? static_cast<char>(plain - 'a' + 'A') : plain;
-    return key_to_ascii(key, caps, shift);
+    if (plain >= 'a' && plain <= 'z') return shift ? static_cast<char>(plain - 'a' + 'A') : plain;
+    return key_to_ascii(key, false, shift);
 }
 
 namespace {
@@ -188,7 +188,7 @@ uint8_t line_edit_step(tools_machine& m, line_edit_state& s) {
         if (s.length >= s.limit) break;
         const bool caps = tool_caps_on(m);
         const bool shift = m.ports.shift_key != 0;
-        const char ch = s.host_text ? key_to_host_char(key, caps, shift) : key_to_ascii(key, caps, shift);
+        const char ch = s.host_text ? key_to_host_char(key, shift) : key_to_ascii(key, caps, shift);
         if (ch == '\0') break;
         s.text[s.length++] = ch;
         echo(m, ch);

@@ -108,10 +108,11 @@ uint8_t key_repeat_poll(tools_machine& m);
 // and gives 0.
 uint8_t tool_key_poll(tools_machine& m);
 char key_to_ascii(uint8_t key, bool caps, bool shift);
-// The character of a key in text for the host, such as a path: letters as on a host keyboard
-// (capitals with SHIFT or with caps lock, lower case with both), the other keys as
-// key_to_ascii gives them.
-char key_to_host_char(uint8_t key, bool caps, bool shift);
+// The character of a key in text for the host, such as a path: letters as a PC keyboard types
+// them, capitals with SHIFT, whatever caps lock is (the monitor's commands want it on, and a
+// file's name is then still the one on the disk); the other keys as key_to_ascii gives them
+// without caps lock.
+char key_to_host_char(uint8_t key, bool shift);
 
 // The tools' caps state is the caps flag in RAM that the key services read.
 bool tool_caps_on(const tools_machine& m);

@@ -734,6 +734,36 @@ TEST_F(Config, FileMistakesAreWarnedOfWithTheirLines) {
     EXPECT_TRUE(conf.refused.empty()) << "nothing for the start-up's SETTING TOO LONG";
 }
 
+// A host key bound to two emulated keys is said with both bindings and the one that acts: the
+// command line's over the file's, else the later in the list of emulated keys.
+TEST_F(Config, AHostKeyBoundTwiceIsSaid) {
+    const std::string file = dir.file("vexoconfig.txt");
+    struct binding_case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> arguments;
+        int symbol;
+        uint16_t acts;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"in the file", "off escape\non escape\n", {}, 27, key_on,
+         {"the host key escape is bound to off (" + file + ", line 1) and to on (" + file + ", line 2); on acts"}},
+        {"the command line over the file", "load_state f9\n", {"-turbo=f9"}, 290, key_turbo,
+         {"the host key f9 is bound to load_state (" + file + ", line 1) and to turbo (-turbo=f9); turbo acts"}},
+        {"on the command line, the later in the list", "", {"-q=f2", "-a=F2", "-on=f2"}, 283, key_on,
+         {"the host key f2 is bound to q (-q=f2), to a (-a=F2) and to on (-on=f2); on acts"}},
+        {"each key once", "basic f1\ntext f2\n", {"-off=escape"}, 282, key_basic, {}},
+    };
+    for (const binding_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        configure(c.file, c.arguments);
+        EXPECT_EQ(conf.error, "");
+        EXPECT_EQ(conf.host_key_map[static_cast<std::size_t>(c.symbol)], c.acts);
+        EXPECT_EQ(conf.warnings, c.warnings);
+    }
+}
+
 // A number outside its setting's range is brought into it and said once, from either place.
 TEST_F(Config, ValuesBroughtIntoRangeAreSaidOnce) {
     const std::string file = dir.file("vexoconfig.txt");

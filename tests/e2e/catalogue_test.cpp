@@ -301,7 +301,7 @@ TEST(Catalogue, SerialInputFileOfExactlyTheBufferSize) {
         // Lines after the end record are never read.
         w.write("in.hex", records + std::string(c.size - records.size(), '\n'));
         std::filesystem::remove(w.file("screen.txt"));
-        const run_result r = w.run_headless({"-frames=200", "-sio_in=in.hex", "-keys={capslock}R{return}"});
+        const run_result r = w.run_headless({"-frames=200", "-sio_in=in.hex", "-keys=R{return}"});
         if (*c.refusal != '\0') {
             EXPECT_EQ(r.status, 2) << describe(r);
             EXPECT_EQ(r.err, c.refusal);
@@ -492,7 +492,7 @@ TEST_F(FileChooser, ThePageKeysStopAtTheLastOfTheNamesOffered) {
     const run_result r = choose(keys + "{return}");
     EXPECT_CLEAN_RUN(r);
     EXPECT_EQ(w.screen(),
-              (lines{"      <<<< FILE >>>", "", "  Read  Write", "", "READ OK:0200-0200", "", ""}));
+              (lines{"      <<< FILE >>>", "", "  Read  Write", "", "READ OK:0200-0200", "", "CAPS"}));
 }
 
 TEST_F(FileChooser, NamesOf255BytesAndPathsPastTheLimit) {
@@ -505,10 +505,10 @@ TEST_F(FileChooser, NamesOf255BytesAndPathsPastTheLimit) {
     // the list stays open; off then leaves the chooser with nothing read.
     r = choose("Q{tab}{return}{down}{return}");
     EXPECT_CLEAN_RUN(r);
-    EXPECT_EQ(w.screen(), (lines{"\u25B6../", " Errrrrrrrrrr", "", "", "", "", ""}));
+    EXPECT_EQ(w.screen(), (lines{"\u25B6../", " Errrrrrrrrrr", "", "", "", "", "CAPS"}));
     r = choose("Q{tab}{return}{down}{return}{off}");
     EXPECT_CLEAN_RUN(r);
-    EXPECT_EQ(w.screen(), (lines{"      <<<< FILE >>>", "", "  Read  Write", "", "", "", ""}));
+    EXPECT_EQ(w.screen(), (lines{"      <<< FILE >>>", "", "  Read  Write", "", "", "", "CAPS"}));
 
     // 300 characters typed at the prompt: the line editor keeps one screen of them, 144, and
     // a file of that name is read.

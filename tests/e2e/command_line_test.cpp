@@ -1,5 +1,6 @@
 // The program's command line as a user meets it: --help and --version, settings that are
 // refused before anything starts, headless runs and where the configuration file is found.
+#include <algorithm>
 #include <string>
 
 #include "e2e/e2e.h"
@@ -201,6 +202,57 @@ TEST(CommandLine, ConfigurationFileFromTheUsersConfigDirectory) {
     r = w.run({}, no_video);
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_TRUE(w.exists("beside.txt"));
+}
+
+// A window nobody could see ends at once: no display named, or one that cannot be reached, where
+// SDL would go on drawing off the screen. A driver chosen on purpose is taken, as headless is.
+TEST(CommandLine, AWindowRunWithoutADisplayEndsAtOnce) {
+    VEXO_E2E_WORKSPACE(w);
+    // SDL's start on a display it cannot reach leaves D-Bus memory of its own, which a sanitizer
+    // build's leak check would take for the program's.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string asan = std::string(given ? given : "") + (given && *given ? ":" : "") + "detect_leaks=0";
+    const std::map<std::string, std::string> cases[] = {
+        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+        {{"DISPLAY", ":987"}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", w.file("home")}, {"ASAN_OPTIONS", asan}},
+    };
+    for (const auto& environment : cases) {
+        SCOPED_TRACE(environment.at("DISPLAY"));
+        const run_result r = w.run({"-ram_path=ram.txt"}, environment, {}, 30);
+        EXPECT_EQ(r.status, 1) << describe(r);
+        EXPECT_NE(r.err.find("vexo: no display: run with -headless=yes or set DISPLAY\n"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(w.exists("ram.txt")) << "nothing ran";
+    }
+    const run_result r = w.run({"-frames=3"}, {{"DISPLAY", ""}, {"SDL_VIDEODRIVER", "dummy"}}, {}, 30);
+    EXPECT_EQ(r.status, 0) << describe(r);
+}
+
+// --help's own examples leave the sample file's keys alone; a host key bound twice anyway is
+// said, with the binding that acts.
+TEST(CommandLine, AHostKeyBoundTwiceIsSaid) {
+    VEXO_E2E_WORKSPACE(w);
+    w.write("vexoconfig.txt", temp_dir::read(source_path("data/vexoconfig.txt")));
+    const run_result help = w.run({"--help"}, no_video);
+    const std::size_t from = help.out.find("A key binding is a setting");
+    ASSERT_NE(from, std::string::npos);
+    const std::string examples = help.out.substr(from, help.out.find('\n', help.out.find('\n', from) + 1) - from);
+    std::vector<std::string> arguments = {"-frames=2"};
+    for (std::size_t at = examples.find(" -"); at != std::string::npos; at = examples.find(" -", at + 1))
+        arguments.push_back(examples.substr(at + 1, examples.find(' ', at + 1) - at - 1));
+    EXPECT_GE(arguments.size(), 5u) << examples;
+    run_result r = w.run_headless(arguments);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, "") << "the examples clash with none of the sample's bindings";
+
+    const std::string sample = w.read("vexoconfig.txt");
+    const std::size_t at = sample.find("\nload_state f9\n");
+    ASSERT_NE(at, std::string::npos);
+    const auto line = std::count(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 2;
+    r = w.run_headless({"-frames=2", "-turbo=f9"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, "vexo: the host key f9 is bound to load_state (" + w.file("vexoconfig.txt") + ", line " +
+                         std::to_string(line) + ") and to turbo (-turbo=f9); turbo acts\n");
 }
 
 } // namespace

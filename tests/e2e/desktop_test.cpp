@@ -3,11 +3,13 @@
 // person's would be; the Print key (a screenshot) typed last tells the test that every key
 // before it has been taken, and the run is then ended with SIGTERM, which writes the LCD text.
 #include <algorithm>
+#include <atomic>
 
 #include "e2e/e2e.h"
 
 #if VEXO_E2E_X11
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 namespace vexo::e2e {
@@ -57,6 +59,18 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::string& displa
     return spawned == 0 ? pid : -1;
 }
 
+// Whether a client can open the display now.
+bool takes_clients(const std::string& display) {
+#if VEXO_E2E_X11
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return false;
+    XCloseDisplay(x);
+#else
+    (void)display;
+#endif
+    return true;
+}
+
 // The X server the tests share, on a display nobody else uses.
 struct x_server {
     pid_t pid = -1;
@@ -87,7 +101,9 @@ class Desktop : public testing::Test {
             const pid_t pid =
                 spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", "/dev/null");
             if (pid < 0) break;
-            if (when([&] { return std::filesystem::exists(socket); }, 10)) {
+            // The socket comes before the server takes clients: a window started in between
+            // finds no display.
+            if (when([&] { return std::filesystem::exists(socket) && takes_clients(display); }, 10)) {
                 x.pid = pid;
                 x.display = display;
             } else {
@@ -227,8 +243,9 @@ TEST_F(Desktop, F12AndTheOnScreenKeyOpenTheSystemMenu) {
     }
 }
 
-// Typed at a person's pace, Caps Lock at once followed by the command: every key arrives, once.
-// The sample configuration binds the PC's Caps Lock to the machine's CAPS key.
+// Typed at a person's pace: every key arrives, once. A machine without ROM starts with caps
+// lock on, so the monitor's command is typed as it reads; the sample configuration binds the
+// PC's Caps Lock to the machine's CAPS key, which turns it off.
 TEST_F(Desktop, TypingAtAPersonsPaceLosesNothing) {
     struct case_ {
         const char* name;
@@ -237,12 +254,14 @@ TEST_F(Desktop, TypingAtAPersonsPaceLosesNothing) {
     };
     const case_ cases[] = {
         {"keys, then RETURN: the dump of 0100",
-         {{"key", "--delay", "20", "Caps_Lock", "d", "1", "0", "0", "Return"}},
+         {{"key", "--delay", "20", "d", "1", "0", "0", "Return"}},
          "0100 : 00 00 00 00  ...."},
-        {"keys, as typed", {{"key", "--delay", "20", "Caps_Lock", "d", "1", "0", "0"}}, "*D100_"},
-        {"text, as typed", {{"key", "Caps_Lock"}, {"type", "--delay", "20", "d100"}}, "*D100_"},
+        {"keys, as typed", {{"key", "--delay", "20", "d", "1", "0", "0"}}, "*D100_"},
+        {"text, as typed", {{"type", "--delay", "20", "d100"}}, "*D100_"},
+        {"Caps Lock at once followed by the keys", {{"key", "--delay", "20", "Caps_Lock", "d", "1", "0", "0"}},
+         "*d100_"},
         // SHIFT and D is the machine's "{"; neither is seen alone when SHIFT goes up first
-        {"with Shift", {{"key", "--delay", "20", "Caps_Lock", "shift+d", "1", "0", "0"}}, "*{100_"},
+        {"with Shift", {{"key", "--delay", "20", "shift+d", "1", "0", "0"}}, "*{100_"},
         {"text with Shift", {{"type", "--delay", "20", "D100"}}, "*{100_"},
     };
     for (const case_& c : cases) {
@@ -263,6 +282,194 @@ TEST_F(Desktop, TypingAtAPersonsPaceLosesNothing) {
         ASSERT_GE(screen.size(), 2u);
         EXPECT_EQ(screen[c.top[0] == '*' ? 1 : 0], c.top);
     }
+}
+
+#if VEXO_E2E_X11
+// The pointer moved over the window about 200 times a second until stopped, each move a motion
+// event for the window, as a hand on the mouse makes them.
+class pointer_shaker {
+  public:
+    pointer_shaker(const std::string& display, const std::string& id) {
+        x_ = XOpenDisplay(display.c_str());
+        if (x_ == nullptr) return;
+        const Window window = std::stoul(id);
+        thread_ = std::thread([this, window] {
+            auto next = std::chrono::steady_clock::now();
+            for (int i = 0; !stop_; ++i) {
+                XWarpPointer(x_, None, window, 0, 0, 0, 0, 40 + i % 50, 30 + i % 20);
+                XFlush(x_);
+                ++moves_;
+                next += std::chrono::milliseconds(5); // 200 a second, however long a move takes
+                std::this_thread::sleep_until(next);
+            }
+        });
+    }
+    pointer_shaker(const pointer_shaker&) = delete;
+    pointer_shaker& operator=(const pointer_shaker&) = delete;
+    ~pointer_shaker() { stop(); }
+
+    // The moves a second it made.
+    double stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+            rate_ = moves_ / std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+        }
+        if (x_ != nullptr) XCloseDisplay(x_);
+        x_ = nullptr;
+        return rate_;
+    }
+
+  private:
+    Display* x_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> moves_{0};
+    double rate_ = 0;
+    std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+    std::thread thread_;
+};
+#endif
+
+#if VEXO_E2E_X11
+// The bottom half of the window's picture, pixel by pixel; empty when it cannot be had.
+std::vector<unsigned long> lower_half(const std::string& display, const std::string& id) {
+    std::vector<unsigned long> pixels;
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return pixels;
+    const Window window = std::stoul(id);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(x, window, &attributes) != 0 && attributes.width > 0 && attributes.height > 1) {
+        const int top = attributes.height / 2;
+        XImage* image = XGetImage(x, window, 0, top, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height - top), AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            for (int row = 0; row < attributes.height - top; ++row)
+                for (int column = 0; column < attributes.width; ++column)
+                    pixels.push_back(XGetPixel(image, column, row));
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(x);
+    return pixels;
+}
+
+std::size_t differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+    return n;
+}
+#endif
+
+// A first start without ROM, RAM image or program says over the LCD's bottom rows what to do,
+// until a key is pressed; a start that read its RAM image does not.
+TEST_F(Desktop, AFirstStartSaysWhatToDoUntilAKey) {
+#if !VEXO_E2E_X11
+    GTEST_SKIP() << "needs Xlib (libx11-dev) to read the window";
+#else
+    VEXO_E2E_WORKSPACE(w);
+    w.write("vexoconfig.txt", temp_dir::read(source_path("data/vexoconfig.txt")));
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "the first start" : "the second");
+        std::size_t gone = 0, after = 0;
+        const run_result r = run_windowed(w, {}, [&](pid_t pid) {
+            const std::vector<std::string> ids = windows_of(w, pid);
+            ASSERT_FALSE(ids.empty());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            const std::vector<unsigned long> before = lower_half(display(), ids.front());
+            // Space, until the window takes it: the notice goes, and the monitor's prompt, at
+            // the top, is all the key changes.
+            for (int tries = 0; tries < (first ? 10 : 3) && gone == 0; ++tries) {
+                xdotool(w, {"windowfocus", "--sync", ids.front()});
+                xdotool(w, {"key", "space"});
+                when([&] { return (gone = differing(before, lower_half(display(), ids.front()))) > 0; }, 1);
+            }
+            const std::vector<unsigned long> now = lower_half(display(), ids.front());
+            xdotool(w, {"key", "space"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            after = differing(now, lower_half(display(), ids.front()));
+            xdotool(w, {"key", "Escape"}); // OFF at the prompt: the RAM image is written
+        });
+        EXPECT_EQ(r.status, 0) << describe(r);
+        if (first) {
+            EXPECT_GT(gone, 5000u) << "the notice covers two rows of the LCD";
+        } else {
+            EXPECT_EQ(gone, 0u) << "nothing to take away";
+        }
+        EXPECT_EQ(after, 0u) << "a key more changes nothing there";
+    }
+#endif
+}
+
+#if VEXO_E2E_X11
+// A text property of the window as its bytes; empty when it has none.
+std::string window_text(const std::string& display, const std::string& id, const char* property) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(x, std::stoul(id), XInternAtom(x, property, False), 0, 1024, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    XCloseDisplay(x);
+    return text;
+}
+#endif
+
+// Every window manager reads the same title: WM_NAME and _NET_WM_NAME alike, in ASCII.
+TEST_F(Desktop, TheTitleReadsTheSameToEveryWindowManager) {
+#if !VEXO_E2E_X11
+    GTEST_SKIP() << "needs Xlib (libx11-dev) to read the window's properties";
+#else
+    VEXO_E2E_WORKSPACE(w);
+    std::string name, net_name;
+    run_windowed(w, {"-machine=e200"}, [&](pid_t pid) {
+        const std::vector<std::string> ids = windows_of(w, pid);
+        ASSERT_FALSE(ids.empty());
+        when([&] {
+            name = window_text(display(), ids.front(), "WM_NAME");
+            net_name = window_text(display(), ids.front(), "_NET_WM_NAME");
+            return name == "vexo - PC-E200" && net_name == name;
+        });
+        kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(name, "vexo - PC-E200");
+    EXPECT_EQ(net_name, "vexo - PC-E200");
+#endif
+}
+
+// A hand on the mouse costs no key: d100 and RETURN typed at a person's pace while the pointer
+// moves over the window 200 times a second give the dump of 0100.
+TEST_F(Desktop, MouseMotionLosesNoKey) {
+#if !VEXO_E2E_X11
+    GTEST_SKIP() << "needs Xlib (libx11-dev) to move the pointer";
+#else
+    VEXO_E2E_WORKSPACE(w);
+    double rate = 0;
+    const run_result r = run_windowed(w, {}, [&](pid_t pid) {
+        const std::vector<std::string> ids = windows_of(w, pid);
+        ASSERT_FALSE(ids.empty());
+        EXPECT_TRUE(type_into(w, pid, {}));
+        pointer_shaker shaker(display(), ids.front());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xdotool(w, {"key", "--delay", "150", "d", "1", "0", "0", "Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        rate = shaker.stop();
+        EXPECT_TRUE(screenshot_after_print(w));
+        kill(pid, SIGTERM);
+    });
+    EXPECT_GT(rate, 150) << "the pointer moved too seldom to show anything";
+    EXPECT_EQ(r.status, 128 + SIGTERM) << describe(r);
+    const lines screen = w.screen();
+    ASSERT_GE(screen.size(), 2u);
+    EXPECT_EQ(screen[0], "0100 : 00 00 00 00  ....");
+#endif
 }
 
 #if VEXO_E2E_X11

@@ -1,8 +1,8 @@
 #pragma once
 // Running the real vexo binary on files in a scratch directory. The binary is copied into the
 // directory first, so that the program's own directory holds no configuration file unless a
-// test puts one there, and HOME and XDG_CONFIG_HOME point into the directory as well: nothing
-// of the user's set-up reaches a test.
+// test puts one there, and HOME, XDG_CONFIG_HOME and XDG_DATA_HOME point into the directory as
+// well: nothing of the user's set-up reaches a test, and no test writes the user's files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -75,6 +75,7 @@ class workspace {
         }
         env["HOME"] = dir_.file("home");
         env["XDG_CONFIG_HOME"] = dir_.file("xdg");
+        env["XDG_DATA_HOME"] = dir_.file("xdg-data"); // where a window run keeps its RAM
         env.erase("SDL_VIDEODRIVER"); // the test main sets it for the in-process tests
         for (const auto& [name, value] : environment) {
             if (value.empty())

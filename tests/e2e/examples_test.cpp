@@ -28,7 +28,7 @@ TEST(Examples, GreetingClearsTheScreenInProgramModeAndFromTheMonitor) {
         EXPECT_EQ(text_rows(w.screen(), model), expected);
         // Started with G from the monitor, whose banner and command it clears away.
         const run_result monitor = w.run_headless({"-frames=80", "-machine=" + model,
-                                                   "-keys={wait 5}{capslock}G100{return}{wait 20}",
+                                                   "-keys={wait 5}G100{return}{wait 20}",
                                                    source_path("examples/greeting.hex")});
         EXPECT_EQ(monitor.status, 0) << describe(monitor);
         EXPECT_EQ(text_rows(w.screen(), model), expected);
@@ -108,7 +108,7 @@ TEST(Examples, ShapesDrawOnEveryModel) {
     }
 }
 
-// Echo uses four rows, which every model has.
+// Echo uses four rows, which every model has; a machine without ROM starts with caps lock on.
 TEST(Examples, EchoShowsTheKeysOnEveryModel) {
     for (const std::string model : models) {
         SCOPED_TRACE(model);
@@ -117,7 +117,7 @@ TEST(Examples, EchoShowsTheKeysOnEveryModel) {
                                              source_path("examples/echo.hex"), "100"});
         EXPECT_EQ(r.status, 0) << describe(r);
         ASSERT_FALSE(w.screen().empty());
-        EXPECT_EQ(w.screen()[0].substr(w.screen()[0].size() - 5), "hi 42") << w.screen()[0];
+        EXPECT_EQ(w.screen()[0].substr(w.screen()[0].size() - 5), "HI 42") << w.screen()[0];
     }
 }
 

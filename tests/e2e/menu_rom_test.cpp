@@ -18,16 +18,16 @@ TEST(Menu, FileWriteAndReadRoundTrip) {
     VEXO_E2E_WORKSPACE(w);
     const run_result r =
         w.run_headless({"-frames=1500", "-ram_path=ram.txt",
-                        "-keys={capslock}E100{return}c93e05{cls}"        // three bytes at 0100
-                        "{menu}fw100{return}102{return}DUMP.HEX{return}" // File, Write 0100-0102
+                        "-keys=E100{return}c93e05{cls}"        // three bytes at 0100
+                        "{menu}fw100{return}102{return}dump.hex{return}" // File, Write 0100-0102
                         "{wait 5}{off}"                                  // the menu closes
                         "E100{return}000000{cls}"                        // the bytes wiped
-                        "{menu}frDUMP.HEX{return}"});                    // File, Read
+                        "{menu}frdump.hex{return}"});                    // File, Read
     EXPECT_EQ(r.status, 0) << describe(r);
-    EXPECT_EQ(w.read("DUMP.HEX"), ":03010000C93E05F0\n:00000001FF\n");
+    EXPECT_EQ(w.read("dump.hex"), ":03010000C93E05F0\n:00000001FF\n");
     // The run ends with the File screen still open.
     EXPECT_EQ(w.screen(),
-              (lines{"      <<<< FILE >>>", "", "  Read  Write", "", "READ OK:0100-0102", "", "CAPS"}));
+              (lines{"      <<< FILE >>>", "", "  Read  Write", "", "READ OK:0100-0102", "", "CAPS"}));
     std::map<int, int> ram = hex_bytes(w.read("ram.txt"));
     EXPECT_EQ(ram[0x0100], 0xC9);
     EXPECT_EQ(ram[0x0101], 0x3E);

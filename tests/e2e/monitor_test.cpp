@@ -14,7 +14,7 @@ TEST(Monitor, ASessionTypedByAScriptKeepsItsWorkInTheRamImage) {
     VEXO_E2E_WORKSPACE(w);
     w.write("in.hex", ":04020000DEADBEEFC2\n:00000001FF\n");
     run_result r = w.run_headless({"-frames=3000", "-sio_in=in.hex", "-sio_out=out.hex", "-ram_path=ram.txt",
-                                   "-keys={capslock}"      // the monitor's commands are capitals
+                                   "-keys="                // caps lock is on at a cold start
                                    "E100{return}c93e{cls}" // two bytes typed into the editor
                                    "W100,102{return}"      // written to the serial output file
                                    "R{return}"             // the serial input file read into RAM

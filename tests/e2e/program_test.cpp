@@ -69,7 +69,7 @@ TEST(Program, EchoExampleStartedFromTheMonitor) {
     VEXO_E2E_WORKSPACE(w);
     // Loaded without a start address: the monitor runs, and G starts it.
     const run_result r =
-        w.run_headless({"-frames=600", "-keys={capslock}G100{return}pocket 1+2{return}USER{return}",
+        w.run_headless({"-frames=600", "-keys=G100{return}pocket 1+2{return}USER{return}",
                         source_path("examples/echo.hex")});
     EXPECT_EQ(r.status, 0) << describe(r);
     // The program clears four rows and echoes; after it the monitor's prompt follows the cursor.
@@ -162,6 +162,63 @@ TEST(Program, TraceOfARunMatchesTheExpectedOne) {
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(r.out, testing_support::temp_dir::read(source_path("tests/e2e/data/trace_expected.txt")));
     EXPECT_EQ(hex_bytes(w.read("ram.txt"))[0x7000], 0x08);
+}
+
+// What the command line loaded is said in a window, with the monitor's command that starts it;
+// a file that is no Intel HEX says so and how to mend it; binary_at loads raw bytes.
+TEST(Program, WhatWasLoadedIsSaid) {
+    VEXO_E2E_WORKSPACE(w);
+    const std::map<std::string, std::string> window = {{"SDL_VIDEODRIVER", "dummy"}};
+    const std::map<int, int> greeting = hex_bytes(temp_dir::read(source_path("examples/greeting.hex")));
+    std::string binary;
+    for (const auto& [address, value] : greeting) binary += static_cast<char>(value);
+    w.write("greeting.hex", temp_dir::read(source_path("examples/greeting.hex")));
+    w.write("hi.bin", binary);
+    const std::vector<std::string> run = {"-pace=no", "-frames=30", "-lcd_text=screen.txt"};
+    struct case_ {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string said; // a line of stderr
+        lines top;        // the LCD's first rows at the end
+    } cases[] = {
+        {"no start address", {"greeting.hex"},
+         "vexo: loaded 0100-0140 (65 bytes) from greeting.hex; type G100 to run it\n", {"MACHINE LANGUAGE MONITOR"}},
+        {"a start address", {"greeting.hex", "100"}, "vexo: loaded 0100-0140 (65 bytes) from greeting.hex\n",
+         {"HELLO FROM VEXO!"}},
+        {"no Intel HEX", {"hi.bin"},
+         "vexo: cannot load the program hi.bin: not Intel HEX: assemble with pasmo --hex, or give "
+         "binary_at=ADDRESS\n",
+         {"CANNOT OPEN hi.bin", "not Intel HEX; assemble", "with pasmo --hex, or", "give binary_at=ADDRESS"}},
+        {"binary_at", {"-binary_at=100", "hi.bin", "100"},
+         "vexo: loaded 0100-0140 (65 bytes) from hi.bin\n", {"HELLO FROM VEXO!"}},
+        {"binary_at past the end of RAM", {"-binary_at=7FF0", "hi.bin"},
+         "vexo: loaded 7FF0-7FFF (16 bytes) from hi.bin, the bytes past 7FFF left out; type G7FF0 to run it\n",
+         {"MACHINE LANGUAGE MONITOR"}},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = run;
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const run_result r = w.run(arguments, window);
+        EXPECT_EQ(r.status, 0) << describe(r);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        lines screen = w.screen();
+        ASSERT_GE(screen.size(), c.top.size());
+        if (screen[0].size() > 1 && (screen[0][0] == '!' || screen[0][0] == ' '))
+            screen[0].erase(0, 1); // a message box's blinking mark
+        EXPECT_EQ(lines(screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(c.top.size())), c.top);
+    }
+
+    // A run without a window says nothing of it; a binary_at that is no address stops the run.
+    run_result r = w.run_headless({"-frames=5", "greeting.hex"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, "");
+    for (const char* bad : {"zz", "8000", "12345", ""}) {
+        SCOPED_TRACE(bad);
+        r = w.run_headless({"-frames=5", std::string("-binary_at=") + bad + (*bad ? "" : "-1"), "hi.bin"});
+        EXPECT_EQ(r.status, 2) << describe(r);
+        EXPECT_NE(r.err.find("binary_at"), std::string::npos) << r.err;
+    }
 }
 
 } // namespace

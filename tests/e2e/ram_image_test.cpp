@@ -242,7 +242,7 @@ TEST(RamImage, ASaveThatFailsAtTheEndIsReported) {
         w.set_wrapper(c.wrapper);
         // The monitor changes RAM, so the save has something new to write.
         const run_result r = w.run({"-headless=yes", "-pace=no", "-frames=300", "-ram_path=" + c.path,
-                                    "-keys={capslock}E7000{return}9{cls}"});
+                                    "-keys=E7000{return}9{cls}"});
         w.set_wrapper({});
         EXPECT_EQ(r.status, 1) << describe(r);
         EXPECT_NE(r.err.find("cannot save the RAM image"), std::string::npos) << r.err;
@@ -257,6 +257,96 @@ TEST(RamImage, ASaveThatFailsAtTheEndIsReported) {
         for (const std::string& name : names_in(w.dir().path()))
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << "a temporary file was left: " << name;
     }
+}
+
+// A window run without ram_path keeps the RAM as the pocket computer does: one image a model in
+// the data directory, said where at its first save; a run without a window keeps nothing.
+TEST(RamImage, AWindowRunWithoutRamPathKeepsTheRamInTheDataDirectory) {
+    VEXO_E2E_WORKSPACE(w);
+    const std::string g850 = w.file("xdg-data/vexo/ram-g850.hex");
+    const std::vector<std::string> run = {"-pace=no", "-frames=100", "-lcd_text=screen.txt"};
+    const auto with = [&run](std::vector<std::string> more) {
+        more.insert(more.begin(), run.begin(), run.end());
+        return more;
+    };
+    run_result r = w.run(with({"-keys=E100{return}c93e{cls}"}), window);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_NE(r.err.find("vexo: the RAM is kept in " + g850 + " for the next run"), std::string::npos) << r.err;
+    ASSERT_TRUE(std::filesystem::exists(g850));
+    EXPECT_EQ(std::filesystem::status(w.file("xdg-data/vexo")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    const std::map<int, int> ram = hex_bytes(temp_dir::read(g850));
+    EXPECT_EQ(ram.size(), 0x7FC0u);
+    EXPECT_EQ(ram.at(0x100), 0xC9);
+    EXPECT_EQ(ram.at(0x101), 0x3E);
+
+    // The next run finds the bytes again, and says nothing more about it.
+    r = w.run(with({"-keys=D100{return}"}), window);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err.find("kept in"), std::string::npos) << r.err;
+    EXPECT_EQ(w.screen().at(0).substr(0, 13), "0100 : C9 3E ");
+
+    // Another model has an image of its own; a run without a window keeps none.
+    r = w.run(with({"-machine=e200"}), window);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_TRUE(w.exists("xdg-data/vexo/ram-e200.hex"));
+    r = w.run_headless({"-frames=5", "-machine=g815"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_FALSE(w.exists("xdg-data/vexo/ram-g815.hex"));
+
+    // Without XDG_DATA_HOME it is ~/.local/share/vexo.
+    r = w.run(with({"-machine=g815"}), {{"SDL_VIDEODRIVER", "dummy"}, {"XDG_DATA_HOME", ""}});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_TRUE(w.exists("home/.local/share/vexo/ram-g815.hex"));
+}
+
+// The data directory's image is refused and kept as a ram_path's is: damaged, in use, or no
+// directory to keep it in.
+TEST(RamImage, TheDataDirectorysImageIsGuardedAsRamPathsIs) {
+    VEXO_E2E_WORKSPACE(w);
+    const std::vector<std::string> run = {"-pace=no", "-frames=5", "-lcd_text=screen.txt"};
+    std::filesystem::create_directories(w.dir().path() / "xdg-data/vexo");
+    const damage d = damages().at(1);
+    w.write("xdg-data/vexo/ram-g850.hex", d.file);
+    run_result r = w.run(run, window);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(w.read("xdg-data/vexo/ram-g850.hex.bad"), d.file);
+    EXPECT_NE(w.screen().at(0).find("RAM IMAGE DAMAGED"), std::string::npos) << w.screen().at(0);
+    EXPECT_EQ(hex_bytes(w.read("xdg-data/vexo/ram-g850.hex")).size(), 0x7FC0u);
+
+    const std::string image = w.read("xdg-data/vexo/ram-g850.hex");
+    w.run({"-headless=yes", "-ram_path=" + w.file("xdg-data/vexo/ram-g850.hex")}, {}, [&](pid_t first) {
+        ASSERT_TRUE(wait_until_locked(w.file("xdg-data/vexo/ram-g850.hex")));
+        r = w.run(run, window);
+        kill(first, SIGKILL);
+    });
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_NE(w.screen().at(0).find("RAM IMAGE IN USE"), std::string::npos) << w.screen().at(0);
+    EXPECT_EQ(w.read("xdg-data/vexo/ram-g850.hex"), image);
+
+    w.write("not-a-directory", "x");
+    r = w.run(run, {{"SDL_VIDEODRIVER", "dummy"}, {"XDG_DATA_HOME", w.file("not-a-directory")}});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_NE(r.err.find("vexo: the RAM is not kept: cannot make " + w.file("not-a-directory/vexo")),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(w.read("not-a-directory"), "x");
+}
+
+// Caps lock is on when a machine without ROM starts afresh; a RAM image keeps what the last run
+// left.
+TEST(RamImage, CapsLockIsOnAtAColdStartAndKeptByTheImage) {
+    VEXO_E2E_WORKSPACE(w);
+    run_result r = w.run_headless({"-frames=30", "-ram_path=ram.txt", "-keys=D1{wait 5}{capslock}"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    ASSERT_FALSE(w.screen().empty());
+    EXPECT_EQ(w.screen()[1], "*D1_") << "typed in capitals";
+    EXPECT_EQ(w.screen().back(), "") << "then turned off";
+    r = w.run_headless({"-frames=30", "-ram_path=ram.txt", "-keys=d1"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    ASSERT_FALSE(w.screen().empty());
+    EXPECT_EQ(w.screen()[1], "*d1_") << "off, as the image has it";
+    EXPECT_EQ(w.screen().back(), "");
 }
 
 } // namespace

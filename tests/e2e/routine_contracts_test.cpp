@@ -64,7 +64,8 @@ const std::vector<routine_case> routines = {
      {{B, 0}, {C, 1}, {D, 5}, {E, 2}, {H, 0x71}, {L, 0x04}}, with({IX, IY})},
     {"BE53 no key", 0xBE53, {{F, 0xC3}}, {{A, 0}}, {B, C, D, E, H, L, IX, IY, AF_alt}},
     {"89BE as BE53", 0x89BE, {{F, 0xC3}}, {{A, 0}}, {B, C, D, E, H, L, IX, IY, AF_alt}},
-    {"BE56 key to character", 0xBE56, {{A, 9}}, {{A, 'a'}, {F, 0x44}}, with({B, C, D, E, H, L, IX, IY})},
+    // A machine starting afresh without ROM has caps lock on: the key of A gives a capital.
+    {"BE56 key to character", 0xBE56, {{A, 9}}, {{A, 'A'}, {F, 0x44}}, with({B, C, D, E, H, L, IX, IY})},
     {"F9BD hexadecimal text", 0xF9BD, {{A, 0x3C}, {H, 0x72}, {L, 0x10}}, {},
      with({A, B, C, D, E, H, L, IX, IY}), {{0x7210, '3'}, {0x7211, 'C'}}},
     {"8AAD returns", 0x8AAD, {}, {}, with({A, F, B, C, D, E, H, L, IX, IY})},

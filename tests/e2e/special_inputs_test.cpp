@@ -125,7 +125,7 @@ TEST(SpecialInputs, TheFilteredChooserOverADirectoryWithFifos) {
     const run_result r = run_headless(w, {"-file_filter=yes", "-keys={menu}frd/{tab}"}, 300);
     EXPECT_FALSE(r.timed_out) << describe(r);
     EXPECT_EQ(r.status, 0) << describe(r);
-    EXPECT_EQ(w.screen(), (lines{"\u25B6../", " sub/", " prog.hex", "", "", "", ""}));
+    EXPECT_EQ(w.screen(), (lines{"\u25B6../", " sub/", " prog.hex", "", "", "", "CAPS"}));
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST(State, SplitRunsEndAsWholeRuns) {
          60,
          [](const workspace& w) { w.write("prog.hex", hex_of(key_program, 0x100)); }},
         // Split with the command line half typed.
-        {"the monitor", {"-seed=2", "-keys={capslock}E100{return}3E42{cls}D100{return}"}, 12, 60},
+        {"the monitor", {"-seed=2", "-keys=E100{return}3E42{cls}D100{return}"}, 12, 60},
         {"a synthetic ROM with timer interrupts and bank switching",
          {"-seed=3", "-rom_dir=rom"},
          100,
@@ -190,7 +190,7 @@ TEST(State, SplitRunsEndAsWholeRuns) {
 TEST(State, TheLoadingRunsKeysFollowTheStates) {
     VEXO_E2E_WORKSPACE(w);
     // Saved with "00" of its script still to come.
-    ASSERT_EQ(w.run_headless({"-frames=20", "-state_save=run.state", "-keys={capslock}D1{wait 30}00"}).status,
+    ASSERT_EQ(w.run_headless({"-frames=20", "-state_save=run.state", "-keys=D1{wait 30}00"}).status,
               0);
     const run_result r = w.run_headless({"-frames=80", "-state_load=run.state", "-keys={return}{wait 30}"});
     EXPECT_EQ(r.status, 0) << describe(r);

@@ -55,6 +55,7 @@ TEST_F(Chooser, TypedNames) {
         const char* keys;
         const char* start;
         const char* path;
+        bool caps = false; // caps lock on as the typing begins
     } cases[] = {
         {"out.hex{return}", "", "out.hex"},
         {"{return}", "", ""},
@@ -62,15 +63,17 @@ TEST_F(Chooser, TypedNames) {
         {"{off}", "abc", "(cancelled)"},
         {"x{on}", "", "(cancelled)"},
         {"{backspace}", "", "(cancelled)"},
-        // Letters as on a host keyboard: SHIFT and caps lock each give capitals, both lower case;
-        // the other keys type what SHIFT gives them.
-        {"a{+shift}b{-shift}{capslock}c{+shift}d{-shift}{capslock}e{return}", "", "aBCde"},
+        // Letters as on a PC keyboard: SHIFT gives capitals, caps lock changes nothing; the other
+        // keys type what SHIFT gives them.
+        {"a{+shift}b{-shift}{capslock}c{+shift}d{-shift}{capslock}e{return}", "", "aBcDe"},
         {"a{+shift};,{-shift}/1{return}", "", "a:?/1"},
+        {"../t1.txt{return}", "", "../t1.txt", true},
+        {"{+shift}r{-shift}eadme{return}", "", "Readme", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         reset_keys();
-        m.memory[caps_flags_address] = 0;
+        m.memory[caps_flags_address] = c.caps ? caps_lock_bit : 0;
         EXPECT_EQ(chosen(c.keys, c.start), c.path);
     }
 }
@@ -181,8 +184,15 @@ TEST_F(Chooser, PickListShowsThePageAndPreviewsTheNext) {
     type("{down}{return}");
     const char* picked = nullptr;
     EXPECT_EQ(pick_name(m, &picked, list.c_str()), key_return);
-    EXPECT_EQ(screen(), (rows{" name-00-long name-04-lo", "\x13name-01-long name-05-lo", " name-02-long",
+    // The marked name whole, over its row; the others cut to their columns.
+    EXPECT_EQ(screen(), (rows{" name-00-long name-04-lo", "\x13name-01-long.txt", " name-02-long",
                               " name-03-long"}));
+    reset_keys();
+    const std::string longer = list_of({"a-name-of-thirty-characters.hex", "b.hex", "c.hex", "d.hex", "e.hex"});
+    type("{return}");
+    EXPECT_EQ(pick_name(m, &picked, longer.c_str()), key_return);
+    EXPECT_EQ(screen(), (rows{"\x13" "a-name-of-thirty-charac", " b.hex", " c.hex", " d.hex"}));
+    EXPECT_STREQ(picked, "a-name-of-thirty-characters.hex");
 }
 
 } // namespace

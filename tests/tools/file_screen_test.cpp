@@ -53,7 +53,7 @@ class FileScreen : public ToolsFixture {
 TEST_F(FileScreen, Layout) {
     type("{off}");
     file_menu(m);
-    EXPECT_EQ(screen(), (rows{"      <<<< FILE >>>", "", "  Read  Write", "", "", ""}));
+    EXPECT_EQ(screen(), (rows{"      <<< FILE >>>", "", "  Read  Write", "", "", ""}));
 }
 
 TEST_F(FileScreen, WriteSavesTheRangeAsIntelHex) {
@@ -110,7 +110,7 @@ TEST_F(FileScreen, ReadTakesTheNameInTheCaseTyped) {
         const char* keys;
     } cases[] = {
         {false, "{+shift}m{-shift}ixed{+shift}c{-shift}ase.hex"},
-        {true, "M{+shift}ixed{-shift}C{+shift}ase{-shift}.{+shift}hex{-shift}"},
+        {true, "{+shift}m{-shift}ixed{+shift}c{-shift}ase.hex"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);

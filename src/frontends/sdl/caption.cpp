@@ -48,13 +48,31 @@ std::string transfer_suffix(const sio_state& sio) {
 } // namespace
 
 std::string window_title(const char* model_name) {
-    return std::string("vexo \xe2\x80\x94 ") + (model_name != nullptr ? model_name : ""); // an em dash, in UTF-8
+    return std::string("vexo - ") + (model_name != nullptr ? model_name : "");
+}
+
+std::string caption_ascii(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80)
+            out += static_cast<char>(byte);
+        else if ((byte & 0xC0) != 0x80 || i == 0 || (static_cast<unsigned char>(text[i - 1]) & 0x80) == 0)
+            out += '?'; // one for a character of several bytes: its continuation bytes add none
+    }
+    return out;
 }
 
 void set_caption(const std::string& text) {
     caption.text = text;
     ++caption.set_count;
-    SDL_WM_SetCaption(text.c_str(), nullptr);
+#ifdef __EMSCRIPTEN__
+    SDL_WM_SetCaption(text.c_str(), nullptr); // the page's title takes UTF-8 as it is
+#else
+    // SDL 1.2 on SDL 2 gives the window manager a caption with other than ASCII in it encoded
+    // twice in WM_NAME and not at all in _NET_WM_NAME; an ASCII one reads the same in both.
+    SDL_WM_SetCaption(caption_ascii(text).c_str(), nullptr);
+#endif
 }
 
 std::string pin_lines_text(const port_state& p) {

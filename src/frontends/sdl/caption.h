@@ -25,8 +25,11 @@ extern caption_state caption;
 // since the last refresh, else its 11-pin lines when serial_test is on and they changed, else
 // what it was. Touches SDL only when the text changed.
 void caption_refresh(const machine& m);
-// "vexo — " and the model's name: the caption's start, whatever follows it.
+// "vexo - " and the model's name: the caption's start, whatever follows it.
 std::string window_title(const char* model_name);
+// The text as the window manager is given it: ASCII, each other character (a file name's)
+// a "?".
+std::string caption_ascii(const std::string& text);
 // The 11-pin lines of the given ports as the caption shows them.
 std::string pin_lines_text(const port_state& p);
 void set_caption(const std::string& text);

@@ -1,5 +1,7 @@
-// One host event per call into the emulated keyboard: scripted steps first, then the window's
-// own messages (the soft-key menu's presses and releases), then SDL's queue.
+// One key or button change per call into the emulated keyboard: scripted steps first, then the
+// window's own messages (the soft-key menu's presses and releases), then SDL's queue. Every other
+// event of SDL's queue (mouse motion, focus, exposure) is taken in the same call and passed over,
+// so that it never holds a key change back by a frame, nor fills the queue until SDL drops keys.
 #include "frontends/sdl/input.h"
 
 #include <SDL.h>
@@ -15,6 +17,7 @@
 #include "frontends/sdl/sdl_video.h"
 #include "frontends/sdl/soft_keys.h"
 #include "base/keys.h"
+#include "frontends/sdl/lcd_notice.h"
 #include "platform/platform.h"
 #include "frontends/sdl/program.h"
 #include "frontends/sdl/window_messages.h"
@@ -93,6 +96,8 @@ void host_key_event(machine& m, frame_input& in, const held_key_event& event) {
         typing_cancel(m);
         return;
     }
+    // A notice (what to do first, what was loaded) has been read once a key is pressed.
+    if (event.down) lcd_notice_dismiss();
     if (is_lock_key(event.symbol)) {
         lock_key_event(in, event.symbol);
     } else if (event.down) {
@@ -262,7 +267,7 @@ host_request poll_input(machine& m, frame_input& in) {
             input.close_frames_left = std::max(settings.machine.refresh, 1);
             in.press(key_off, false); // held, without a key interrupt: the machine switches itself off
             return host_request::none;
-        default: return host_request::none; // motion, activation, window-system events ...
+        default: continue; // motion, activation, window-system events ...: the next one
         }
     }
     return host_request::none;

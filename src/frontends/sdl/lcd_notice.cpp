@@ -73,6 +73,8 @@ void lcd_notice_show(std::string first, std::string second, uint32_t ms) {
     lcd_notice.ms = ms;
 }
 
+void lcd_notice_dismiss() { lcd_notice.ms = 0; }
+
 void lcd_notice_lift() {
     if (!lcd_notice.drawn) return;
     lcd_notice.drawn = false;

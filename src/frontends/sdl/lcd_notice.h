@@ -24,6 +24,8 @@ extern lcd_notice_state lcd_notice;
 // Shows two lines from the next refresh on, for ms milliseconds. A line longer than the LCD is
 // shown by its end, which for a file name is the part that differs from the last one.
 void lcd_notice_show(std::string first, std::string second, uint32_t ms = 2500);
+// Ends the notice at the next refresh: a key pressed, its words read.
+void lcd_notice_dismiss();
 // After each frame's render: the band drawn again over what the frame drew, or, once its time
 // is up, taken away with the LCD's picture drawn back whole.
 void lcd_notice_refresh(const lcd_state& lcd);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,10 @@
 #include "base/images.h"
 #include "base/input_file.h"
 #include "machine/machine.h"
+#include "config/config.h"
+#include "config/config_names.h"
 #include "cpu/z80.h"
+#include "platform/platform.h"
 
 namespace vexo {
 
@@ -155,6 +159,20 @@ std::string beside_name() {
 
 } // namespace
 
+std::string data_directory_ram_path(const machine& m, std::string* why) {
+    const std::string directory = user_data_directory();
+    if (directory.empty()) {
+        *why = "neither XDG_DATA_HOME nor HOME names a directory";
+        return {};
+    }
+    if (std::string fault = make_directory_path(directory); !fault.empty()) {
+        *why = "cannot make " + directory + ": " + fault;
+        return {};
+    }
+    const auto index = static_cast<std::size_t>(m.config.model->index);
+    return directory + "/ram-" + machine_names.at(index).name + ".hex";
+}
+
 ram_open_status ram_session_open(machine& m, const std::string& path) {
     ram_session_close();
     ram_session = {};
@@ -271,6 +289,10 @@ std::string ram_session_save(const machine& m) {
     }
     const std::string why = write_file(ram_session.path.c_str(), text, *m.sio.file_ops);
     if (why.empty()) {
+        // Said once, when the image is first made: nothing else tells where the RAM went.
+        if (ram_session.created && ram_session.in_data_directory)
+            std::fprintf(stderr, "vexo: the RAM is kept in %s for the next run (ram_path names another file)\n",
+                         shown_path(ram_session.path).c_str());
         ram_session.created = false;
         // The file is this run's own now: a later save of the run (the page saves as it runs)
         // compares with it.

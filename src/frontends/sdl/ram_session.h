@@ -28,10 +28,15 @@ struct ram_session_state {
     unsigned long long read_device = 0, read_inode = 0;
     long long read_size = 0, read_mtime_s = 0, read_mtime_ns = 0;
     std::string saved_beside; // where the end of a run whose image was replaced put its RAM
+    // The image is the data directory's, kept without a ram_path: its first save says where.
+    bool in_data_directory = false;
 };
 
 extern ram_session_state ram_session;
 
+// The image a window run keeps without a ram_path: ram-MODEL.hex (ram-g850.hex ...) in the
+// user's data directory, which is made when missing; empty, with why, when there is none.
+std::string data_directory_ram_path(const machine& m, std::string* why);
 // Opens, locks and reads the image at path into RAM (addresses below 0x8000); on anything but
 // success RAM is left as it was.
 ram_open_status ram_session_open(machine& m, const std::string& path);

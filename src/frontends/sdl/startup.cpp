@@ -23,6 +23,8 @@
 #include "frontends/sdl/state_slots.h"
 #include "config/settings.h"
 #include "config/key_script.h"
+#include "config/config.h"
+#include "frontends/sdl/lcd_notice.h"
 #include "cpu/z80.h"
 #include "frontends/sdl/program.h"
 #include "hw/ports.h"
@@ -69,6 +71,58 @@ bool report_ram_image(machine& m, ram_open_status status) {
     return true;
 }
 
+// The program file of the command line into RAM. In a window, what was loaded is said on stderr
+// and, without a start address, over the LCD for a moment, with the monitor's command that starts
+// it; what kept it from loading is said on stderr and, in a window, on the LCD: false then.
+bool load_program_file(machine& m, std::string* warning) {
+    const char* path = m.boot.program_path.c_str();
+    std::string why;
+    uint16_t lowest = 0;
+    bool cut = false;
+    const int span = run_options.binary_at >= 0
+                         ? load_binary_program(m, static_cast<uint16_t>(run_options.binary_at), path, &why, &cut)
+                         : load_program(m, &lowest, path, &why, warning);
+    if (span < 0) {
+        // Said on stderr as well as on the LCD: a run without a window has no one to read the
+        // LCD, so it stops there, before anything runs or the RAM image is written.
+        std::fprintf(stderr, "vexo: cannot load the program %s\n", why.c_str());
+        if (!run_options.headless) {
+            const std::string prefix = m.boot.program_path + ": ";
+            const std::string fault = why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why;
+            if (fault.rfind("not Intel HEX", 0) == 0) // in lines that a row of the LCD holds
+                show_message(m, "!", "CANNOT OPEN %s\nnot Intel HEX; assemble\nwith pasmo --hex, or\ngive binary_at=ADDRESS",
+                             path);
+            else
+                show_message(m, "!", "CANNOT OPEN %s\n%s", path, fault.c_str());
+        }
+        return false;
+    }
+    if (run_options.binary_at >= 0) lowest = static_cast<uint16_t>(run_options.binary_at);
+    char range[32];
+    std::snprintf(range, sizeof range, "%04X-%04X", lowest, static_cast<unsigned>(lowest + span - 1));
+    const bool monitor = m.boot.start_address == 0 && !m.config.rom_present;
+    char start[32] = "";
+    if (monitor) std::snprintf(start, sizeof start, "type G%X to run it", lowest);
+    // A run without a window is a script's, which has what it loaded in hand.
+    if (run_options.headless) return true;
+    std::fprintf(stderr, "vexo: loaded %s (%d bytes) from %s%s%s%s\n", range, span, path,
+                 cut ? ", the bytes past 7FFF left out" : "", monitor ? "; " : "", start);
+    // Over the LCD only while the monitor or the ROM has it: a program started at once has the
+    // LCD for its own.
+    if (m.boot.start_address == 0)
+        lcd_notice_show(std::string("loaded ") + range, monitor ? start : base_name(m.boot.program_path), 8000);
+    return true;
+}
+
+// A first start with nothing to run: what the monitor's user does first, until a key or for a
+// while.
+void welcome_notice(const machine& m) {
+    if (run_options.headless || m.config.rom_present || !m.boot.program_path.empty() ||
+        !run_options.state_load_path.empty() || !input.script.empty())
+        return;
+    lcd_notice_show("F12 menu, right btn keys", "D dump, E edit, G100 run", 10000);
+}
+
 } // namespace
 
 int vexo_main(int argc, char** argv) {
@@ -88,6 +142,7 @@ int vexo_main(int argc, char** argv) {
     // in a message box (a frame limit, a closed window) has not gone further.
     int step = 0;
     int refused = 0;
+    bool ram_read = false; // the RAM came from its image: no cold start
     const auto start_up = [&] {
         for (; m.tools.messages.empty(); ++step) {
             switch (step) {
@@ -122,25 +177,34 @@ int vexo_main(int argc, char** argv) {
                 run_without_rom(m);
                 break;
             }
-            case 1:
-                if (!report_ram_image(m, ram_session_open(m, settings.ram_path))) {
+            case 1: {
+                // A window run keeps the RAM as the pocket computer does, whether a file was
+                // named or not; a run without one keeps only what it is told to.
+                std::string path = settings.ram_path;
+                bool in_data_directory = false;
+#ifndef __EMSCRIPTEN__ // the page keeps its image in the browser's storage
+                if (path.empty() && !run_options.headless) {
+                    std::string why;
+                    path = data_directory_ram_path(m, &why);
+                    in_data_directory = !path.empty();
+                    if (!in_data_directory) std::fprintf(stderr, "vexo: the RAM is not kept: %s\n", why.c_str());
+                }
+#endif
+                const ram_open_status status = ram_session_open(m, path);
+                ram_session.in_data_directory = in_data_directory;
+                ram_read = status == ram_open_status::loaded;
+                if (!report_ram_image(m, status)) {
                     refused = 2;
                     return false;
                 }
                 break;
+            }
             case 2:
-                if (std::string why, warning;
-                    !m.boot.program_path.empty() &&
-                    load_program(m, nullptr, m.boot.program_path.c_str(), &why, &warning) < 0) {
-                    // Said on stderr as well as on the LCD: a run without a window has no one to
-                    // read the LCD, so it stops there, before anything runs or the RAM image is
-                    // written.
-                    std::fprintf(stderr, "vexo: cannot load the program %s\n", why.c_str());
+                if (std::string warning; !m.boot.program_path.empty() && !load_program_file(m, &warning)) {
                     if (run_options.headless) {
                         refused = 2;
                         return false;
                     }
-                    show_message(m, "!", "CANNOT OPEN %s", m.boot.program_path.c_str());
                     m.boot.start_address = 0;
                 } else if (!warning.empty()) {
                     std::fprintf(stderr, "vexo: %s\n", warning.c_str());
@@ -193,6 +257,10 @@ int vexo_main(int argc, char** argv) {
                 if (run_options.seeded) run_seed_apply(m, run_options.seed);
                 machine_reset(m);
                 power_on_ports(m);
+                if (!ram_read) {
+                    cold_start_caps(m);
+                    welcome_notice(m);
+                }
                 mark_run_started();
                 if (m.boot.start_address != 0) {
                     prepare_program_start(m, m.boot.start_address);

@@ -47,8 +47,38 @@ void shutdown_sdl() {
     if (sdl_quit_allowed) SDL_Quit();
 }
 
+namespace {
+
+#ifndef __EMSCRIPTEN__
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// A window nobody can see would run until it is killed: without a display, SDL goes on with a
+// driver that draws off the screen. A driver the user chose (SDL_VIDEODRIVER, or the headless
+// run's) is taken as chosen.
+[[noreturn]] void no_display() {
+    std::fprintf(stderr, "vexo: no display: run with -headless=yes or set DISPLAY\n");
+    std::exit(1);
+}
+#endif
+
+} // namespace
+
 int video_setup(const machine& m) {
+#ifndef __EMSCRIPTEN__
+    const bool driver_chosen = set("SDL_VIDEODRIVER");
+    if (!driver_chosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) no_display();
+#endif
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) video_failure("SDL_Init");
+#ifndef __EMSCRIPTEN__
+    if (char driver[32] = ""; !driver_chosen && SDL_VideoDriverName(driver, sizeof driver) != nullptr &&
+                              (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+        SDL_Quit();
+        no_display();
+    }
+#endif
     static bool registered = false;
     if (!registered) {
         std::atexit(shutdown_sdl);

@@ -26,7 +26,7 @@ class Caption : public testing::Test {
 TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
     caption.set_count = 0;
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850");
+    EXPECT_EQ(caption.text, "vexo - PC-G850");
     EXPECT_EQ(caption.set_count, 1) << "the first refresh always sets it";
     caption_refresh(m);
     EXPECT_EQ(caption.set_count, 1);
@@ -36,7 +36,7 @@ TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
     m.sio.sio_in_path = "/tmp/in.txt";
     m.sio.sio_counter = 140;
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - IN:10/300bytes /tmp/in.txt");
+    EXPECT_EQ(caption.text, "vexo - PC-G850 - IN:10/300bytes /tmp/in.txt");
     m.sio.sio_counter = 153; // still byte 10
     caption_refresh(m);
     EXPECT_EQ(caption.set_count, 2) << "no progress, no caption";
@@ -45,15 +45,27 @@ TEST_F(Caption, SetsOnlyWhenTheSuffixChanges) {
     m.sio.sio_out_path = "/tmp/out.txt";
     m.sio.sio_counter = 120;
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - OUT:12bytes /tmp/out.txt");
+    EXPECT_EQ(caption.text, "vexo - PC-G850 - OUT:12bytes /tmp/out.txt");
 
     m.sio.sio_mode = 0;
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850");
+    EXPECT_EQ(caption.text, "vexo - PC-G850");
     char* shown = nullptr;
     char* icon = nullptr;
     SDL_WM_GetCaption(&shown, &icon);
-    EXPECT_STREQ(shown, "vexo \xe2\x80\x94 PC-G850");
+    EXPECT_STREQ(shown, "vexo - PC-G850");
+}
+
+// The window manager is given ASCII: a file name's other characters are a "?" each.
+TEST_F(Caption, TheWindowManagerIsGivenAscii) {
+    m.sio.sio_mode = 2;
+    m.sio.sio_out_path = "/tmp/caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x98\x80.txt\xff";
+    caption_refresh(m);
+    EXPECT_EQ(caption.text, "vexo - PC-G850 - OUT:0bytes " + m.sio.sio_out_path) << "the text itself is kept";
+    char* shown = nullptr;
+    char* icon = nullptr;
+    SDL_WM_GetCaption(&shown, &icon);
+    EXPECT_STREQ(shown, "vexo - PC-G850 - OUT:0bytes /tmp/caf? ??.txt?");
 }
 
 // The file's own size, though the stream adds an end-of-file byte once the transfer begins, and
@@ -66,10 +78,10 @@ TEST_F(Caption, ShowsTheInputFilesOwnSize) {
     EXPECT_EQ(m.sio.sio_length, 301);
     m.sio.sio_counter = 10 * 14;
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - IN:10/300bytes " + path);
+    EXPECT_EQ(caption.text, "vexo - PC-G850 - IN:10/300bytes " + path);
     m.sio.sio_counter = 301 * 14; // past the end-of-file byte
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - IN:300/300bytes " + path);
+    EXPECT_EQ(caption.text, "vexo - PC-G850 - IN:300/300bytes " + path);
 }
 
 TEST_F(Caption, TheStreamShowsItsNameAndTheBytesEachWay) {
@@ -79,7 +91,7 @@ TEST_F(Caption, TheStreamShowsItsNameAndTheBytesEachWay) {
     sio_link_take(m.sio);
     for (int i = 0; i < 3; ++i) sio_link_send(m.sio, 'x');
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - PTY[/dev/pts/7] IN:1bytes OUT:3bytes");
+    EXPECT_EQ(caption.text, "vexo - PC-G850 - PTY[/dev/pts/7] IN:1bytes OUT:3bytes");
 }
 
 TEST_F(Caption, LongPathsAreCutWithTheSuffixBuffer) {
@@ -126,7 +138,7 @@ TEST_F(Caption, PinDisplayOnlyWithSerialTest) {
     m.ports.pin_mode = 3;
     caption_refresh(m);
     EXPECT_EQ(caption.set_count, count);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850");
+    EXPECT_EQ(caption.text, "vexo - PC-G850");
 }
 
 TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
@@ -140,7 +152,7 @@ TEST_F(Caption, ModelNameComesBackWithTheNextSuffixChange) {
     m.sio.sio_mode = 2;
     m.sio.sio_out_path = "/tmp/o.txt";
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - OUT:0bytes /tmp/o.txt");
+    EXPECT_EQ(caption.text, "vexo - PC-G850 - OUT:0bytes /tmp/o.txt");
 }
 
 // The caption is worked out from the machine once a frame, and handed to SDL only when the
@@ -162,7 +174,7 @@ TEST_F(Caption, EachFrameSetsOnlyWhatChanged) {
     m.sio.sio_mode = 2;
     m.sio.sio_out_path = "/tmp/o.txt";
     caption_refresh(m);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - OUT:0bytes /tmp/o.txt");
+    EXPECT_EQ(caption.text, "vexo - PC-G850 - OUT:0bytes /tmp/o.txt");
     m.ports.pio_dir = 0xFF;
     caption_refresh(m);
     EXPECT_EQ(caption.text, window_title("PC-G850") + " - PIO [v v v v v v v v]");

@@ -188,7 +188,7 @@ TEST_F(Input, HostKeysThroughTheMap) {
     EXPECT_EQ(poll_input(m), 0) << "empty queue";
 }
 
-TEST_F(Input, OneEventPerCallButSymbolZeroIsSkipped) {
+TEST_F(Input, OneKeyChangePerCallPastSymbolZeroAndMotion) {
     push_key(SDL_KEYDOWN, 0);
     push_key(SDL_KEYDOWN, 'q');
     push_key(SDL_KEYDOWN, 'w');
@@ -198,12 +198,16 @@ TEST_F(Input, OneEventPerCallButSymbolZeroIsSkipped) {
     EXPECT_EQ(poll_input(m), 1);
     EXPECT_TRUE(key_down(3));
 
-    push_motion(5, 5);
+    // Mouse motion takes no frame of its own: the key behind it comes in the same call, and a
+    // queue full of motion never holds a key back.
+    for (int i = 0; i < 20; ++i) push_motion(i, 5);
     push_key(SDL_KEYDOWN, 'e');
-    EXPECT_EQ(poll_input(m), 0) << "motion ends the call";
-    EXPECT_FALSE(key_down(4));
-    EXPECT_EQ(poll_input(m), 1);
+    push_motion(5, 6);
+    push_key(SDL_KEYUP, 'e');
+    EXPECT_EQ(poll_input(m), 1) << "past the motion";
     EXPECT_TRUE(key_down(4));
+    EXPECT_EQ(poll_input(m), 0);
+    EXPECT_FALSE(key_down(4)) << "the release, the next call";
 }
 
 TEST_F(Input, LockKeysArePressedForATenthOfASecond) {

@@ -268,9 +268,9 @@ TEST_F(Look, TitleNamesTheProgramAndTheModel) {
         int model;
         const char* title;
     };
-    const case_ cases[] = {{model_e200, "vexo \xe2\x80\x94 PC-E200"},
-                           {model_g815, "vexo \xe2\x80\x94 PC-G815"},
-                           {model_g850, "vexo \xe2\x80\x94 PC-G850"}};
+    const case_ cases[] = {{model_e200, "vexo - PC-E200"},
+                           {model_g815, "vexo - PC-G815"},
+                           {model_g850, "vexo - PC-G850"}};
     for (const case_& c : cases) {
         test::open_window(m, c.model, 2);
         EXPECT_EQ(caption.text, c.title);

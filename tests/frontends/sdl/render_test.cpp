@@ -431,7 +431,7 @@ TEST_F(LcdRefresh, PicksTheRendererAndRefreshesTheCaption) {
     caption.set_count = 0;
     EXPECT_EQ(lcd_refresh(m), 0);
     EXPECT_EQ(caption.set_count, 1);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850");
+    EXPECT_EQ(caption.text, "vexo - PC-G850");
     settings.machine.lcd_scales = 0;
     EXPECT_EQ(lcd_refresh(m), 1);
     EXPECT_EQ(caption.set_count, 1);

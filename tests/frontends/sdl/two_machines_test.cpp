@@ -110,11 +110,11 @@ TEST_F(TwoMachines, EachCaptionAndTextIsTheMachinesOwn) {
     b.sio.sio_mode = 2;
     b.sio.sio_out_path = "/tmp/b.txt";
     lcd_refresh(a);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850");
+    EXPECT_EQ(caption.text, "vexo - PC-G850");
     lcd_refresh(b);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850 - OUT:0bytes /tmp/b.txt");
+    EXPECT_EQ(caption.text, "vexo - PC-G850 - OUT:0bytes /tmp/b.txt");
     lcd_refresh(a);
-    EXPECT_EQ(caption.text, "vexo \xe2\x80\x94 PC-G850");
+    EXPECT_EQ(caption.text, "vexo - PC-G850");
 }
 
 // The model is each machine's own: a PC-G850 and a PC-E200 side by side write and read back text
