@@ -245,27 +245,28 @@ await test("echo", async () => {
   // The PC-G815's window at zoom 3 with its on-screen keys.
   const size = await page.$eval("#canvas", c => `${c.width}x${c.height}`);
   check("echo: canvas of the model at the zoom", size === "714x132", size);
-  const scripted = await until(page, () => window.vexo.lcdText().startsWith("web"));
+  // A machine starting afresh without ROM has caps lock on: the letters come as capitals.
+  const scripted = await until(page, () => window.vexo.lcdText().startsWith("WEB"));
   check("echo: key script from the address typed", scripted, JSON.stringify(await page.evaluate(lcdText)));
   await page.focus("#canvas");
   for (const key of ["a", "1", ";", "Comma"]) {
     await page.keyboard.press(key, { delay: 100 }); // held as a person holds a key
     await new Promise(resolve => setTimeout(resolve, 120));
   }
-  const typed = await until(page, () => window.vexo.lcdText().startsWith("weba1;,"));
+  const typed = await until(page, () => window.vexo.lcdText().startsWith("WEBA1;,"));
   check("echo: page keyboard types on the machine", typed, JSON.stringify(await page.evaluate(lcdText)));
   const paren = await page.$eval("#menu", menu => [...menu.options].find(o => o.textContent === "(").value);
   await page.select("#menu", paren);
-  const chosen = await until(page, () => window.vexo.lcdText().startsWith("weba1;,("));
+  const chosen = await until(page, () => window.vexo.lcdText().startsWith("WEBA1;,("));
   check("echo: the page's menu presses its key", chosen, JSON.stringify(await page.evaluate(lcdText)));
   check("echo: still running", await page.evaluate(running));
   // Bound as the sample file binds it, every press of Caps Lock is one of CAPS, which the echo
-  // shows as its mark.
+  // shows as its mark (the program reads its keys itself, so the caps state stays as it was).
   for (const key of ["CapsLock", "b", "CapsLock", "c"]) {
     await page.keyboard.press(key, { delay: 100 }); // held as a person holds a key
     await new Promise(resolve => setTimeout(resolve, 250));
   }
-  const caps = await until(page, () => window.vexo.lcdText().startsWith("weba1;,(\u25c0b\u25c0c"));
+  const caps = await until(page, () => window.vexo.lcdText().startsWith("WEBA1;,(\u25c0B\u25c0C"));
   check("echo: each press of Caps Lock is one of CAPS", caps, JSON.stringify(await page.evaluate(lcdText)));
   await page.keyboard.press("Enter", { delay: 100 });
   check("echo: RETURN ends the program", await until(page, () => !window.vexo.running()));

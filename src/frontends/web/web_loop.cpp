@@ -118,11 +118,11 @@ EMSCRIPTEN_KEEPALIVE const char* vexo_web_facts() {
     out.clear();
     for (const vexo::config_name& model : vexo::machine_names) {
         out += std::string("model\t") + model.name + "\t" + vexo::machine_model_get(model.value).name + "\n";
-        if (model.value == vexo::settings.model_index) out += std::string("machine\t") + model.name + "\n";
+        if (model.value == vexo::settings.machine.model->index) out += std::string("machine\t") + model.name + "\n";
     }
     out += "zoom\t" + std::to_string(vexo::settings.zoom) + "\n";
     out += "zoom_high\t" + std::to_string(vexo::zoom_high) + "\n";
-    out += std::string("rom\t") + (vexo::settings.rom_dir_set ? "1" : "0") + "\n";
+    out += std::string("rom\t") + (vexo::settings.machine.rom_present ? "1" : "0") + "\n";
     return out.c_str();
 }
 
