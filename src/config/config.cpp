@@ -682,11 +682,15 @@ void check_file_entries(configuration& c) {
             c.warnings.push_back(where + note);
         }
     }
-    if (c.warnings.size() > config_warning_limit) {
-        const std::size_t more = c.warnings.size() - config_warning_limit;
-        c.warnings.resize(config_warning_limit);
-        c.warnings.push_back(c.file_path + ": " + std::to_string(more) + " more warnings not shown");
-    }
+}
+
+// At most config_warning_limit warnings are shown, whatever step said them, and one line says
+// how many more there were.
+void cap_warnings(configuration& c) {
+    if (c.warnings.size() <= config_warning_limit) return;
+    const std::size_t more = c.warnings.size() - config_warning_limit;
+    c.warnings.resize(config_warning_limit);
+    c.warnings.push_back(c.file_path + ": " + std::to_string(more) + " more warnings not shown");
 }
 
 } // namespace
@@ -887,6 +891,7 @@ int read_configuration(configuration& c, machine& m, int argc, const char* const
     if (c.error.empty()) open_serial_files(c, m); // a refused run must not truncate an output file
     if (!c.error.empty()) c.script.clear();
     if (c.settings.jiskey) apply_jiskey(c.host_key_map);
+    cap_warnings(c);
     return count;
 }
 

@@ -115,14 +115,14 @@ void check_entries(const configuration& c, const std::vector<const char*>& argv)
 void check_settings(const configuration& c, const sio_state& sio) {
     const bool refused = !c.error.empty();
     const settings_state& s = c.settings;
-    FUZZ_CHECK(s.refresh >= 1 && s.refresh <= 360, "refresh %d", s.refresh);
+    FUZZ_CHECK(s.machine.refresh >= 1 && s.machine.refresh <= 360, "refresh %d", s.machine.refresh);
     FUZZ_CHECK(s.zoom >= 1, "zoom %d", s.zoom);
-    FUZZ_CHECK(s.lcd_scales != 1, "lcd_scales 1");
-    FUZZ_CHECK(s.model_index >= 0 && s.model_index <= 2, "model %d", s.model_index);
-    FUZZ_CHECK(s.clock_hz > 0, "clock %d Hz", s.clock_hz);
-    const int frame_ms = 1000 / s.refresh;
+    FUZZ_CHECK(s.machine.lcd_scales != 1, "lcd_scales 1");
+    FUZZ_CHECK(s.machine.model->index >= 0 && s.machine.model->index <= 2, "model %d", s.machine.model->index);
+    FUZZ_CHECK(s.machine.clock_hz > 0, "clock %d Hz", s.machine.clock_hz);
+    const int frame_ms = 1000 / s.machine.refresh;
     FUZZ_CHECK(frame_ms >= 2 && frame_ms <= 1000, "frame of %d ms", frame_ms);
-    FUZZ_CHECK(s.rom_dir_set == !s.rom_dir.empty(), "rom_dir_set");
+    FUZZ_CHECK(s.machine.rom_present == !s.rom_dir.empty(), "rom_present");
     for (uint16_t code : c.host_key_map)
         FUZZ_CHECK(key_codes().count(code) == 1, "key code %d in the map", code);
     FUZZ_CHECK(c.run_options.key_gap >= 0 && c.run_options.key_gap <= max_key_gap, "key gap %d",
