@@ -10,28 +10,28 @@
 #include <iterator>
 #include <string>
 
-#include "config/help.h"
 #include "base/images.h"
+#include "config/config.h"
+#include "config/help.h"
+#include "config/key_script.h"
+#include "config/settings.h"
+#include "cpu/z80.h"
 #include "frontends/sdl/input.h"
+#include "frontends/sdl/lcd_notice.h"
+#include "frontends/sdl/link.h"
 #include "frontends/sdl/load_config.h"
-#include "machine/machine.h"
-#include "machine/run_seed.h"
 #include "frontends/sdl/main_loop.h"
+#include "frontends/sdl/program.h"
 #include "frontends/sdl/ram_session.h"
 #include "frontends/sdl/run_end.h"
 #include "frontends/sdl/serial_pty.h"
 #include "frontends/sdl/state_slots.h"
-#include "config/settings.h"
-#include "config/key_script.h"
-#include "config/config.h"
-#include "frontends/sdl/lcd_notice.h"
-#include "cpu/z80.h"
-#include "frontends/sdl/program.h"
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
+#include "machine/machine.h"
+#include "machine/run_seed.h"
 #include "platform/stop_signals.h"
 #include "tools/menu.h"
-#include "frontends/sdl/program.h"
 
 namespace vexo {
 
@@ -136,6 +136,7 @@ int vexo_main(int argc, char** argv) {
     if (found == 0) show_message(m, "!", "CANNOT OPEN CONFIG FILE");
     for (const refused_setting& refused : config.refused)
         show_message(m, "!", "SETTING TOO LONG:\n%s", refused.name.c_str());
+    link_open(m);
     if (!serial_pty_start(m)) return 2;
 
     // Each step of the start-up waits for the messages before it to be read: a run that ends
