@@ -86,6 +86,21 @@ TEST(Link, TheStateHoldsBothMachines) {
     EXPECT_EQ(second.substr(0, second.find('\n')), "over the cable") << second;
 }
 
+// switch_machine moves the keyboard: the keys typed after it reach the second machine alone, and
+// after a second switch the first again.
+TEST(Link, SwitchMachineMovesTheKeyboard) {
+    VEXO_E2E_WORKSPACE(w);
+    w.write("second.txt", "machine e200\nlcd_text second-screen.txt\n");
+    const run_result r =
+        w.run_headless({"-frames=200", "-link=second.txt",
+                        "-keys={wait 20}{switch_machine}D{return}{switch_machine}U{return}"});
+    ASSERT_EQ(r.status, 0) << describe(r);
+    const std::string first = w.read("screen.txt"), second = w.read("second-screen.txt");
+    EXPECT_EQ(second.substr(0, second.find('\n')), "0100 : 00 00 00 00  ....") << second;
+    EXPECT_EQ(first.find("0100 : 00"), std::string::npos) << first;
+    EXPECT_NE(first.find("0001:nop"), std::string::npos) << first;
+}
+
 TEST(Link, WhatWouldLoseAFileOrRunHalfIsRefusedBeforeTheRun) {
     struct case_ {
         const char* name;

@@ -18,12 +18,14 @@
 #include "base/input_file.h"
 #include "config/config.h"
 #include "config/settings.h"
+#include "frontends/sdl/caption.h"
 #include "frontends/sdl/input.h"
 #include "frontends/sdl/program.h"
 #include "frontends/sdl/ram_session.h"
 #include "frontends/sdl/render.h"
 #include "frontends/sdl/run_end.h"
 #include "frontends/sdl/screenshot.h"
+#include "frontends/sdl/video.h"
 #include "hw/sio.h"
 #include "machine/frame.h"
 #include "machine/lcd_text.h"
@@ -48,6 +50,7 @@ struct link_state {
     bool ended = false;       // its run ended: no more frames
     bool finished = false;    // its outputs are written
     bool first_ended = false; // the first machine's run has ended
+    bool second_shown = false; // the window shows the second machine, the keyboard drives it
 };
 
 link_state link;
@@ -239,13 +242,32 @@ bool link_on() { return link.m != nullptr; }
 
 machine* link_machine() { return link.m.get(); }
 
-void link_frame(machine& first, bool first_ended) {
+void link_switch() {
+    if (!link.m) return;
+    link.second_shown = !link.second_shown;
+    machine& shown = link.second_shown ? *link.m : program_machine;
+    // The window takes the other machine's size (its model may be another) and is drawn anew.
+    set_video_mode(shown);
+    lcd_clear();
+    caption_notice(link.second_shown ? "keyboard on machine B" : "keyboard on machine A", 2000);
+}
+
+machine& link_shown(machine& first) { return link.m && link.second_shown ? *link.m : first; }
+
+const char* link_caption_mark() {
+    if (!link.m) return "";
+    return link.second_shown ? " [B]" : " [A]";
+}
+
+void link_frame(machine& first, bool first_ended, const frame_input* keys) {
     if (!link.m) return;
     if (first_ended) link.first_ended = true;
     machine& b = *link.m;
     if (!link.ended) {
         frame_input in;
         script_step(b, in, link.script);
+        if (keys != nullptr)
+            for (int i = 0; i < keys->count; ++i) in.add(keys->changes[static_cast<std::size_t>(i)]);
         if (machine_frame(b, in).ended != run_end::running) link.ended = true;
         for (const std::string& note : b.typing.notes) std::fprintf(stderr, "vexo: %s\n", note.c_str());
         b.typing.notes.clear();

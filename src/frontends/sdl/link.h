@@ -10,6 +10,7 @@
 namespace vexo {
 
 struct machine;
+struct frame_input; // machine/frame.h
 
 // After the configuration step: the second machine made, its ROM, RAM image, program and start
 // taken as its file says, and both ports put on the cable. Anything that keeps it from running
@@ -20,11 +21,19 @@ void link_open(machine& first);
 bool link_on();
 // The second machine, when there is one.
 machine* link_machine();
+bool link_first_ended();
+// The window shows one machine at a time and the keyboard drives it: switch_machine moves both
+// to the other machine. shown is the machine on the LCD now, first or the second.
+void link_switch();
+machine& link_shown(machine& first);
+// " [A]" or " [B]" for the caption while there are two machines; empty with one.
+const char* link_caption_mark();
 // One frame of the second machine with its own key script, then the cable: what each port sent
 // reaches the other's input. first_ended: the first machine's run has ended (in this frame or
-// before); it runs no more frames then.
-void link_frame(machine& first, bool first_ended);
-bool link_first_ended();
+// before); it runs no more frames then. keys: the host's key changes, while the second
+// machine has the keyboard.
+void link_frame(machine& first, bool first_ended, const frame_input* keys);
+
 // The second machine runs on: a run ends when both have ended.
 bool link_running();
 // What the second machine's run leaves behind: its serial output, state, RAM image, screenshot
