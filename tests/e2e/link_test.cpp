@@ -119,6 +119,8 @@ TEST(Link, WhatWouldLoseAFileOrRunHalfIsRefusedBeforeTheRun) {
          "state_save both.state\n",
          {"-state_save=both.state"},
          "the first machine's state_save"},
+        {"the first machine's program missing", "ram_path second-ram.hex\n", {"missing.hex"},
+         "cannot load the program missing.hex"},
         {"the second's output on the first's RAM image",
          "state_save ram.hex\n",
          {"-ram_path=ram.hex"},
@@ -138,6 +140,7 @@ TEST(Link, WhatWouldLoseAFileOrRunHalfIsRefusedBeforeTheRun) {
         EXPECT_EQ(w.read("ram.hex"), image) << "the RAM image was touched";
         EXPECT_FALSE(std::filesystem::exists(w.file("screen.txt"))) << "the run went on";
         EXPECT_FALSE(std::filesystem::exists(w.file("both.state"))) << "the run went on";
+        EXPECT_FALSE(std::filesystem::exists(w.file("second-ram.hex"))) << "the second RAM image was made";
     }
 }
 

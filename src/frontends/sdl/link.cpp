@@ -298,6 +298,12 @@ bool link_finish() {
     return written;
 }
 
+void link_abandon() {
+    if (!link.m || link.finished) return;
+    link.finished = true;
+    with_link_ram([] { ram_session_close(); });
+}
+
 void link_save_unless_finished() {
     if (!link.m || link.finished || !link.started) return;
     link.finished = true;

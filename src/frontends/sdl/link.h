@@ -39,6 +39,9 @@ bool link_running();
 // What the second machine's run leaves behind: its serial output, state, RAM image, screenshot
 // and LCD text. false when one of them could not be written.
 bool link_finish();
+// A run refused at the first machine's start-up: the second machine's RAM image is let go
+// unwritten, as the first one's is.
+void link_abandon();
 // The end of a process that finish_run did not see: what needs no window.
 void link_save_unless_finished();
 

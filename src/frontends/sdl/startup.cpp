@@ -276,7 +276,10 @@ int vexo_main(int argc, char** argv) {
         return true;
     };
     run_frames(m, start_up);
-    if (refused != 0) return refused;
+    if (refused != 0) {
+        link_abandon();
+        return refused;
+    }
 
     // The RAM image, then the screenshot and the LCD text when they were asked for.
     return run_exit_status(finish_run());
