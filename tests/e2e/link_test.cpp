@@ -90,7 +90,7 @@ TEST(Link, TheStateHoldsBothMachines) {
 // after a second switch the first again.
 TEST(Link, SwitchMachineMovesTheKeyboard) {
     VEXO_E2E_WORKSPACE(w);
-    w.write("second.txt", "machine e200\nlcd_text second-screen.txt\n");
+    w.write("second.txt", "lcd_text second-screen.txt\n");
     const run_result r =
         w.run_headless({"-frames=200", "-link=second.txt",
                         "-keys={wait 20}{switch_machine}D{return}{switch_machine}U{return}"});

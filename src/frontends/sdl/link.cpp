@@ -247,7 +247,7 @@ void link_switch() {
     link.second_shown = !link.second_shown;
     machine& shown = link.second_shown ? *link.m : program_machine;
     // The window takes the other machine's size (its model may be another) and is drawn anew.
-    set_video_mode(shown);
+    set_video_mode(shown, true);
     lcd_clear();
     caption_notice(link.second_shown ? "keyboard on machine B" : "keyboard on machine A", 2000);
 }
