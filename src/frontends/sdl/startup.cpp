@@ -136,7 +136,6 @@ int vexo_main(int argc, char** argv) {
     if (found == 0) show_message(m, "!", "CANNOT OPEN CONFIG FILE");
     for (const refused_setting& refused : config.refused)
         show_message(m, "!", "SETTING TOO LONG:\n%s", refused.name.c_str());
-    link_open(m);
     if (!serial_pty_start(m)) return 2;
 
     // Each step of the start-up waits for the messages before it to be read: a run that ends
