@@ -36,7 +36,7 @@ inline constexpr int matrix_rows = 10;
 inline constexpr int matrix_key_count = 8 * matrix_rows;
 
 // clang-format off
-inline constexpr std::array<emulated_key, 97> key_catalogue = {{
+inline constexpr std::array<emulated_key, 98> key_catalogue = {{
     // name        code  char  shift   on-screen legend
     // --- row 0 --------------------------------------------------
     {"off",          1, 0x06, 0x06, {"OF", "OFF", "OFF"}},
@@ -149,6 +149,7 @@ inline constexpr std::array<emulated_key, 97> key_catalogue = {{
     {"turbo",     3584},
     {"save_state", 3840},
     {"load_state", 4096},
+    {"switch_machine", 4352}, // the keyboard and the LCD to the other machine on the cable
 }};
 // clang-format on
 

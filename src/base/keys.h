@@ -65,6 +65,7 @@ inline constexpr int key_screenshot = key_code_of("screenshot"); // writes vexo-
 inline constexpr int key_turbo = key_code_of("turbo");           // frames are not paced while held
 inline constexpr int key_save_state = key_code_of("save_state"); // the machine into state slot 1
 inline constexpr int key_load_state = key_code_of("load_state"); // and back
+inline constexpr int key_switch_machine = key_code_of("switch_machine"); // frontends/sdl/link.h
 // clang-format on
 
 // Not a key: what key_scan reports when two or more matrix keys are down.

@@ -44,6 +44,7 @@ enum class setting : uint8_t {
     sio_out,
     sio_pty,
     sio_link,
+    link,
     serial_test,
     file_filter,
     jiskey,
@@ -59,6 +60,8 @@ enum class setting : uint8_t {
     seed,
     state_save,
     state_load,
+    program,
+    start,
     binary_at,
 };
 inline constexpr std::size_t setting_count = static_cast<std::size_t>(setting::binary_at) + 1;
@@ -261,6 +264,17 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .sample = "With sio_pty yes: a symbolic link of this name is made to the pseudo-terminal, so that\n"
                "scripts can open it by a name they know; removed at exit. It must not exist yet.\n"
                "Example: sio_link /tmp/vexo-serial\n"},
+    {.id = setting::link,
+     .name = "link",
+     .kind = setting_kind::path,
+     .shown = "",
+     .help = "configuration file of a second machine, its 11-pin port on a cable to this one's",
+     .sample = "A configuration file for a second machine, run beside this one with its 11-pin port on a\n"
+               "cable to this machine's: what one sends (the monitor's W, the SIO screen's In with the\n"
+               "cable chosen, the serial routines) the other receives. The file holds the second\n"
+               "machine's own settings (machine, rom_dir, ram_path, program, start, keys, lcd_text,\n"
+               "state_save ...) and no link of its own. The window shows both LCDs; switch_machine\n"
+               "moves the keyboard between them. Example: link ~/second.txt\n"},
     {.id = setting::serial_test,
      .name = "serial_test",
      .kind = setting_kind::yes_no,
@@ -381,6 +395,23 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .sample = "State file the run starts from, instead of a reset: the machine goes on exactly where\n"
                "the run that saved it ended, the rest of its key script included. It must be of the\n"
                "same model and ROM images; a program file and a start address are refused with it.\n"},
+    {.id = setting::program,
+     .name = "program",
+     .kind = setting_kind::path,
+     .shown = "",
+     .help = "program file loaded into RAM at start-up, as the command line's first argument",
+     .sample = "Program file (Intel HEX, or raw bytes with binary_at) loaded into RAM at start-up, as\n"
+               "the command line's program file; one named on the command line is taken first.\n"
+               "Example: program ~/game.hex\n"},
+    {.id = setting::start,
+     .name = "start",
+     .kind = setting_kind::text,
+     .shown = "",
+     .checked_when_read = true,
+     .help = "hexadecimal address the program is started at, as the command line's start address",
+     .sample = "Hexadecimal address the program is started at after the reset, as the command line's\n"
+               "start address; one given on the command line is taken first. Empty: the ROM's or\n"
+               "the monitor's run. Example: start 100\n"},
     {.id = setting::binary_at,
      .name = "binary_at",
      .kind = setting_kind::text,

@@ -164,6 +164,7 @@ void read_settings(configuration& c) {
     s.sio_out = config_setting_text(c, setting::sio_out);
     s.sio_pty = config_setting(c, setting::sio_pty);
     s.sio_link = config_setting_text(c, setting::sio_link);
+    s.link = config_setting_text(c, setting::link);
     mc.serial_test = config_setting(c, setting::serial_test);
     s.jiskey = config_setting(c, setting::jiskey);
     s.software_key = config_setting(c, setting::software_key);
@@ -806,6 +807,32 @@ void read_program_arguments(machine& m, int argc, const char* const* argv) {
     }
 }
 
+namespace {
+
+// The program file and start address of the settings, where the command line gave none.
+void read_program_settings(configuration& c, machine& m) {
+    const std::string program = config_setting_text(c, setting::program);
+    const std::string start = config_setting_text(c, setting::start);
+    const std::string& state = c.run_options.state_load_path;
+    if (!state.empty() && m.boot.program_path.empty() && (!program.empty() || !start.empty())) {
+        c.errors.push_back("state_load " + vexo::quoted(state) +
+                           ": a run from a state takes no program file or " + "start address (" +
+                           (program.empty() ? "start " + start : "program " + program) + ")");
+        return;
+    }
+    if (m.boot.program_path.empty()) m.boot.program_path = program;
+    if (m.boot.start_address != 0 || start.empty()) return;
+    uint32_t address = 0;
+    const bool digits =
+        std::all_of(start.begin(), start.end(), [](char ch) { return hex_digit_value(ch) >= 0; });
+    if (!digits || start.size() > 4 || !read_hex(start.c_str(), &address))
+        c.errors.push_back("start " + vexo::quoted(start) + ": give a hexadecimal address, 0 to FFFF");
+    else
+        m.boot.start_address = static_cast<uint16_t>(address);
+}
+
+} // namespace
+
 int collect_entries(configuration& c, int argc, const char* const* argv, const std::string& file_path) {
     c.entries.clear();
     c.entries.reserve(2 * config_entry_limit);
@@ -879,6 +906,7 @@ int read_configuration(configuration& c, machine& m, int argc, const char* const
     const std::vector<std::string> run_problems = read_run_options(c, argc, argv);
     c.errors.insert(c.errors.end(), run_problems.begin(), run_problems.end());
     read_settings(c);
+    read_program_settings(c, m);
     if (c.errors.empty())
         if (std::string why = outputs_problem(c, m.boot.program_path); !why.empty()) c.errors.push_back(std::move(why));
     apply_key_bindings(c);

@@ -56,7 +56,7 @@ inline constexpr auto emulated_key_names = [] {
     std::swap(names[key_open_paren - 1], names[key_close_paren - 1]);
     return names;
 }();
-static_assert(emulated_key_names.size() == 97);
+static_assert(emulated_key_names.size() == 98);
 static_assert(emulated_key_names[63].value == key_open_paren && emulated_key_names[64].value == key_npr);
 static_assert(emulated_key_names[68].value == key_caret && emulated_key_names[69].value == key_close_paren);
 

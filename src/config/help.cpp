@@ -53,7 +53,7 @@ std::string usage_text() {
         "A host key bound twice is said, with the binding that acts (the first read).\n"
         "Emulated keys: a..z 0..9 and the signs, return space backspace up down left right, off on\n"
         "basic text capslock kana 2ndf cls shift reset trace menu 11pin1..11pin8 screenshot turbo\n"
-        "save_state load_state\n"
+        "save_state load_state switch_machine\n"
         "(the full lists are in the sample configuration file).\n"
         "Without bindings F12 and the Menu key open the system menu; so do \"Menu\" in the\n"
         "\"Cursor\" list of the pop-up that the right mouse button opens and, with software_key,\n"

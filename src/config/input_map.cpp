@@ -39,8 +39,8 @@ constexpr binding default_bindings[] = {
     // escape, power | pause, break | clear, home | rshift, lshift | help, menu
     {27, key_off}, {320, key_off}, {19, key_on}, {318, key_on}, {12, key_cls}, {278, key_cls},
     {303, key_shift}, {304, key_shift}, {315, key_menu}, {319, key_menu},
-    // print | F12, since not every keyboard has a Menu key nor every SDL reports it
-    {316, key_screenshot}, {293, key_menu},
+    // print | F12, since not every keyboard has a Menu key nor every SDL reports it | F10
+    {316, key_screenshot}, {293, key_menu}, {291, key_switch_machine},
 };
 // clang-format on
 

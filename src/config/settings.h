@@ -17,6 +17,7 @@ struct settings_state {
     std::string sio_out;
     int sio_pty = setting_of(setting::sio_pty).fallback;
     std::string sio_link; // expanded; the front-end makes it
+    std::string link;     // expanded: the second machine's configuration file
     int jiskey = setting_of(setting::jiskey).fallback;
     int software_key = setting_of(setting::software_key).fallback;
     std::string ram_path;

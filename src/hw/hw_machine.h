@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/images.h"
 #include "base/machine_config.h"
@@ -40,6 +41,10 @@ inline constexpr std::size_t program_path_limit = 259; // characters; longer pro
 // names their range, else it is emptied.
 int load_program(hw_machine& m, uint16_t* out_start, const char* path, std::string* why = nullptr,
                  std::string* warning = nullptr);
+// An Intel HEX program held as text (one that came over the serial cable) into RAM, as
+// load_program reads a file; name stands for the path in why.
+int load_program_text(hw_machine& m, uint16_t* out_start, std::string_view text, const std::string& name,
+                      std::string* why = nullptr);
 // A program file of raw bytes into RAM from address on, as far as 0x7FFF: the bytes loaded, or
 // -1 (why as load_program's) for a file that cannot be read or is empty; cut (when given) tells
 // that bytes past 0x7FFF were left out.

@@ -178,6 +178,33 @@ void sio_attach_link(sio_state& sio, const std::string& name) {
     sio.sio_counter = 0;
 }
 
+void sio_attach_cable(sio_state& sio, const std::string& name) {
+    sio_attach_link(sio, name);
+    sio.link.cable = true;
+}
+
+bool sio_cable_send(sio_state& sio, std::string_view bytes) {
+    if (sio.link.outgoing.size() + bytes.size() > sio_link_keep) return false;
+    sio.link.outgoing.insert(sio.link.outgoing.end(), bytes.begin(), bytes.end());
+    sio.link.sent += bytes.size();
+    return true;
+}
+
+std::string sio_cable_take_hex(sio_state& sio) {
+    std::deque<uint8_t>& in = sio.link.incoming;
+    const std::string text(in.begin(), in.end());
+    // The end record, as every Intel HEX writer puts it, and the line end after it.
+    std::size_t end = text.find(":00000001FF");
+    if (end == std::string::npos) end = text.find(":00000001ff");
+    if (end == std::string::npos) return {};
+    end += 11;
+    while (end < text.size() && (text[end] == '\r' || text[end] == '\n')) ++end;
+    in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(end));
+    sio.link.in_step = 0;
+    sio.link.received += end;
+    return text.substr(0, end);
+}
+
 std::size_t sio_link_room(const sio_state& sio) {
     return sio.link.incoming.size() < sio_link_keep ? sio_link_keep - sio.link.incoming.size() : 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/file_write.h"
@@ -48,6 +49,9 @@ struct sio_link_state {
     uint64_t sent = 0;     // bytes the machine has put into outgoing
     bool dropping = false; // outgoing overflowed: said once, until the host catches up
     bool after_cr = false; // a line read ended at a CR with nothing after it yet: a LF next is its pair
+    // The stream is a cable to another machine's port, which the front-end joins each frame: the
+    // monitor's R and W and the SIO screen's In go over it too.
+    bool cable = false;
 };
 
 struct sio_state {
@@ -91,6 +95,15 @@ void sio_attach_link(sio_state& sio, const std::string& name);
 // The host's side of the stream: sio_link_room is how many bytes incoming takes now (the host
 // reads no more, so that a flood waits in the host's own buffers); sio_link_give adds them;
 // sio_link_taken drops the first count bytes of outgoing, those the host accepted.
+// The stream as a cable to another machine, its other end named name ("machine B").
+void sio_attach_cable(sio_state& sio, const std::string& name);
+inline bool sio_cable_on(const sio_state& sio) { return sio.sio_mode == sio_mode_link && sio.link.cable; }
+// Bytes sent at once onto the cable (the monitor's W, the SIO screen's In): false, nothing sent,
+// when the cable does not keep them all.
+bool sio_cable_send(sio_state& sio, std::string_view bytes);
+// The Intel HEX text that has come over the cable, up to and including its end record, taken
+// from the input; empty, with nothing taken, when no end record has come yet.
+std::string sio_cable_take_hex(sio_state& sio);
 std::size_t sio_link_room(const sio_state& sio);
 void sio_link_give(sio_state& sio, const uint8_t* bytes, std::size_t count);
 void sio_link_taken(sio_state& sio, std::size_t count);

@@ -59,6 +59,7 @@ VEXO_STATE_FIELDS(sio_link_state) {
     v.skip(s.name); // the run's own pseudo-terminal, opened at its start
     v(s.incoming), v(s.outgoing), v(s.in_step), v(s.out_step), v(s.out_byte), v(s.received), v(s.sent);
     v(s.dropping), v(s.after_cr);
+    v.skip(s.cable); // the run's own cable, joined at its start
 }
 
 VEXO_STATE_FIELDS(sio_state) {

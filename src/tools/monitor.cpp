@@ -73,7 +73,9 @@ uint16_t address_or(int value, uint16_t fallback) {
 
 void read_command(tools_machine& m) {
     uint16_t lowest = 0;
-    const int count = load_program(m, &lowest, m.sio.sio_in_path.c_str());
+    // On a cable, what the other machine has sent: its HEX text up to the end record.
+    const int count = sio_cable_on(m.sio) ? load_program_text(m, &lowest, sio_cable_take_hex(m.sio), "cable")
+                                          : load_program(m, &lowest, m.sio.sio_in_path.c_str());
     if (count <= 0) {
         console_printf(m, "READ ERROR\n");
     } else {
@@ -323,9 +325,13 @@ void monitor_command(tools_machine& m, const char* line) {
     // empty file over the old one, or read past the end of memory.
     if (line[0] == 'W' && parse_hex_pair(line, 1, &value, &second) && value >= 0 && second > value &&
         second <= 0x10000) {
-        if (hex_write_file(m.sio.sio_out_path.c_str(), m.memory.data(), value, second - value,
-                           *m.sio.file_ops) == 0)
+        if (sio_cable_on(m.sio)) {
+            if (!sio_cable_send(m.sio, hex_text(m.memory.data(), value, second - value)))
+                console_printf(m, "WRITE ERROR\n");
+        } else if (hex_write_file(m.sio.sio_out_path.c_str(), m.memory.data(), value, second - value,
+                                  *m.sio.file_ops) == 0) {
             console_printf(m, "WRITE ERROR\n");
+        }
         return;
     }
     if (begins_with(line, "USER") && parse_hex_arg(line, 4, &value)) return user_command(m, value);

@@ -1,7 +1,11 @@
 // The SIO screen of the system menu.
 #include "tools/sio_menu.h"
 
-#include "tools/tools_machine.h"
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "base/input_file.h"
 #include "base/keys.h"
 #include "hw/sio.h"
 #include "iocs/console.h"
@@ -9,6 +13,7 @@
 #include "tools/file_chooser.h"
 #include "tools/menu.h"
 #include "tools/tool_input.h"
+#include "tools/tools_machine.h"
 
 namespace vexo {
 
@@ -34,9 +39,23 @@ void draw_sio_screen(tools_machine& m) {
     case 0: console_printf(m, "MODE:STOP"); break;
     case 1: console_printf(m, "MODE:IN[%s]", m.sio.sio_in_path.c_str()); break;
     case 2: console_printf(m, "MODE:OUT[%s]", m.sio.sio_out_path.c_str()); break;
-    case sio_mode_link: console_printf(m, "MODE:PTY[%s]", m.sio.link.name.c_str()); break;
+    case sio_mode_link:
+        console_printf(m, m.sio.link.cable ? "MODE:CABLE[%s]" : "MODE:PTY[%s]", m.sio.link.name.c_str());
+        break;
     default: break;
     }
+}
+
+// A file of at most what the serial input takes, onto the cable whole.
+bool send_file(sio_state& sio, const char* path) {
+    if (!sio_input_size_problem(path).empty()) return false;
+    const input_stream file = open_input_stream(path);
+    if (!file) return false;
+    std::string bytes;
+    std::array<char, 4096> chunk{};
+    for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0;)
+        bytes.append(chunk.data(), got);
+    return !std::ferror(file.get()) && !bytes.empty() && sio_cable_send(sio, bytes);
 }
 
 } // namespace
@@ -53,6 +72,14 @@ bool sio_screen_step(tools_machine& m) {
         const int chosen = chooser_step(m, chooser);
         if (chosen == chooser_choosing) return true;
         if (chosen > 0) {
+            if (s.step == sio_screen_state::step::choose_in && sio_cable_on(m.sio)) {
+                // On the cable the file goes out to the other machine, as a machine's own SIO
+                // screen sends one; the port stays on the cable.
+                draw_sio_screen(m);
+                console_locate(m, 0, static_cast<uint8_t>(m.config.model->text_rows - 1));
+                console_printf(m, send_file(m.sio, chooser.text.data()) ? "SENT" : "CANNOT SEND");
+                return true;
+            }
             if (s.step == sio_screen_state::step::choose_in) {
                 sio_open_input(m.sio, chooser.text.data());
             } else {

@@ -907,7 +907,7 @@ TEST_F(Config, KeyBindingsWriteTheHostKeyMap) {
     EXPECT_EQ(map[9], 73);
     EXPECT_EQ(map[91], 70);
     EXPECT_EQ(map[93], 64);
-    EXPECT_EQ(map[0], 4096); // entry 0 collects the unbound keys; load_state is the last of them
+    EXPECT_EQ(map[0], 4352); // entry 0 collects the unbound keys; switch_machine is the last of them
     for (int symbol : {8, 13, 32, 97, 122, 273, 300, 302}) {
         SCOPED_TRACE(symbol);
         EXPECT_EQ(map[static_cast<std::size_t>(symbol)], before[static_cast<std::size_t>(symbol)]);
@@ -945,7 +945,9 @@ TEST(ConfigNames, EmulatedKeysInTheirBindingOrder) {
         "o 50 insert 51 4 52 5 53 6 54 * 55 rcm 56 p 57 backspace 58 pi 59 7 60 8 61 9 62 / 63 ( 70 npr "
         "65 deg 66 sqr 67 squ 68 ^ 69 ) 64 rcp 71 mdf 72 2ndf 73 sin 74 cos 75 ln 76 log 77 tan 78 fe 79 "
         "cls 80 on 81 shift 256 reset 512 trace 768 11pin1 1024 11pin2 1280 11pin3 1536 11pin4 1792 "
-        "11pin5 2048 11pin6 2304 11pin7 2560 11pin8 2816 menu 3072 screenshot 3328 turbo 3584 save_state 3840 load_state 4096 ";
+        "11pin5 2048 11pin6 2304 11pin7 2560 11pin8 2816 menu 3072 screenshot 3328 turbo 3584 save_state "
+        "3840 load_state 4096 "
+        "switch_machine 4352 ";
     std::string listed;
     for (const config_name& n : emulated_key_names)
         listed += std::string(n.name) + " " + std::to_string(n.value) + " ";
@@ -960,7 +962,7 @@ TEST(ConfigNames, TablesKeepTheirStoredOrder) {
     EXPECT_STREQ(emulated_key_names[92].name, "menu");
     // vexo's own keys come after the machine's, clear of every other code.
     EXPECT_STREQ(emulated_key_names[93].name, "screenshot");
-    EXPECT_STREQ(emulated_key_names.back().name, "load_state");
+    EXPECT_STREQ(emulated_key_names.back().name, "switch_machine");
     // Every matrix key 1..80 and the ON key has exactly one name.
     for (int code = 1; code <= 81; ++code) {
         int names = 0;

@@ -60,7 +60,7 @@ configuration configured_with(const std::string& text, const temp_dir& dir) {
     return c;
 }
 
-TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLockTheMenuAndTheStateKeys) {
+TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLockTheMenuTheStateKeysAndTheMachineSwitch) {
     const std::string sample = sample_text();
     if (sample.empty()) GTEST_SKIP() << "VEXO_SOURCE is set by ctest";
     temp_dir dir;
@@ -71,11 +71,12 @@ TEST(SampleConfig, KeepsEveryDefaultButBindsCapsLockTheMenuAndTheStateKeys) {
     const configuration sampled = configured_with(sample, dir);
     EXPECT_EQ(observed(sampled), defaults);
     EXPECT_EQ(sampled.warnings, std::vector<std::string>{});
-    ASSERT_EQ(sampled.entries.size(), 4u);
+    ASSERT_EQ(sampled.entries.size(), 5u);
     EXPECT_STREQ(sampled.entries[0].key.data(), "capslock");
     EXPECT_STREQ(sampled.entries[1].key.data(), "menu"); // F12, as without the file
     EXPECT_STREQ(sampled.entries[2].key.data(), "save_state");
     EXPECT_STREQ(sampled.entries[3].key.data(), "load_state");
+    EXPECT_STREQ(sampled.entries[4].key.data(), "switch_machine"); // F10, as without the file
     auto expected_map = default_map;
     expected_map[0] = sampled.host_key_map[0]; // where the unbound keys went
     expected_map[301] = 27;                    // host Caps Lock presses the emulated capslock key

@@ -454,3 +454,37 @@ TEST_F(sio_test, the_pin_ports_clock_the_streams) {
 
 } // namespace
 } // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// The monitor's R on a cable takes the HEX text once its end record has come, and only up to it:
+// an R typed too early finds nothing and takes nothing, and what follows the end record stays
+// for the next reader.
+TEST(sio_cable, a_hex_text_is_taken_only_whole_and_only_up_to_its_end_record) {
+    sio_state sio;
+    sio_attach_cable(sio, "machine A");
+    const std::string first = ":0201000041429A\r\n", end = ":00000001FF\r\n", after = "more";
+    const auto give = [&sio](const std::string& text) {
+        sio_link_give(sio, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    give(first + ":00000");
+    EXPECT_EQ(sio_cable_take_hex(sio), "");
+    EXPECT_EQ(sio.link.incoming.size(), first.size() + 6);
+    give(end.substr(6) + after);
+    EXPECT_EQ(sio_cable_take_hex(sio), first + end);
+    EXPECT_EQ(std::string(sio.link.incoming.begin(), sio.link.incoming.end()), after);
+}
+
+// What is put on the cable at once goes whole or not at all: the cable keeps sio_link_keep bytes.
+TEST(sio_cable, a_send_the_cable_cannot_keep_is_refused_whole) {
+    sio_state sio;
+    sio_attach_cable(sio, "machine B");
+    EXPECT_TRUE(sio_cable_send(sio, std::string(sio_link_keep - 1, 'x')));
+    EXPECT_FALSE(sio_cable_send(sio, "yz"));
+    EXPECT_EQ(sio.link.outgoing.size(), sio_link_keep - 1);
+    EXPECT_TRUE(sio_cable_send(sio, "y"));
+}
+
+} // namespace
+} // namespace vexo::test

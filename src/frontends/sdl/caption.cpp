@@ -8,13 +8,14 @@
 #include <cstdio>
 #include <utility>
 
-#include "machine/machine.h"
 #include "base/model.h"
 #include "config/settings.h"
+#include "frontends/sdl/link.h"
+#include "frontends/sdl/program.h"
 #include "frontends/sdl/sdl_video.h"
 #include "hw/ports.h"
 #include "hw/sio.h"
-#include "frontends/sdl/program.h"
+#include "machine/machine.h"
 
 namespace vexo {
 
@@ -124,7 +125,7 @@ void caption_refresh(const machine& m) {
     const bool new_pins = pins != caption.last_pin_lines;
     caption.last_caption_suffix = std::move(suffix);
     caption.last_pin_lines = std::move(pins);
-    const std::string title = window_title(model_name(m));
+    const std::string title = window_title(model_name(m)) + link_caption_mark();
     if (new_suffix) {
         set_caption(title + caption.last_caption_suffix);
     } else if (new_pins && !caption.last_pin_lines.empty()) {

@@ -116,24 +116,25 @@ void host_key_event(machine& m, frame_input& in, const held_key_event& event) {
     }
 }
 
-// false when the script is empty, or waits for a text to be typed.
-bool script_step(machine& m, frame_input& in) {
-    while (!input.script.empty()) {
+} // namespace
+
+bool script_step(machine& m, frame_input& in, std::deque<scripted_event>& script) {
+    while (!script.empty()) {
         // The host's own events go on meanwhile: Escape stops a long text.
         if (typing_busy(m)) return false;
-        scripted_event& event = input.script.front();
+        scripted_event& event = script.front();
         if (event.kind == scripted_event::text) {
             typing_begin(m, std::move(event.typed), event.value);
-            input.script.pop_front();
+            script.pop_front();
             return true;
         }
         if (event.kind == scripted_event::wait) {
             if (event.value-- > 0) return true;
-            input.script.pop_front();
+            script.pop_front();
             continue;
         }
         const scripted_event taken = event;
-        input.script.pop_front();
+        script.pop_front();
         if (taken.kind == scripted_event::press) {
             press(in, taken.value);
         } else {
@@ -143,6 +144,8 @@ bool script_step(machine& m, frame_input& in) {
     }
     return false;
 }
+
+namespace {
 
 void handle_window_message(machine& m, frame_input& in, uint32_t message, uint32_t wparam) {
     const int code = static_cast<int>(wparam & 0xFFFF);
@@ -186,7 +189,7 @@ host_request poll_input(machine& m, frame_input& in) {
     // more, so that the release and the key are not seen in the same frame.
     const bool lock_was_held = lock_key_held();
     lock_key_timers(in);
-    if (script_step(m, in)) return host_request::none;
+    if (script_step(m, in, input.script)) return host_request::none;
     uint32_t message = 0, wparam = 0;
     if (take_window_message(&message, &wparam)) {
         handle_window_message(m, in, message, wparam);

@@ -56,6 +56,10 @@ enum class host_request : uint8_t {
 // opens its file chooser.
 host_request poll_input(machine& m, frame_input& in);
 
+// One step of a key script into the frame's input, the typer of m taking its texts: false when
+// the script is empty, or waits for a text to be typed.
+bool script_step(machine& m, frame_input& in, std::deque<scripted_event>& script);
+
 // What a command of the soft-key menu does: the press and release of its key, or the chooser
 // of a file to type.
 void menu_command_run(machine& m, uint32_t command);

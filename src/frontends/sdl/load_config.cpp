@@ -10,6 +10,7 @@
 #include "frontends/sdl/run_end.h"
 #include "config/settings.h"
 #include "frontends/sdl/input.h"
+#include "frontends/sdl/link.h"
 #include "frontends/sdl/video.h"
 #include "frontends/sdl/program.h"
 #include "platform/stop_signals.h"
@@ -54,6 +55,8 @@ int load_config(machine& m, int argc, char** argv) {
     // The dummy driver must be chosen before SDL starts; it draws into an off-screen surface.
     if (run_options.headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
     configure_machine(m, settings);
+    // A second machine that cannot run is refused as this configuration is, before the window.
+    link_open(m);
     {
         // The window's set-up may start SDL's threads; they leave the stop signals to this one.
         const stop_signals_held held;

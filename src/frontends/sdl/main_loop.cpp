@@ -10,16 +10,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "machine/frame.h"
-#include "machine/machine.h"
-#include "frontends/sdl/run_end.h"
 #include "config/settings.h"
 #include "frontends/sdl/gdb_server.h"
 #include "frontends/sdl/input.h"
-#include "frontends/sdl/render.h"
-#include "frontends/sdl/serial_pty.h"
-#include "platform/stop_signals.h"
+#include "frontends/sdl/link.h"
 #include "frontends/sdl/program.h"
+#include "frontends/sdl/render.h"
+#include "frontends/sdl/run_end.h"
+#include "frontends/sdl/serial_pty.h"
+#include "machine/frame.h"
+#include "machine/machine.h"
+#include "platform/stop_signals.h"
 
 namespace vexo {
 
@@ -84,14 +85,22 @@ bool run_one_frame(machine& m, const std::function<bool()>& before_frame) {
     frame_input in;
     // A closed window ends the run as a power-off does, the RAM image written.
     if (poll_input(m, in) == host_request::end_run) end_run();
-    const frame_report report = machine_frame(m, in);
+    // With a second machine on the cable, the first one's run may end before the other's: it
+    // then runs no more frames, and the run goes on until both have ended.
+    frame_report report;
+    report.ended = run_end::power_off;
+    // The host's keys go to the machine the window shows.
+    const bool keys_to_second = &link_shown(m) != &m;
+    if (!link_first_ended()) report = machine_frame(m, keys_to_second ? frame_input{} : in);
+    link_frame(m, report.ended != run_end::running, keys_to_second ? &in : nullptr);
     // What the typer has to say about a file the machine took up (the pop-up's).
     for (const std::string& note : m.typing.notes) std::fprintf(stderr, "vexo: %s\n", note.c_str());
     m.typing.notes.clear();
     serial_pty_poll(m); // what the frame sent goes out, what came waits for the next frame
     gdb_server_after_frame(m);
     if (report.cpu_ran) ++pace.frames;
-    lcd_refresh(m);
+    lcd_refresh(link_shown(m));
+    if (link_on()) return !link_first_ended() || link_running();
     return report.ended == run_end::running;
 }
 

@@ -7,18 +7,19 @@
 #include <cstdlib>
 
 #include "base/file_write.h"
-#include "machine/machine.h"
-#include "frontends/sdl/ram_session.h"
 #include "config/settings.h"
-#include "machine/lcd_text.h"
-#include "frontends/sdl/render.h"
 #include "frontends/sdl/lcd_notice.h"
+#include "frontends/sdl/link.h"
+#include "frontends/sdl/program.h"
+#include "frontends/sdl/ram_session.h"
+#include "frontends/sdl/render.h"
 #include "frontends/sdl/screenshot.h"
 #include "frontends/sdl/state_slots.h"
 #include "frontends/sdl/video.h"
 #include "hw/sio.h"
+#include "machine/lcd_text.h"
+#include "machine/machine.h"
 #include "platform/stop_signals.h"
-#include "frontends/sdl/program.h"
 
 namespace vexo {
 
@@ -69,7 +70,8 @@ bool frames_paced() { return settings.pace && !run_options.turbo_held; }
 
 bool finish_run() {
     // The last reception's bytes, which no frame has written yet; a failure is reported there.
-    bool written = sio_flush(program_machine.sio);
+    bool written = link_finish();
+    if (!sio_flush(program_machine.sio)) written = false;
     if (!save_end_state()) written = false;
     if (const std::string problem = ram_session_save(program_machine); !problem.empty()) {
         std::fprintf(stderr, "vexo: %s\n", problem.c_str());
@@ -97,6 +99,7 @@ void save_unless_finished() {
     run_finished = true;
     // An end the run did not choose (Xlib ends the process when the display goes away): what
     // needs no window is kept.
+    link_save_unless_finished();
     sio_flush(program_machine.sio);
     save_end_state();
     if (const std::string problem = ram_session_save(program_machine); !problem.empty())

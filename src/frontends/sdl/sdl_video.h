@@ -53,8 +53,8 @@ struct host_video {
 extern host_video video;
 
 // Opens the window for a model at the configured zoom and draws the given LCD in it; exits with
-// status 1 when SDL cannot make the window.
-void set_video_mode_for(const lcd_state& lcd, const machine_model& model);
+// status 1 when SDL cannot make the window (keep_window as set_video_mode's).
+void set_video_mode_for(const lcd_state& lcd, const machine_model& model, bool keep_window = false);
 
 // false when the surface cannot be locked; then nothing may be drawn.
 bool lock_screen();

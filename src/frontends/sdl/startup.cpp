@@ -10,28 +10,28 @@
 #include <iterator>
 #include <string>
 
-#include "config/help.h"
 #include "base/images.h"
+#include "config/config.h"
+#include "config/help.h"
+#include "config/key_script.h"
+#include "config/settings.h"
+#include "cpu/z80.h"
 #include "frontends/sdl/input.h"
+#include "frontends/sdl/lcd_notice.h"
+#include "frontends/sdl/link.h"
 #include "frontends/sdl/load_config.h"
-#include "machine/machine.h"
-#include "machine/run_seed.h"
 #include "frontends/sdl/main_loop.h"
+#include "frontends/sdl/program.h"
 #include "frontends/sdl/ram_session.h"
 #include "frontends/sdl/run_end.h"
 #include "frontends/sdl/serial_pty.h"
 #include "frontends/sdl/state_slots.h"
-#include "config/settings.h"
-#include "config/key_script.h"
-#include "config/config.h"
-#include "frontends/sdl/lcd_notice.h"
-#include "cpu/z80.h"
-#include "frontends/sdl/program.h"
 #include "hw/ports.h"
 #include "iocs/dispatch.h"
+#include "machine/machine.h"
+#include "machine/run_seed.h"
 #include "platform/stop_signals.h"
 #include "tools/menu.h"
-#include "frontends/sdl/program.h"
 
 namespace vexo {
 
@@ -275,7 +275,10 @@ int vexo_main(int argc, char** argv) {
         return true;
     };
     run_frames(m, start_up);
-    if (refused != 0) return refused;
+    if (refused != 0) {
+        link_abandon();
+        return refused;
+    }
 
     // The RAM image, then the screenshot and the LCD text when they were asked for.
     return run_exit_status(finish_run());

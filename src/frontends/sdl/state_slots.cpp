@@ -3,15 +3,16 @@
 #include <cstdio>
 #include <utility>
 
-#include "machine/core.h"
-#include "machine/machine.h"
 #include "config/settings.h"
-#include "machine/state.h"
 #include "frontends/sdl/input.h"
 #include "frontends/sdl/lcd_notice.h"
+#include "frontends/sdl/link.h"
 #include "frontends/sdl/load_config.h"
 #include "frontends/sdl/ram_session.h"
 #include "frontends/sdl/render_state.h"
+#include "machine/core.h"
+#include "machine/machine.h"
+#include "machine/state.h"
 #include "platform/platform.h"
 
 namespace vexo {
@@ -61,14 +62,21 @@ std::vector<state_part> host_state_parts() {
 }
 
 std::string program_state_save(const machine& m, const std::string& path) {
-    return state_save_file(m, path, host_state_parts());
+    std::vector<state_part> parts = host_state_parts();
+    for (state_part& part : link_state_parts()) parts.push_back(std::move(part));
+    return state_save_file(m, path, parts);
 }
 
 std::string program_state_load(machine& m, const std::string& path) {
     // The host's part is read into a copy first, so that a refusal leaves the input alone too.
     machine loaded = m;
     std::vector<state_part> parts;
-    if (std::string why = state_load_file(loaded, path, &parts, {host_tag}); !why.empty()) {
+    // With a second machine on the cable its part follows the host's; a state saved without
+    // one leaves the second machine as this run started it.
+    std::string why =
+        link_on() ? state_load_file(loaded, path, &parts, {host_tag, link_state_tag}) : "no link";
+    if (!why.empty()) why = state_load_file(loaded, path, &parts, {host_tag});
+    if (!why.empty()) {
         // A state the core saved (the Python module's): its machine goes on here, with this run's
         // input; the keys it had queued are the core's own.
         machine from_core = m;
@@ -78,11 +86,18 @@ std::string program_state_load(machine& m, const std::string& path) {
         renderer.last_start_line = 255;
         return {};
     }
+    const state_part* host = nullptr;
+    const state_part* second = nullptr;
+    for (const state_part& part : parts) (part.tag == host_tag ? host : second) = &part;
+    if (host == nullptr) return "the state " + path + " is refused: damaged: it has no part \"HOST\"";
     input_state next = input;
-    state_reader r(parts.front().bytes);
+    state_reader r(host->bytes);
     r(next);
     if (!r.failed() && !r.at_end()) r.fail("longer than its fields");
     if (r.failed()) return "the state " + path + " is refused: damaged: part \"HOST\": " + r.fault();
+    if (second != nullptr)
+        if (std::string why = link_state_load(second->bytes); !why.empty())
+            return "the state " + path + " is refused: " + why;
     m = std::move(loaded);
     machine_init(m);
     input = std::move(next);

@@ -100,9 +100,9 @@ int video_setup(const machine& m) {
     return 0;
 }
 
-void set_video_mode(const machine& m) { set_video_mode_for(m.lcd, *m.config.model); }
+void set_video_mode(const machine& m, bool keep_window) { set_video_mode_for(m.lcd, *m.config.model, keep_window); }
 
-void set_video_mode_for(const lcd_state& lcd, const machine_model& model) {
+void set_video_mode_for(const lcd_state& lcd, const machine_model& model, bool keep_window) {
     if (video.info == nullptr) video.info = SDL_GetVideoInfo();
     if (video.info == nullptr) video_failure("SDL_GetVideoInfo");
     video.model = &model;
@@ -115,7 +115,11 @@ void set_video_mode_for(const lcd_state& lcd, const machine_model& model) {
     const Uint32 flags = SDL_HWSURFACE | (bits <= 8 ? SDL_HWPALETTE : 0);
     const int width = std::max(window_width(layout, settings.software_key != 0), 1);
     const int height = std::max(window_height(layout), 1);
-    video.screen = SDL_SetVideoMode(width, height, bits, flags);
+    // SDL makes a new window at a small cost in memory it never gives back: one of this size
+    // already is kept when asked.
+    const bool same = keep_window && video.screen != nullptr && video.screen->w == width &&
+                      video.screen->h == height && video.screen->format->BitsPerPixel == bits;
+    if (!same) video.screen = SDL_SetVideoMode(width, height, bits, flags);
     if (video.screen == nullptr) video_failure("SDL_SetVideoMode");
     video.bytes_per_pixel = video.screen->format->BytesPerPixel;
     video.pitch = video.screen->pitch;

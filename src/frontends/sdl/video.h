@@ -10,8 +10,9 @@ struct machine;   // machine/machine.h
 // on failure. Returns 0.
 int video_setup(const machine& m);
 // The window of the machine's model at the configured zoom, its drawing buffers and key panel,
-// in the colours of its LCD controller's state.
-void set_video_mode(const machine& m);
+// in the colours of its LCD controller's state. keep_window: a window of that size already is
+// drawn anew rather than made again.
+void set_video_mode(const machine& m, bool keep_window = false);
 // New colours from the LCD controller's state and a full redraw of its memory.
 void palette_rebuild(const lcd_state& lcd);
 // palette_rebuild when the controller's state, the shading or the configured colours no longer

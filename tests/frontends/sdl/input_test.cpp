@@ -97,12 +97,13 @@ TEST(DefaultHostKeyMap, BindsTheHostKeyboard) {
         {'\'', 0},   {'^', 0},    {'@', 0},    {282, 0},    {300, 0},    {301, 0},    {0, 0},
         {316, 3328}, // print: the screenshot key
         {293, 3072}, // F12: the system menu
+        {291, 4352}, // F10: the other machine on the cable
     };
     // clang-format on
     for (const case_& c : cases) EXPECT_EQ(map[c.symbol], c.code) << "symbol " << c.symbol;
     int bound = 0;
     for (uint16_t code : map) bound += code != 0;
-    EXPECT_EQ(bound, 26 + 10 + 10 + 8 + 6 + 5 + 11 + 10 + 2);
+    EXPECT_EQ(bound, 26 + 10 + 10 + 8 + 6 + 5 + 11 + 10 + 3);
 }
 
 TEST_F(Input, KeyActionsByCode) {
