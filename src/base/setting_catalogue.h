@@ -328,7 +328,7 @@ inline constexpr std::array<setting_entry, setting_count> setting_catalogue = {{
      .sample = "A key script typed into the machine, one key event per frame. A character types the\n"
                "emulated key of that name (a blank is space), {name} types any emulated key ({return},\n"
                "{shift}, {2ndf}, {menu}...), {+name} holds a key down and {-name} lets it go, {wait N}\n"
-               "lets N frames pass. Example: keys {capslock}D100{return}{wait 30}{cls}\n"
+               "lets N frames pass. Example: keys D100{return}{wait 30}{cls}\n"
                "A script that names an unknown key is refused at start-up.\n"},
     {.id = setting::keys_file,
      .name = "keys_file",

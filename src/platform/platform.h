@@ -21,6 +21,9 @@ std::string make_directory_path(const std::string& path);
 // A value that differs from run to run.
 uint32_t random_seed();
 
+// The local date and time now as YYYYMMDD-HHMMSS, for the names of files a run makes.
+std::string local_time_stamp();
+
 // true when the file was removed.
 bool delete_file(const char* path);
 

@@ -15,7 +15,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
 #include "base/file_write.h"
@@ -143,10 +142,7 @@ std::string beside_name() {
     const std::size_t dot = path.rfind('.');
     const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
     const std::string stem = has_extension ? path.substr(0, dot) : path;
-    char stamp[32] = "";
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (::localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string stamp = local_time_stamp();
     for (int n = 1;; ++n) {
         std::string name = stem;
         name.append(".ram-").append(stamp);

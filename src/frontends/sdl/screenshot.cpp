@@ -7,11 +7,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "base/file_write.h"
 #include "frontends/sdl/caption.h"
 #include "frontends/sdl/lcd_notice.h"
+#include "platform/platform.h"
 #include "frontends/sdl/sdl_video.h"
 
 namespace vexo {
@@ -118,12 +118,7 @@ bool write_screenshot(const char* path) {
 }
 
 std::string screenshot_name_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = std::string("vexo-") + stamp;
+    const std::string base = "vexo-" + local_time_stamp();
     std::string name = base + ".png";
     for (int n = 2; file_exists(name) && n < 1000; ++n) name = base + "-" + std::to_string(n) + ".png";
     return name;

@@ -3,25 +3,18 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "frontends/sdl/caption.h"
 #include "frontends/sdl/lcd_notice.h"
+#include "platform/platform.h"
 #include "frontends/sdl/screenshot.h"
 
 namespace vexo {
 
 std::string screenshot_png() { return {}; }
 
-std::string screenshot_name_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return std::string("vexo-") + stamp + ".png";
-}
+std::string screenshot_name_now() { return "vexo-" + local_time_stamp() + ".png"; }
 
 void screenshot_key() {
     const std::string name = screenshot_name_now();
