@@ -296,7 +296,7 @@ slice_end run_slice(z80_state* cpu, uint64_t* instructions) {
             }                                                                                                 \
             if (debug_->step) {                                                                               \
                 debug_->stop = z80_stop::step;                                                                \
-            } else if ((debug_->marks[PC] & (z80_mark_break | z80_mark_hw_break)) && PC != debug_->pass) {    \
+            } else if ((debug_->marks[PC] & z80_mark_breaks) && PC != debug_->pass) {    \
                 debug_->stop = z80_stop::breakpoint;                                                          \
                 end = slice_end::debug_stop;                                                                  \
                 goto done;                                                                                    \
@@ -955,7 +955,7 @@ execute:
             if constexpr (DEBUG_LOOP) {
                 // A breakpoint at the target, or a step, stops the CPU at the entry first, as at
                 // a routine of the program's own; the fetch there performs it.
-                if (cpu->debug->step || (cpu->debug->marks[PC] & (z80_mark_break | z80_mark_hw_break))) {
+                if (cpu->debug->step || (cpu->debug->marks[PC] & z80_mark_breaks)) {
                     cpu->native_entry = PC;
                     cyc -= own;
                     FINISH();

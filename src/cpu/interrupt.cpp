@@ -23,7 +23,7 @@ z80_irq z80_irq_im1(z80_state* cpu) {
     z80_write16(cpu, cpu->SP, cpu->PC);
     cpu->PC = im1_vector;
     if (cpu->iocs_on && cpu->debug != nullptr &&
-        (cpu->debug->marks[im1_vector] & (z80_mark_break | z80_mark_hw_break))) {
+        (cpu->debug->marks[im1_vector] & z80_mark_breaks)) {
         // A debugger's breakpoint at the entry: the CPU stops there first, and the debugger's
         // loop performs the entry as its instruction (charging its cost, which the entry taken
         // here would not).

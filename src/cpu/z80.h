@@ -19,8 +19,9 @@ struct z80_state;
 // there, or a step into the call, stops the CPU before it is performed.
 inline constexpr uint8_t z80_mark_break = 0x01;    // a software breakpoint
 inline constexpr uint8_t z80_mark_hw_break = 0x02; // a hardware breakpoint (the same to the CPU)
-inline constexpr uint8_t z80_mark_write = 0x04;    // a watchpoint on writes
-inline constexpr uint8_t z80_mark_read = 0x08;     // a watchpoint on reads
+inline constexpr uint8_t z80_mark_breaks = z80_mark_break | z80_mark_hw_break; // either stops the CPU
+inline constexpr uint8_t z80_mark_write = 0x04;                                // a watchpoint on writes
+inline constexpr uint8_t z80_mark_read = 0x08;                                 // a watchpoint on reads
 
 enum class z80_stop : uint8_t { none, breakpoint, step, watch };
 

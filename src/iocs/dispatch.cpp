@@ -6,12 +6,12 @@
 #include <bit>
 #include <span>
 
-#include "iocs/iocs_machine.h"
-#include "base/model.h"
 #include "base/keys.h"
+#include "base/model.h"
 #include "hw/ports.h"
 #include "iocs/console.h"
 #include "iocs/graphics.h"
+#include "iocs/iocs_machine.h"
 #include "iocs/serial_services.h"
 #include "iocs/services.h"
 
@@ -103,10 +103,22 @@ int bus_iocs_dispatch(void* context, z80_state* cpu, uint16_t target) {
     return iocs_dispatch(static_cast<iocs_machine&>(bus_machine(context)), cpu, target);
 }
 
+namespace {
+
+constexpr uint16_t register_display_entry = 0x0030; // RST 30h
+constexpr uint16_t interrupt_entry = 0x0038;        // the mode-1 interrupt's RST 38h
+
+// A routine of the missing ROM: every address of the ROM windows while no ROM is there.
+bool missing_rom_routine(const iocs_machine& m, uint16_t target) {
+    return target >= 0x8000 && !m.config.rom_present;
+}
+
+} // namespace
+
 int iocs_dispatch(iocs_machine& m, z80_state* cpu, uint16_t target) {
     if (target > 0x0040 && target < 0x8000) return -1; // RAM: the program's own code
-    if (target == 0x0030) return show_registers(m, cpu);
-    if (target == 0x0038) {
+    if (target == register_display_entry) return show_registers(m, cpu);
+    if (target == interrupt_entry) {
         // Dismisses the interrupt at once, with interrupts enabled again.
         cpu->halted = 0;
         cpu->iff = 3;
@@ -123,12 +135,12 @@ int iocs_dispatch(iocs_machine& m, z80_state* cpu, uint16_t target) {
         return cost;
     }
     // A routine of the missing ROM returns at once.
-    return target >= 0x8000 && !m.config.rom_present ? missing_rom_cost : -1;
+    return missing_rom_routine(m, target) ? missing_rom_cost : -1;
 }
 
 bool iocs_native_entry(const iocs_machine& m, uint16_t address) {
     if (m.cpu.iocs_on == 0) return false;
-    return address == 0x0030 || address == 0x0038 || (address >= 0x8000 && !m.config.rom_present);
+    return address == register_display_entry || address == interrupt_entry || missing_rom_routine(m, address);
 }
 
 uint8_t key_scan(const iocs_machine& m) {

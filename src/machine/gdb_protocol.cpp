@@ -6,8 +6,8 @@
 #include <array>
 
 #include "base/hex_digit.h"
-#include "machine/machine.h"
 #include "iocs/dispatch.h"
+#include "machine/machine.h"
 
 namespace vexo {
 
@@ -150,7 +150,7 @@ bool take_range(std::string_view& text, uint16_t* address, uint32_t* length) {
 void count_watch(std::vector<uint32_t>& counts, z80_debug& debug, uint8_t mark, const gdb_watch& w, int by) {
     for (uint32_t i = 0; i < w.length; ++i) {
         const uint32_t at = w.address + i;
-        counts[at] = static_cast<uint32_t>(static_cast<int64_t>(counts[at]) + by);
+        counts[at] += static_cast<uint32_t>(by); // unsigned: a removal of -1 wraps back
         debug.marks[at] =
             static_cast<uint8_t>(counts[at] != 0 ? debug.marks[at] | mark : debug.marks[at] & ~mark);
     }
@@ -172,12 +172,11 @@ std::string point(gdb_session& s, std::string_view text, bool insert) {
     if (type > 4) return ""; // a kind of point this target does not have
     if (address > 0xFFFF) return "E01";
     if (type <= 1) {
-        constexpr uint8_t breaks = z80_mark_break | z80_mark_hw_break;
         const uint8_t mark = type == 0 ? z80_mark_break : z80_mark_hw_break;
         uint8_t& at = s.debug.marks[address];
-        const bool before = (at & breaks) != 0;
+        const bool before = (at & z80_mark_breaks) != 0;
         at = static_cast<uint8_t>(insert ? at | mark : at & ~mark);
-        const bool after = (at & breaks) != 0;
+        const bool after = (at & z80_mark_breaks) != 0;
         if (before != after) s.break_addresses = after ? s.break_addresses + 1 : s.break_addresses - 1;
         return "OK";
     }
@@ -321,11 +320,12 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
     case 'P': {
         uint32_t n = 0;
         std::string bytes;
-        if (!take_number(rest, &n) || !take_char(rest, '=') || n >= gdb_register_count || !hex_bytes(rest, &bytes) ||
-            bytes.size() != 2)
+        if (!take_number(rest, &n) || !take_char(rest, '=') || n >= gdb_register_count ||
+            !hex_bytes(rest, &bytes) || bytes.size() != 2)
             return "E01";
-        write_register(m.cpu, static_cast<int>(n),
-                       static_cast<uint16_t>(static_cast<uint8_t>(bytes[1]) << 8 | static_cast<uint8_t>(bytes[0])));
+        write_register(
+            m.cpu, static_cast<int>(n),
+            static_cast<uint16_t>(static_cast<uint8_t>(bytes[1]) << 8 | static_cast<uint8_t>(bytes[0])));
         if (n == pc_register) pc_written(m);
         return "OK";
     }
@@ -360,7 +360,8 @@ std::string answer(gdb_session& s, machine& m, std::string_view p, bool* reply_d
     default: break;
     }
     static_assert(gdb_packet_size == 0x4000, "qSupported announces the packet size");
-    if (p.rfind("qSupported", 0) == 0) return "PacketSize=4000;qXfer:features:read+;swbreak+;hwbreak+;QStartNoAckMode+";
+    if (p.rfind("qSupported", 0) == 0)
+        return "PacketSize=4000;qXfer:features:read+;swbreak+;hwbreak+;QStartNoAckMode+";
     if (p.rfind("qXfer:features:read:", 0) == 0) return features(p.substr(20));
     if (p == "qAttached") return "1";
     if (p == "QStartNoAckMode") return "OK";
@@ -446,7 +447,8 @@ std::string gdb_stop_reply(const gdb_session& s, const machine& m) {
         // The watchpoint of the access's own kind covering the address, else one on any access.
         const bool write = d.watch_kind == z80_mark_write;
         const auto covers = [&d](const gdb_watch& w, int type) {
-            return w.type == type && d.watch_address >= w.address && static_cast<uint32_t>(d.watch_address - w.address) < w.length;
+            return w.type == type && d.watch_address >= w.address &&
+                   static_cast<uint32_t>(d.watch_address - w.address) < w.length;
         };
         const bool own = std::any_of(s.watches.begin(), s.watches.end(),
                                      [&](const gdb_watch& w) { return covers(w, write ? 2 : 3); });
