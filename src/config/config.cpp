@@ -915,7 +915,6 @@ int read_configuration(configuration& c, machine& m, int argc, const char* const
     if (c.errors.empty() && c.run_options.headless && !c.refused.empty())
         c.errors.push_back(c.refused.front().message);
     c.error = c.errors.empty() ? std::string() : c.errors.front();
-    if (!c.error.empty()) c.script.clear();
     if (c.error.empty()) open_serial_files(c, m); // a refused run must not truncate an output file
     if (!c.error.empty()) c.script.clear();
     if (c.settings.jiskey) apply_jiskey(c.host_key_map);

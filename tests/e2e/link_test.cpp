@@ -101,6 +101,24 @@ TEST(Link, SwitchMachineMovesTheKeyboard) {
     EXPECT_NE(first.find("0001:nop"), std::string::npos) << first;
 }
 
+// The second machine runs a ROM of its own: a base image that jumps into bank 0, which switches
+// the machine off (XOR A; OUT (1Ch),A; DI; HALT), ending its run.
+TEST(Link, TheSecondMachineRunsItsOwnRom) {
+    VEXO_E2E_WORKSPACE(w);
+    std::string base(64, '\0');
+    base[0] = '\xC3', base[1] = '\x00', base[2] = '\x80'; // JP 8000h
+    std::string bank(16384, '\0');
+    const char off[] = {'\xAF', '\xD3', '\x1C', '\xF3', '\x76'};
+    bank.replace(0, sizeof off, off, sizeof off);
+    std::filesystem::create_directory(w.file("rom"));
+    w.write("rom/base.bin", base);
+    w.write("rom/rom00.bin", bank);
+    w.write("second.txt", "rom_dir rom\n");
+    const run_result r = w.run_headless({"-frames=30", "-link=second.txt"});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err.find("ROM"), std::string::npos) << r.err;
+}
+
 TEST(Link, WhatWouldLoseAFileOrRunHalfIsRefusedBeforeTheRun) {
     struct case_ {
         const char* name;
@@ -113,6 +131,7 @@ TEST(Link, WhatWouldLoseAFileOrRunHalfIsRefusedBeforeTheRun) {
         {"a link file with an error", "keys {nosuchkey}\n", {}, "vexo: link second.txt: keys"},
         {"a start that is no address", "start 12G\n", {}, "start \"12G\": give a hexadecimal address"},
         {"a link file naming a link of its own", "link third.txt\n", {}, "names a link of its own"},
+        {"a ROM directory that is not there", "rom_dir nowhere\n", {}, "cannot open the ROM files in nowhere"},
         {"the same RAM image", "ram_path ./ram.hex\n", {"-ram_path=ram.hex"}, "the first machine's ram_path"},
         {"the same LCD text, not made yet", "lcd_text ./screen.txt\n", {}, "the first machine's lcd_text"},
         {"the same state",
@@ -120,6 +139,8 @@ TEST(Link, WhatWouldLoseAFileOrRunHalfIsRefusedBeforeTheRun) {
          {"-state_save=both.state"},
          "the first machine's state_save"},
         {"the first machine's program missing", "ram_path second-ram.hex\n", {"missing.hex"},
+         "cannot load the program missing.hex"},
+        {"the second machine's program missing", "ram_path second-ram.hex\nprogram missing.hex\n", {},
          "cannot load the program missing.hex"},
         {"the second's output on the first's RAM image",
          "state_save ram.hex\n",

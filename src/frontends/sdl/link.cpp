@@ -65,7 +65,10 @@ template <class F> auto with_link_ram(F&& f) {
     return f();
 }
 
+// Refused before the run: the second machine's RAM image is let go first, so that an empty file
+// its session made is not left behind.
 [[noreturn]] void refuse(const std::string& line) {
+    with_link_ram([] { ram_session_close(); });
     std::fprintf(stderr, "vexo: link %s: %s\n", link.path.c_str(), line.c_str());
     std::exit(2);
 }
@@ -113,7 +116,7 @@ void refuse_shared_files() {
 void start_second(machine& b, const configuration& c) {
     if (!link.settings.rom_dir.empty()) {
         std::string why;
-        if (load_rom(b, link.settings.rom_dir.c_str(), &why) != 0 || !why.empty())
+        if (load_rom(b, link.settings.rom_dir.c_str(), &why) == 0 || !why.empty())
             refuse("cannot open the ROM files in " + link.settings.rom_dir +
                    (why.empty() ? ": " + rom_dir_problem(link.settings.rom_dir) : ": " + why));
     }
@@ -122,9 +125,7 @@ void start_second(machine& b, const configuration& c) {
         const ram_open_status status =
             with_link_ram([&] { return ram_session_open(b, link.settings.ram_path); });
         if (status != ram_open_status::none && status != ram_open_status::loaded) {
-            const std::string why = link.ram.problem;
-            with_link_ram([] { ram_session_close(); });
-            refuse("RAM image " + link.settings.ram_path + ": " + why);
+            refuse("RAM image " + link.settings.ram_path + ": " + link.ram.problem);
         }
         ram_read = status == ram_open_status::loaded;
     }
@@ -317,10 +318,8 @@ std::vector<state_part> link_state_parts() {
 
 std::string link_state_load(const std::string& bytes) {
     if (!link.m) return "it holds a second machine, and this run has no link";
-    machine loaded = *link.m;
-    if (std::string why = state_read(loaded, bytes); !why.empty()) return "the second machine: " + why;
-    *link.m = std::move(loaded);
-    machine_init(*link.m);
+    // The reader fills a copy and binds the machine it gives: a refusal leaves this one as it was.
+    if (std::string why = state_read(*link.m, bytes); !why.empty()) return "the second machine: " + why;
     return {};
 }
 
