@@ -203,28 +203,15 @@ std::string core::load_hex_file(const std::string& path, uint16_t* first, uint16
 }
 
 std::string core::load_hex_text(std::string_view text, uint16_t* first, uint16_t* last) {
-    const std::string source = "cannot load the program text: ";
-    std::string bytes(text);
-    const auto read = [&bytes](uint8_t* destination, uint16_t* lowest, int limit, hex_error* error) {
-        if (bytes.empty()) return 0;
-        std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
-        if (file == nullptr) {
-            if (error) *error = {0, "cannot be read"};
-            return 0;
-        }
-        const int span = hex_read_stream(file, destination, lowest, limit, error, false);
-        std::fclose(file);
-        return span;
-    };
-    auto kept = m_->memory;
+    // Read as a program file is, with "text" for its name; a refusal leaves the memory as it was.
+    const auto kept = m_->memory;
     uint16_t lowest = 0;
-    hex_error error;
-    const int span = read(kept.data(), &lowest, 0x8000, &error);
-    if (!error.fault.empty()) return source + error.text();
-    if (span <= 0)
-        return source + (read(nullptr, nullptr, 0x10000, nullptr) > 0 ? "holds no data below address 8000"
-                                                                      : "holds no data");
-    m_->memory = kept;
+    std::string why;
+    const int span = load_program_text(*m_, &lowest, text, "text", &why);
+    if (span < 0) {
+        m_->memory = kept;
+        return "cannot load the program " + why;
+    }
     if (first) *first = lowest;
     if (last) *last = static_cast<uint16_t>(lowest + span - 1);
     return {};

@@ -342,6 +342,8 @@ def test_the_monitor_runs_without_a_start_address():
     (lambda: vexo.Machine().load_hex(text=":0300000001020\n"),
      "cannot load the program text: line 1: record shorter than its length"),
     (lambda: vexo.Machine().load_hex(text=":00000001FF\n"), "cannot load the program text: holds no data"),
+    (lambda: vexo.Machine().load_hex(text=":0370000001020387\n"),
+     "cannot load the program text: no end record: the file is cut short"),
     (lambda: vexo.Machine().load_hex(text=":01900000AAC5\n:00000001FF\n"),
      "cannot load the program text: holds no data below address 8000"),
     (lambda: vexo.Machine().load_state(b"not a state"), "the state is refused: not a vexo state file"),
