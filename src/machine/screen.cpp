@@ -65,6 +65,7 @@ void screen_decode(const machine& m, std::span<uint8_t> dots, std::array<uint8_t
     const bool dark = m.lcd.lcd_blank || m.lcd.lcd_display_off;
     const auto shown = [&](uint8_t shade) {
         if (dark) return uint8_t{0};
+        if (m.lcd.lcd_all_on) return static_cast<uint8_t>(lcd_share_full); // every dot lit, as the window shows it
         return m.lcd.lcd_reverse ? static_cast<uint8_t>(lcd_share_full - shade) : shade;
     };
     std::fill(dots.begin(), dots.end(), uint8_t{0});

@@ -253,9 +253,10 @@ def lit_then(command):
     #                    page 0     column 0          dots on          LD A,command / OUT (40h),A / RET
 
 
-@pytest.mark.parametrize("command,lit,unlit", [(0xA6, 255, 0), (0xA7, 0, 255), (0xAE, 0, 0), (0x24, 0, 0)])
+@pytest.mark.parametrize("command,lit,unlit", [(0xA6, 255, 0), (0xA7, 0, 255), (0xAE, 0, 0), (0x24, 0, 0),
+                                               (0xA5, 255, 255)])
 def test_the_display_switches_show_in_the_screen(command, lit, unlit):
-    # Normal video, reverse video, display off, blanked.
+    # Normal video, reverse video, display off, blanked, every dot switched on.
     m = vexo.Machine("g850", seed=1)
     m.load_hex(text=hex_text(0x100, lit_then(command)))
     m.start(0x100)
